@@ -1,0 +1,58 @@
+# Two entry points: `make run` and `make test`. Each installs whatever is
+# missing on a Debian 12 machine, configures, builds and then starts the
+# standalone application or runs every test.
+
+BUILD_DIR  ?= build
+BUILD_TYPE ?= Release
+JOBS       ?= $(shell nproc)
+
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+APT_PACKAGES := \
+	cmake ninja-build ccache g++ pkg-config git \
+	juce-modules-source \
+	libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev \
+	libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev \
+	libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libgl-dev \
+	libgtest-dev libgmock-dev googletest libbenchmark-dev \
+	xvfb xauth
+
+STANDALONE := $(BUILD_DIR)/plugin/Karvelin_artefacts/$(BUILD_TYPE)/Standalone/VORL GRAVELOOM
+
+.PHONY: run test build configure deps bench clean
+
+run: build
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+		echo "No display: the standalone application needs a desktop. Built at: $(STANDALONE)"; \
+	else \
+		"$(STANDALONE)"; \
+	fi
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	$(BUILD_DIR)/bench/karvelin_bench
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+configure: deps
+	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then \
+		cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE); \
+	fi
+
+# Installs only the packages that are missing, so a second run costs a
+# single dpkg query.
+deps:
+	@missing=$$(for p in $(APT_PACKAGES); do \
+		dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed$$' || echo $$p; \
+	done); \
+	if [ -n "$$missing" ]; then \
+		echo "Installing:" $$missing; \
+		$(SUDO) apt-get update && \
+		DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
+	fi
+
+clean:
+	rm -rf $(BUILD_DIR)
