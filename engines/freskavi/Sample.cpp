@@ -1,0 +1,256 @@
+#include "engines/freskavi/Sample.h"
+
+#include <algorithm>
+#include <cmath>
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+ #include <sys/stat.h>
+#endif
+
+namespace vorl::freskavi
+{
+
+namespace
+{
+
+constexpr int kSnowFrames = 96000;
+constexpr double kSnowRate = 48000.0;
+constexpr int kSnowPartials = 14;
+constexpr double kSnowRootHz = 261.6255653;
+
+constexpr int kMinFrames = 16;
+constexpr double kMaxSeconds = 60.0;
+// The one-minute cap is counted at no more than this rate, so a header that
+// claims an absurd rate cannot make the cap absurd too.
+constexpr double kMaxCapRate = 384000.0;
+// Frames are read and mixed in blocks of about this many values, so memory
+// follows the one-minute cap however many channels the header claims.
+constexpr int kBlockValues = 1 << 16;
+// JUCE's WAV and AIFF readers move frames through a buffer of this many
+// bytes and never get through a frame that is larger: refuse such files.
+constexpr juce::int64 kMaxFrameBytes = 480 * 3 * 4;
+
+SamplePtr makeSnow()
+{
+    auto snow = std::make_shared<SampleData>();
+    snow->sampleRate = kSnowRate;
+    snow->rootNote = 60.0f;
+    snow->name = "SNOW (BUILT IN)";
+
+    auto& frame = snow->samples;
+    frame.assign(kSnowFrames, 0.0f);
+    const double length = kSnowFrames / kSnowRate;
+
+    std::vector<float> noise(kSnowFrames);
+    juce::Random random(2026);
+    float smoothed = 0.0f;
+
+    for (auto& n : noise)
+    {
+        const float r = random.nextFloat();
+        smoothed = smoothed + ((2.0f * r - 1.0f) - smoothed) * 0.08f;
+        n = smoothed;
+    }
+
+    // Every partial and every wobble is snapped to a whole number of cycles in
+    // the two seconds, so the loop joins its start without a jump.
+    const auto snapped = [length](double hz) { return std::round(hz * length) / length; };
+
+    for (int k = 1; k <= kSnowPartials; ++k)
+    {
+        const double w = juce::MathConstants<double>::twoPi * snapped(k * kSnowRootHz);
+        const double g = juce::MathConstants<double>::twoPi * snapped(k * 0.7);
+        const double amplitude = ((k % 2) != 0 ? 1.0 : 0.6) / std::pow(static_cast<double>(k), 1.3);
+
+        for (int n = 0; n < kSnowFrames; ++n)
+        {
+            const double t = n / kSnowRate;
+            frame[static_cast<size_t>(n)] += static_cast<float>((std::sin(g * t + k) * 0.25 + 0.75)
+                                                                * (amplitude * std::sin(w * t)));
+        }
+    }
+
+    // The breath: noise shaped by the tone's own level, faded over 50 ms at
+    // both ends so the loop point stays clean.
+    for (int n = 0; n < kSnowFrames; ++n)
+    {
+        const float fade = std::min(static_cast<float>(std::min(n, kSnowFrames - 1 - n)) / 2400.0f, 1.0f);
+        const float v = frame[static_cast<size_t>(n)];
+        frame[static_cast<size_t>(n)] = v + (std::abs(v) * 0.6f + 0.4f) * (noise[static_cast<size_t>(n)] * 0.9f * fade);
+    }
+
+    float peak = 0.000001f;
+
+    for (const float v : frame)
+        peak = std::max(peak, std::abs(v));
+
+    const float gain = 0.9f / peak;
+
+    for (auto& v : frame)
+        v *= gain;
+
+    return snow;
+}
+
+// Only a regular file is opened: a FIFO or a device would block the message
+// thread on open or never end.
+bool isRegularFile(const juce::File& file)
+{
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    struct stat info {};
+    return ::stat(file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG(info.st_mode);
+#else
+    return file.existsAsFile();
+#endif
+}
+
+struct OpenedReader
+{
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::InputStream* stream = nullptr; // owned by the reader
+    bool readsInPlace = false;           // uncompressed: frames past the stream's end are zeros
+};
+
+// The first format that claims the file's extension and makes a reader from
+// an opened stream, as AudioFormatManager::createReaderFor does; the stream is
+// kept in view so that reading can stop where the file really ends.
+OpenedReader openReader(const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    OpenedReader opened;
+
+    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+    {
+        auto* format = formats.getKnownFormat(i);
+
+        if (!format->canHandleFile(file))
+            continue;
+
+        auto stream = file.createInputStream();
+
+        if (stream == nullptr)
+            continue;
+
+        auto* raw = stream.get();
+
+        if (auto* reader = format->createReaderFor(stream.release(), true))
+        {
+            opened.reader.reset(reader);
+            opened.stream = raw;
+            opened.readsInPlace = dynamic_cast<juce::WavAudioFormat*>(format) != nullptr
+                                  || dynamic_cast<juce::AiffAudioFormat*>(format) != nullptr;
+            break;
+        }
+    }
+
+    return opened;
+}
+
+} // namespace
+
+SamplePtr getBuiltInSnow()
+{
+    static const SamplePtr snow = makeSnow();
+    return snow;
+}
+
+SamplePtr loadSample(const juce::String& path)
+{
+    if (!juce::File::isAbsolutePath(path))
+        return nullptr;
+
+    return loadSample(juce::File(path));
+}
+
+SamplePtr loadSample(const juce::File& file)
+{
+    if (!juce::File::isAbsolutePath(file.getFullPathName()) || !isRegularFile(file))
+        return nullptr;
+
+    auto opened = openReader(file);
+    auto* reader = opened.reader.get();
+
+    if (reader == nullptr || reader->lengthInSamples < kMinFrames)
+        return nullptr;
+
+    const double rate = reader->sampleRate;
+
+    if (!std::isfinite(rate) || rate <= 0.0)
+        return nullptr;
+
+    const int channels = std::max(1, static_cast<int>(std::min(reader->numChannels, 65536u)));
+
+    if (static_cast<juce::int64>(channels) * reader->bitsPerSample / 8 > kMaxFrameBytes)
+        return nullptr;
+
+    const auto cap = static_cast<juce::int64>(std::min(rate, kMaxCapRate) * kMaxSeconds);
+    const juce::int64 frames = std::min(reader->lengthInSamples, cap);
+
+    if (frames < kMinFrames)
+        return nullptr;
+
+    auto sample = std::make_shared<SampleData>();
+    sample->sampleRate = rate;
+    sample->rootNote = 60.0f;
+    sample->name = file.getFileNameWithoutExtension();
+
+    auto& mono = sample->samples;
+    mono.assign(static_cast<size_t>(frames), 0.0f);
+
+    const int blockFrames = std::max(1, kBlockValues / channels);
+    juce::AudioBuffer<float> block(channels, blockFrames);
+    const auto divisor = static_cast<float>(channels);
+    juce::int64 done = 0;
+
+    while (done < frames)
+    {
+        const int count = static_cast<int>(std::min<juce::int64>(blockFrames, frames - done));
+
+        if (!reader->read(block.getArrayOfWritePointers(), channels, done, count))
+        {
+            mono.resize(static_cast<size_t>(done));
+            break;
+        }
+
+        float* out = mono.data() + done;
+
+        for (int c = 0; c < channels; ++c)
+        {
+            const float* in = block.getReadPointer(c);
+
+            for (int i = 0; i < count; ++i)
+                out[i] += in[i] / divisor;
+        }
+
+        done += count;
+
+        // A header may claim far more frames than the file holds; past the
+        // end an uncompressed reader only gives zeros, which are already there.
+        if (opened.readsInPlace && opened.stream->isExhausted())
+            break;
+    }
+
+    if (mono.size() < static_cast<size_t>(kMinFrames))
+        return nullptr;
+
+    // A float file may carry non-finite values; they would poison every
+    // filter the sample passes through.
+    float peak = 0.000001f;
+
+    for (auto& v : mono)
+    {
+        if (!std::isfinite(v))
+            v = 0.0f;
+
+        peak = std::max(peak, std::abs(v));
+    }
+
+    if (peak > 1.0f)
+        for (auto& v : mono)
+            v /= peak;
+
+    return sample;
+}
+
+} // namespace vorl::freskavi
