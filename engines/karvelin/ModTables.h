@@ -115,6 +115,22 @@ inline constexpr std::array<Dest, kNumDests> kDests { {
 } };
 // clang-format on
 
+// The destination row (clamped to the table) moves an oscillator pitch.
+constexpr bool isPitchDest(int row) noexcept
+{
+    switch (kDests[static_cast<std::size_t>(row < 0 ? 0 : (row >= kNumDests ? kNumDests - 1 : row))].kind)
+    {
+    case destPitch:
+    case destOsc1Pitch:
+    case destOsc2Pitch:
+    case destWave3Pitch:
+    case destWave4Pitch:
+        return true;
+    default:
+        return false;
+    }
+}
+
 struct LfoTarget
 {
     const char* name;

@@ -13,26 +13,6 @@
 namespace vorl::karvelin
 {
 
-namespace
-{
-
-bool isPitchDest(int row) noexcept
-{
-    switch (kDests[static_cast<std::size_t>(row)].kind)
-    {
-    case destPitch:
-    case destOsc1Pitch:
-    case destOsc2Pitch:
-    case destWave3Pitch:
-    case destWave4Pitch:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 int Engine::valueInt(int index) const noexcept
 {
     const float v = value(index);
