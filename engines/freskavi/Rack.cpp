@@ -1,6 +1,7 @@
 #include "engines/freskavi/Rack.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace vorl::freskavi
 {
@@ -10,10 +11,29 @@ bool Patch::operator==(const Patch& other) const
     return modules == other.modules && cables == other.cables && sample == other.sample;
 }
 
+namespace
+{
+
+// The next id to hand out. A patch read from a file can carry `next` at the
+// top of the int range; rather than overflow, the id falls back to the
+// smallest positive one no module of the patch uses.
+int takeId(Patch& patch)
+{
+    if (patch.next < std::numeric_limits<int>::max())
+        return patch.next++;
+
+    for (int id = 1;; ++id)
+        if (std::none_of(patch.modules.begin(), patch.modules.end(),
+                         [id](const Module& other) { return other.id == id; }))
+            return id;
+}
+
+} // namespace
+
 Module makeModule(Patch& patch, ModuleType type, float x, float y, Role role)
 {
     Module m;
-    m.id = patch.next++;
+    m.id = takeId(patch);
     m.type = type;
     m.x = x;
     m.y = y;

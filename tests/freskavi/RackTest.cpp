@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 
@@ -122,6 +124,18 @@ TEST(MakeModule, TakesTheNextIdAndTheSpecDefaults)
     EXPECT_EQ(odd.role, 12);
     EXPECT_EQ(odd.p[0], 1.0f); // OUT LEVEL
     EXPECT_EQ(odd.p[2], 0.0f);
+}
+
+// A patch read from a file may carry `next` at the top of the int range:
+// the id must neither overflow nor collide with a module already there.
+TEST(MakeModule, IdAtTheTopOfTheRangeFallsBackToAFreeOne)
+{
+    Patch patch = makeDefaultPatch(); // ids 1..9
+    patch.next = std::numeric_limits<int>::max();
+    patch.modules.erase(patch.modules.begin() + 2); // frees id 3
+    const Module added = makeModule(patch, kNoise, 0.0f, 0.0f, kRoleNone);
+    EXPECT_EQ(added.id, 3);
+    EXPECT_EQ(patch.next, std::numeric_limits<int>::max());
 }
 
 TEST(PatchEquality, ComparesSoundNotBookkeeping)
