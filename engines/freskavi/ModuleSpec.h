@@ -111,7 +111,7 @@ constexpr int kMaxInputs = 4;
 constexpr int kMaxOutputs = 4;
 constexpr int kMaxKnobs = 12;
 
-// All texts are literals with static lifetime; the specification owns nothing.
+// All texts are literals with static lifetime; a module record owns nothing.
 struct PinSpec
 {
     const char* name = "";
