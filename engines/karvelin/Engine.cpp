@@ -1,6 +1,7 @@
 #include "engines/karvelin/Engine.h"
 
 #include "engines/freskavi/Wavetables.h"
+#include "engines/karvelin/KnobMaps.h"
 #include "engines/karvelin/ModTables.h"
 
 #include <algorithm>
@@ -45,8 +46,9 @@ void Engine::prepare(double rate, int maximumBlockSize)
 
     // Every read-only table the audio thread touches is built now, so its
     // one-time construction never lands in a render call.
-    freskavi::tables();
+    waveTables = &freskavi::tables();
     movable();
+    toKnob(0, 0.0f); // the knob maps' ranges
     scaleSets();
     HalfBand::coeffs();
 

@@ -26,7 +26,9 @@
 
 #include "engines/karvelin/HalfBand.h"
 #include "engines/karvelin/Params.h"
+#include "engines/karvelin/View.h"
 #include "engines/karvelin/Voice.h"
+#include "engines/karvelin/VoiceDsp.h"
 #include "engines/suite/SpaceReverb.h"
 #include "engines/suite/TapeEcho.h"
 
@@ -39,10 +41,13 @@
 #include <limits>
 #include <vector>
 
+namespace vorl::freskavi
+{
+struct Tables;
+}
+
 namespace vorl::karvelin
 {
-
-struct View;
 
 // What the processor knows of the host's transport, one record per chunk.
 struct Transport
@@ -192,6 +197,14 @@ public:
     // Adds `n` internal-rate samples of `voice` into overL and overR.
     void renderVoice(Voice& voice, const ValueArray& blockValues, const float* pitchOffsets, float amp,
                      float pan, int n) noexcept;
+    // renderVoice in two halves, so that the filters of four voices can run
+    // side by side: stageVoice does everything up to the filter and queues the
+    // voice (a full queue of four goes through its filters at once);
+    // flushVoices runs what is queued. Every voice staged for a control block
+    // is in overL and overR only after flushVoices.
+    void stageVoice(Voice& voice, const ValueArray& blockValues, const float* pitchOffsets, float amp, float pan,
+                    int n) noexcept;
+    void flushVoices() noexcept;
 
     // ---- Effects chain (Chain.cpp) -----------------------------------------
 
@@ -233,6 +246,10 @@ public:
     LaneRecord records[kRecordSlots];
 
     std::vector<float> overL, overR; // one control block of voices at the internal rate
+    // The wavetables WAVE 3 and WAVE 4 read, set by prepare; until then the
+    // voices render nothing rather than build the set on the audio thread.
+    const freskavi::Tables* waveTables = nullptr;
+    VoiceBatch voiceBatch; // voices staged for their filters
     HalfBand halfBandL, halfBandR;
 
     // Effects chain state.
@@ -262,13 +279,16 @@ public:
 
     std::vector<float> scratch[4];
 
-    float scope[kScopeSize]{};
-    std::int32_t scopeWrite = 0;
+    // The scope ring is read by copyView while process writes it, hence
+    // atomics; every access is relaxed.
+    std::atomic<float> scope[kScopeSize]{};
+    std::atomic<std::int32_t> scopeWrite{0};
     float outPeak = 0.0f;
     float glow = 0.0f;
     std::int32_t laneLength[kNumLanes]{16, 16, 16, 16};
     bool hold = false;
     float layerMeter = 0.0f;
+    ViewShare shown; // what process last published for copyView
 
     const float* windMain[2]{nullptr, nullptr};
     const float* windToFilter[2]{nullptr, nullptr};

@@ -1,0 +1,373 @@
+// One processor chunk of THE KARVELIN. The chunk is cut into control blocks of
+// 16 output samples; each block takes its MIDI, steps the lanes, modulates
+// the block's values, renders the voices at twice the rate into the
+// oversampled bus, decimates it, runs the effects chain and feeds the meters
+// and the scope. At the end of every block the snapshot's share is published
+// for copyView.
+
+#include "engines/karvelin/Engine.h"
+#include "engines/karvelin/KnobMaps.h"
+#include "engines/karvelin/Lanes.h"
+#include "engines/karvelin/ModTables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace vorl::karvelin
+{
+
+namespace
+{
+
+constexpr int kCutoff = 314;
+constexpr int kDrive = 317;
+constexpr int kFeedbackOn = 323;
+constexpr int kFeedbackAmount = 325;
+constexpr int kHeatOn = 327;
+constexpr int kHeatAmount = 328;
+constexpr int kEnv3On = 340;
+constexpr int kEnv3Dest = 345;
+constexpr int kEnv3Amount = 346;
+constexpr int kWheelDest = 353;
+constexpr int kWheelAmount = 354;
+constexpr int kLastWindParam = kFirstWindParam + kNumWindBlockParams - 1;
+
+// TAPS LEVEL moves TAP 2 and TAP 3 with TAP 1.
+constexpr int kTapsLevelRow = 31;
+constexpr int kTap2Level = 360;
+constexpr int kTap3Level = 361;
+
+// Switching HOLD on in silence holds a low C, so the switch is heard.
+constexpr int kHoldNote = 36;
+constexpr float kHoldVelocity = 0.8f;
+
+constexpr float kPeakFall = 0.995f;
+constexpr float kGlowFollow = 0.2f;
+constexpr int kScopeMask = Engine::kScopeSize - 1;
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+void releaseActive(Engine& e) noexcept
+{
+    for (auto& voice : e.voices)
+        if (voice.active)
+            Engine::releaseVoice(voice);
+}
+
+// What HOLD or the pedal kept sounding goes once neither keeps it: every key
+// that is not down any more gets its note-off now.
+void releaseKeysUp(Engine& e) noexcept
+{
+    for (int key = 0; key < 128; ++key)
+        if (!e.keyHeld[key])
+            e.noteOff(key);
+}
+
+// One MIDI event from its raw bytes, so a long system message costs no copy.
+// Channels are not told apart.
+void playEvent(Engine& e, const juce::uint8* data, int size, bool holdOn) noexcept
+{
+    // Every message played here has three bytes; system messages are ignored.
+    if (size < 3 || data[0] >= 0xf0)
+        return;
+
+    const int type = data[0] & 0xf0;
+    const int first = data[1] & 0x7f;
+    const int second = data[2] & 0x7f;
+
+    switch (type)
+    {
+    case 0x90:
+        if (second > 0)
+        {
+            e.noteOn(first, static_cast<float>(second) / 127.0f);
+            break;
+        }
+        [[fallthrough]];
+    case 0x80:
+        e.noteOff(first);
+        break;
+    case 0xe0:
+        e.pitchBend = static_cast<float>(second * 128 + first - 8192) / 8192.0f;
+        break;
+    case 0xb0:
+        if (first == 1)
+        {
+            e.modWheel = static_cast<float>(second) / 127.0f;
+        }
+        else if (first == 64)
+        {
+            e.pedal = second >= 64;
+            if (!e.pedal && !holdOn)
+                releaseKeysUp(e);
+        }
+        else if (first == 120 || first == 123)
+        {
+            e.noteCount = 0;
+            std::fill(std::begin(e.keyHeld), std::end(e.keyHeld), false);
+            releaseActive(e);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ENV 3 moves one destination per voice. The voice gets its own frame and
+// values, starting from the block's and differing only where the row reaches.
+class VoiceModulation
+{
+public:
+    VoiceModulation(const ModFrame& blockFrame, const Engine::ValueArray& blockValues, int destRow,
+                    float amount) noexcept
+        : frame(blockFrame), own(blockFrame), values(blockValues), row(destRow), depth(amount)
+    {
+        const Dest& dest = kDests[static_cast<std::size_t>(row)];
+        if (dest.kind == destParam)
+            param = dest.param;
+    }
+
+    void apply(float level) noexcept
+    {
+        std::copy(std::begin(frame.pitch), std::end(frame.pitch), own.pitch);
+        own.amp = frame.amp;
+        own.pan = frame.pan;
+        if (param >= 0)
+        {
+            own.knob[param] = frame.knob[param];
+            if (row == kTapsLevelRow)
+                for (int tap : {kTap2Level, kTap3Level})
+                    own.knob[tap] = frame.knob[tap];
+        }
+
+        applyModSource(own, level, depth, row);
+
+        if (param >= 0)
+        {
+            set(param, fromModKnob(param, own.knob[param]));
+            if (row == kTapsLevelRow)
+                for (int tap : {kTap2Level, kTap3Level})
+                    set(tap, fromKnob(tap, own.knob[tap]));
+        }
+    }
+
+    const ModFrame& frameOf() const noexcept { return own; }
+    const Engine::ValueArray& valuesOf() const noexcept { return values; }
+
+private:
+    void set(int index, float v) noexcept { values[static_cast<std::size_t>(index)] = v; }
+
+    const ModFrame& frame;
+    ModFrame own;
+    Engine::ValueArray values;
+    int row;
+    float depth;
+    int param = -1;
+};
+
+// The per-block part of the snapshot.
+void publishBlock(Engine& e) noexcept
+{
+    ViewShare& s = e.shown;
+    for (int n = 0; n < Engine::kNumLanes; ++n)
+    {
+        const Engine::Lane& lane = e.lanes[n];
+        s.laneStep[n].store(lane.step, kRelaxed);
+        s.laneValue[n].store(lane.out, kRelaxed);
+        s.laneFlash[n].store(lane.flash, kRelaxed);
+        for (int k = 0; k < Engine::kMaxSteps; ++k)
+            s.laneMutation[n][k].store(lane.mutation[k], kRelaxed);
+    }
+
+    int gated = 0;
+    for (const auto& voice : e.voices)
+        gated += voice.active && voice.gate ? 1 : 0;
+
+    s.outPeak.store(e.outPeak, kRelaxed);
+    s.layerMeter.store(e.layerMeter, kRelaxed);
+    s.activeVoices.store(e.activeVoices, kRelaxed);
+    s.gatedVoices.store(gated, kRelaxed);
+    s.lanesRunning.store(e.lanesRunning, kRelaxed);
+}
+
+} // namespace
+
+void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& output, const juce::MidiBuffer& midi,
+                     const Transport& transport) noexcept
+{
+    // The wheel may pull CUTOFF down to 60 Hz and no further.
+    static const float wheelCutFloor = toKnob(kCutoff, 60.0f);
+
+    values = &valueArray;
+    output.clear();
+    const int n = output.getNumSamples();
+    if (n <= 0 || output.getNumChannels() <= 0)
+        return;
+
+    // A new voice layout starts from no held notes; what sounded is let go,
+    // except before the first chunk, when nothing has sounded yet.
+    const int mode = valueInt(kVoiceMode);
+    const int unison = valueInt(kUnison);
+    if (mode != lastMode || unison != lastUnison)
+    {
+        if (lastMode >= 0)
+            releaseActive(*this);
+        noteCount = 0;
+        lastMode = mode;
+        lastUnison = unison;
+    }
+
+    const bool holdOn = value(kHold) > 0.5f;
+    if (holdOn && !holdWasOn && !anyVoiceSounding())
+    {
+        noteOn(kHoldNote, kHoldVelocity);
+        keyHeld[kHoldNote] = false;
+    }
+    else if (!holdOn && holdWasOn && !pedal)
+    {
+        releaseKeysUp(*this);
+    }
+    holdWasOn = holdOn;
+
+    const double bpm = transport.bpm > 1.0 ? transport.bpm : 120.0;
+
+    float base[kNumParams] = {};
+    const std::vector<int>& movableList = movable();
+    for (int i : movableList)
+        base[i] = toModKnob(i, valueArray[static_cast<std::size_t>(i)]);
+    ValueArray blockValues = valueArray;
+
+    float* left = output.getWritePointer(0);
+    float* right = output.getNumChannels() >= 2 ? output.getWritePointer(1) : nullptr;
+
+    const int env3Row = std::clamp(valueInt(kEnv3Dest), 0, kNumDests - 1);
+    const bool envMod = value(kEnv3On) > 0.5f && env3Row > 0;
+    const int wheelRow = std::clamp(valueInt(kWheelDest), 0, kNumDests - 1);
+
+    auto event = midi.cbegin();
+    const auto lastEvent = midi.cend();
+    ModFrame frame;
+
+    for (int o = 0; o < n; o += kBlock)
+    {
+        const int len = std::min(kBlock, n - o);
+
+        for (; event != lastEvent && (*event).samplePosition < o + len; ++event)
+        {
+            const auto metadata = *event;
+            playEvent(*this, metadata.data, metadata.numBytes, holdOn);
+        }
+
+        advanceLanes(*this, valueArray, transport, o, len);
+
+        frame.start(base);
+        modulateLanes(*this, valueArray, frame);
+
+        // The wheel comes after the lanes' scale, so its pitch bends freely.
+        const float cutoffBefore = frame.knob[kCutoff];
+        applyModSource(frame, modWheel, value(kWheelAmount), wheelRow);
+        frame.knob[kCutoff] = std::max(frame.knob[kCutoff], std::min(wheelCutFloor, cutoffBefore));
+
+        for (int i : movableList)
+        {
+            blockValues[static_cast<std::size_t>(i)] = fromModKnob(i, frame.knob[i]);
+            if (i >= kFirstWindParam && i <= kLastWindParam)
+                windMod[i] = frame.knob[i] - base[i];
+        }
+
+        std::fill(overL.begin(), overL.end(), 0.0f);
+        std::fill(overR.begin(), overR.end(), 0.0f);
+
+        const int over = 2 * len;
+        int rendered = 0;
+        if (envMod)
+        {
+            VoiceModulation own(frame, blockValues, env3Row, value(kEnv3Amount));
+            for (auto& voice : voices)
+            {
+                if (!voice.active)
+                    continue;
+                ++rendered;
+                own.apply(voice.env3.level);
+                const ModFrame& f = own.frameOf();
+                stageVoice(voice, own.valuesOf(), f.pitch, f.amp, f.pan, over);
+            }
+        }
+        else
+        {
+            for (auto& voice : voices)
+            {
+                if (!voice.active)
+                    continue;
+                ++rendered;
+                stageVoice(voice, blockValues, frame.pitch, frame.amp, frame.pan, over);
+            }
+        }
+        // Staged voices go through their filters side by side; only then is
+        // the oversampled bus complete.
+        flushVoices();
+        activeVoices = rendered;
+
+        for (int j = 0; j < len; ++j)
+        {
+            const float l = halfBandL.push(overL[2 * j], overL[2 * j + 1]);
+            const float r = halfBandR.push(overR[2 * j], overR[2 * j + 1]);
+            if (right != nullptr)
+            {
+                left[o + j] = l;
+                right[o + j] = r;
+            }
+            else
+            {
+                left[o + j] = (l + r) * 0.5f;
+            }
+        }
+
+        blockOffset = o;
+        if (right != nullptr)
+        {
+            effects(blockValues, left + o, right + o, len, bpm);
+        }
+        else
+        {
+            float* a = scratch[0].data();
+            float* b = scratch[1].data();
+            std::copy(left + o, left + o + len, a);
+            std::copy(left + o, left + o + len, b);
+            effects(blockValues, a, b, len, bpm);
+            for (int j = 0; j < len; ++j)
+                left[o + j] = (a[j] + b[j]) * 0.5f;
+        }
+
+        float peak = 0.0f;
+        int w = scopeWrite.load(kRelaxed);
+        for (int j = 0; j < len; ++j)
+        {
+            const float x = right != nullptr ? (left[o + j] + right[o + j]) * 0.5f : left[o + j];
+            scope[w].store(x, kRelaxed);
+            w = (w + 1) & kScopeMask;
+            peak = std::max(peak, std::abs(x));
+        }
+        scopeWrite.store(w, kRelaxed);
+        outPeak = std::max(outPeak * kPeakFall, peak);
+
+        publishBlock(*this);
+    }
+
+    const float heatPush = value(kHeatOn) > 0.5f ? value(kHeatAmount) : 0.0f;
+    const float feedbackPush = value(kFeedbackOn) > 0.5f ? value(kFeedbackAmount) : 0.0f;
+    const float push = std::clamp(0.25f * value(kDrive) + 0.6f * heatPush + 0.4f * feedbackPush, 0.0f, 1.0f);
+    glow += (push - glow) * kGlowFollow;
+
+    for (int lane = 0; lane < kNumLanes; ++lane)
+    {
+        laneLength[lane] = std::clamp(valueInt(laneLengthIndex(lane)), 1, kMaxSteps);
+        shown.laneLength[lane].store(laneLength[lane], kRelaxed);
+    }
+    hold = holdOn;
+
+    shown.glow.store(glow, kRelaxed);
+    shown.hold.store(hold, kRelaxed);
+}
+
+} // namespace vorl::karvelin

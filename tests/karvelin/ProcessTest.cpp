@@ -1,0 +1,643 @@
+// THE KARVELIN's chunk processing, driven as the processor drives it: control
+// blocks and MIDI timing, voice layout changes, HOLD and the pedal, the
+// controllers, the wheel's CUTOFF floor, the wind offsets, ENV 3, mono
+// output, the meters and the scope, and an audio path that never allocates.
+
+#include "engines/karvelin/Engine.h"
+#include "engines/karvelin/View.h"
+#include "support/AllocationCounter.h"
+#include "support/KarvelinDriver.h"
+#include "support/KarvelinRender.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+
+using vorl::karvelin::Engine;
+using vorl::test::KarvelinDriver;
+
+constexpr int kSeq = 0;
+constexpr int kCutoff = 314;
+constexpr int kEnv3On = 340;
+constexpr int kEnv3Dest = 345;
+constexpr int kEnv3Amount = 346;
+constexpr int kVoiceMode = 347;
+constexpr int kUnison = 348;
+constexpr int kHold = 352;
+constexpr int kWheelDest = 353;
+constexpr int kWheelAmount = 354;
+constexpr int kTempo = 388;
+constexpr int kEchoOn = 364;
+constexpr int kSpaceOn = 369;
+constexpr int kNorteLevel = 414;
+constexpr int kNorteCutoff = 436;
+constexpr int kFirstToFilter = 615;
+
+// Rows of the destination table.
+constexpr int kRowCutoff = 18;
+constexpr int kRowNorteCutoff = 42;
+constexpr int kRowNorteLevel = 45;
+
+int gatedVoices(const Engine& e)
+{
+    return static_cast<int>(
+        std::count_if(std::begin(e.voices), std::end(e.voices), [](const auto& v) { return v.active && v.gate; }));
+}
+
+// The gated voice playing `note`, or null.
+const Engine::Voice* sounding(const Engine& e, int note)
+{
+    for (const auto& v : e.voices)
+        if (v.active && v.gate && v.note == note)
+            return &v;
+    return nullptr;
+}
+
+class Process : public ::testing::Test
+{
+protected:
+    KarvelinDriver d;
+};
+
+// ---- Control blocks and MIDI timing -----------------------------------------
+
+TEST_F(Process, SilentChunkOfFortyRunsThreeControlBlocks)
+{
+    d->outPeak = 1.0f;
+    const int before = d->scopeWrite.load();
+    d.render(40);
+
+    // Silence lets the peak meter fall once per control block: 16, 16 and 8.
+    float expected = 1.0f;
+    for (int b = 0; b < 3; ++b)
+        expected *= 0.995f;
+    EXPECT_FLOAT_EQ(d->outPeak, expected);
+    EXPECT_EQ(d->scopeWrite.load(), before + 40);
+    EXPECT_EQ(d->blockOffset, 32);
+}
+
+TEST_F(Process, EventsActAtTheStartOfTheirControlBlock)
+{
+    // The lanes' free-running beat only moves in blocks where a voice is
+    // gated, so it tells from which block on the note sounded.
+    struct Case
+    {
+        int eventAt;
+        int beatSamples;
+    };
+    const Case cases[] = {{0, 40}, {15, 40}, {16, 24}, {20, 24}, {31, 24}, {32, 8}, {39, 8}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.eventAt);
+        KarvelinDriver fresh;
+        fresh.noteOn(60, 100, c.eventAt);
+        fresh.render(40);
+        const double beatsPerSample = fresh.get(kTempo) / 60.0 / fresh.sampleRate;
+        EXPECT_NEAR(fresh->beat, c.beatSamples * beatsPerSample, 1e-12);
+        EXPECT_EQ(fresh->noteOnCount.load(), 1);
+    }
+}
+
+TEST_F(Process, EventsBeyondTheChunkAreNotPlayed)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8)100), 40);
+    juce::AudioBuffer<float> out(2, 40);
+    d->process(d.values, out, midi, {});
+    EXPECT_EQ(d->noteOnCount.load(), 0);
+}
+
+TEST_F(Process, EmptyBufferDoesNothing)
+{
+    juce::AudioBuffer<float> out(2, 0);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8)100), 0);
+    d->process(d.values, out, midi, {});
+    EXPECT_EQ(d->noteOnCount.load(), 0);
+    EXPECT_EQ(d->lastMode, -1);
+}
+
+// ---- VOICES and UNISON ------------------------------------------------------
+
+TEST_F(Process, FirstChunkRecordsTheLayoutWithoutReleasing)
+{
+    // A note already sounding before the first chunk (as a crossing's primed
+    // engine has) survives it; the note stack is emptied.
+    d->noteOn(60, 0.8f);
+    ASSERT_EQ(gatedVoices(*d), 1);
+    d->noteCount = 2;
+
+    d.render(64);
+    EXPECT_EQ(gatedVoices(*d), 1);
+    EXPECT_EQ(d->noteCount, 0);
+    EXPECT_EQ(d->lastMode, 6);
+    EXPECT_EQ(d->lastUnison, 1);
+}
+
+TEST_F(Process, LayoutChangeReleasesEverySoundingVoice)
+{
+    struct Case
+    {
+        int index;
+        float value;
+    };
+    const Case cases[] = {{kUnison, 2.0f}, {kVoiceMode, 3.0f}, {kVoiceMode, 7.0f}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        KarvelinDriver fresh;
+        fresh.noteOn(60, 100);
+        fresh.noteOn(64, 100);
+        fresh.render(64);
+        ASSERT_GT(gatedVoices(*fresh), 0);
+
+        fresh.set(c.index, c.value);
+        fresh.render(64);
+        EXPECT_EQ(gatedVoices(*fresh), 0);
+        EXPECT_GT(fresh->activeVoices, 0); // releasing, not cut
+        EXPECT_EQ(fresh->lastMode, static_cast<int>(fresh.get(kVoiceMode)));
+        EXPECT_EQ(fresh->lastUnison, static_cast<int>(fresh.get(kUnison)));
+    }
+}
+
+TEST_F(Process, UnchangedLayoutKeepsVoices)
+{
+    d.noteOn(60, 100);
+    d.render(64);
+    d.render(64);
+    EXPECT_NE(sounding(*d, 60), nullptr);
+}
+
+// ---- HOLD and the pedal -------------------------------------------------------
+
+TEST_F(Process, HoldOnInSilenceHoldsALowC)
+{
+    d.set(kHold, 1.0f);
+    d.render(64);
+
+    const auto* v = sounding(*d, 36);
+    ASSERT_NE(v, nullptr);
+    EXPECT_FLOAT_EQ(v->velocity, 0.8f);
+    EXPECT_FALSE(d->keyHeld[36]);
+    EXPECT_EQ(d->noteOnCount.load(), 1);
+    EXPECT_TRUE(d->holdWasOn);
+    EXPECT_TRUE(d->hold);
+
+    // It holds, and switching HOLD off lets it go.
+    d.render(256);
+    EXPECT_NE(sounding(*d, 36), nullptr);
+    d.set(kHold, 0.0f);
+    d.render(64);
+    EXPECT_EQ(sounding(*d, 36), nullptr);
+    EXPECT_FALSE(d->hold);
+}
+
+TEST_F(Process, HoldOnWhileAKeySoundsStartsNothing)
+{
+    d.noteOn(60, 100);
+    d.render(64);
+    d.set(kHold, 1.0f);
+    d.render(64);
+    EXPECT_EQ(sounding(*d, 36), nullptr);
+    EXPECT_EQ(d->noteOnCount.load(), 1);
+}
+
+TEST_F(Process, HoldOffReleasesKeysThatAreUpUnlessThePedalIsDown)
+{
+    for (const bool pedal : {false, true})
+    {
+        SCOPED_TRACE(pedal);
+        KarvelinDriver fresh;
+        fresh.noteOn(60, 100);
+        fresh.noteOn(64, 100);
+        fresh.render(64);
+        fresh.set(kHold, 1.0f);
+        fresh.noteOff(60);
+        fresh.render(64);
+        ASSERT_NE(sounding(*fresh, 60), nullptr); // HOLD keeps it
+
+        // The pedal goes down a chunk before: HOLD is read at the chunk's
+        // start, before the chunk's MIDI.
+        if (pedal)
+            fresh.controller(64, 127);
+        fresh.render(64);
+        fresh.set(kHold, 0.0f);
+        fresh.render(64);
+        EXPECT_EQ(sounding(*fresh, 60) != nullptr, pedal);
+        EXPECT_NE(sounding(*fresh, 64), nullptr); // its key is still down
+    }
+}
+
+TEST_F(Process, PedalUpReleasesOnlyWhenHoldIsOff)
+{
+    for (const bool holdOn : {false, true})
+    {
+        SCOPED_TRACE(holdOn);
+        KarvelinDriver fresh;
+        fresh.set(kHold, holdOn ? 1.0f : 0.0f);
+        fresh.noteOn(60, 100);
+        fresh.controller(64, 127);
+        fresh.render(64);
+        EXPECT_TRUE(fresh->pedal);
+        fresh.noteOff(60);
+        fresh.render(64);
+        ASSERT_NE(sounding(*fresh, 60), nullptr);
+
+        fresh.controller(64, 0);
+        fresh.render(64);
+        EXPECT_FALSE(fresh->pedal);
+        EXPECT_EQ(sounding(*fresh, 60) != nullptr, holdOn);
+    }
+}
+
+// ---- Controllers ------------------------------------------------------------
+
+TEST_F(Process, AllNotesOffAndAllSoundOffReleaseEverything)
+{
+    for (const int number : {120, 123})
+    {
+        SCOPED_TRACE(number);
+        KarvelinDriver fresh;
+        fresh.noteOn(60, 100);
+        fresh.noteOn(67, 100);
+        fresh.render(64);
+        fresh.set(kHold, 1.0f);
+        fresh.render(64);
+        ASSERT_EQ(gatedVoices(*fresh), 2);
+
+        fresh.controller(number, 0);
+        fresh.render(64);
+        EXPECT_EQ(gatedVoices(*fresh), 0);
+        EXPECT_EQ(fresh->noteCount, 0);
+        EXPECT_TRUE(std::none_of(std::begin(fresh->keyHeld), std::end(fresh->keyHeld), [](bool b) { return b; }));
+    }
+}
+
+TEST_F(Process, WheelAndBendTakeTheirRanges)
+{
+    struct Case
+    {
+        int bend14;
+        float bend;
+        int wheel;
+        float modWheel;
+    };
+    const Case cases[] = {{0, -1.0f, 0, 0.0f}, {8192, 0.0f, 64, 64.0f / 127.0f}, {16383, 8191.0f / 8192.0f, 127, 1.0f}};
+
+    for (const auto& c : cases)
+    {
+        d.pitchWheel(c.bend14);
+        d.controller(1, c.wheel);
+        d.render(16);
+        EXPECT_FLOAT_EQ(d->pitchBend, c.bend);
+        EXPECT_FLOAT_EQ(d->modWheel, c.modWheel);
+    }
+}
+
+TEST_F(Process, OtherMessagesAreIgnored)
+{
+    d.add(juce::MidiMessage::programChange(1, 5), 0);
+    d.add(juce::MidiMessage::channelPressureChange(1, 100), 0);
+    d.add(juce::MidiMessage::controllerEvent(1, 7, 3), 0);
+    const juce::uint8 sysex[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    d.add(juce::MidiMessage::createSysExMessage(sysex, sizeof(sysex)), 0);
+    d.render(64);
+    EXPECT_EQ(d->noteOnCount.load(), 0);
+    EXPECT_EQ(d->modWheel, 0.0f);
+    EXPECT_EQ(d->pitchBend, 0.0f);
+}
+
+// ---- Modulation -------------------------------------------------------------
+
+// The winds routed TO FILTER pass a filter set by the block's CUTOFF, so
+// their output shows what the block made of CUTOFF.
+std::vector<float> toFilterOutput(float cutoff, float wheelAmount, int wheel)
+{
+    KarvelinDriver k;
+    k.set(kSeq, 0.0f);
+    k.set(kCutoff, cutoff);
+    k.set(kWheelDest, static_cast<float>(kRowCutoff));
+    k.set(kWheelAmount, wheelAmount);
+    k.set(kFirstToFilter, 1.0f);
+    k.controller(1, wheel);
+
+    constexpr int n = 2048;
+    k.windToFilter.setSize(2, n);
+    juce::Random noise(17);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < n; ++i)
+            k.windToFilter.setSample(c, i, noise.nextFloat() - 0.5f);
+
+    const auto& out = k.render(n);
+    return {out.getReadPointer(0), out.getReadPointer(0) + n};
+}
+
+TEST_F(Process, WheelLowersCutoffNoFurtherThanSixtyHertz)
+{
+    const auto floor = toFilterOutput(60.0f, 0.0f, 0);
+    EXPECT_EQ(toFilterOutput(1400.0f, -1.0f, 127), floor);
+    EXPECT_EQ(toFilterOutput(16000.0f, -1.0f, 127), floor);
+
+    // Already below the floor: the wheel lowers nothing.
+    EXPECT_EQ(toFilterOutput(40.0f, -1.0f, 127), toFilterOutput(40.0f, 0.0f, 0));
+
+    // Raising is free, and a partial pull stays above the floor.
+    EXPECT_NE(toFilterOutput(40.0f, 1.0f, 127), toFilterOutput(40.0f, 0.0f, 0));
+    EXPECT_NE(toFilterOutput(16000.0f, -0.1f, 127), floor);
+}
+
+TEST_F(Process, WheelOnAWindLeavesItsOffset)
+{
+    d.set(kWheelDest, static_cast<float>(kRowNorteLevel));
+    d.set(kWheelAmount, 0.5f);
+    d.controller(1, 127);
+    d.render(64);
+
+    EXPECT_NEAR(d->windMod[kNorteLevel], 0.5f, 1e-6f);
+    for (int i = 0; i < vorl::karvelin::kNumParams; ++i)
+        EXPECT_EQ(i == kNorteLevel ? 0.0f : d->windMod[i], 0.0f) << i;
+
+    // Wheel back down: the offset goes with it.
+    d.controller(1, 0);
+    d.render(64);
+    EXPECT_EQ(d->windMod[kNorteLevel], 0.0f);
+}
+
+TEST_F(Process, LaneOnAWindLeavesItsOffset)
+{
+    d.set(Engine::laneDestIndex(0), static_cast<float>(kRowNorteCutoff));
+    d.set(Engine::laneAmountIndex(0), -0.75f);
+    for (int s = 0; s < 32; ++s)
+        d.set(Engine::laneStepIndex(0, s), 0.8f);
+    d.noteOn(60, 100);
+    d.render(512);
+
+    ASSERT_GT(d->lanes[0].smooth, 0.5f);
+    EXPECT_NEAR(d->windMod[kNorteCutoff], -0.75f * d->lanes[0].smooth, 1e-6f);
+}
+
+TEST_F(Process, EnvelopeThreeNeverReachesTheWinds)
+{
+    d.set(kSeq, 0.0f);
+    d.set(kEnv3On, 1.0f);
+    d.set(kEnv3Dest, static_cast<float>(kRowNorteCutoff));
+    d.set(kEnv3Amount, 1.0f);
+    d.noteOn(60, 100);
+    d.render(8192);
+    const auto* voice = sounding(*d, 60);
+    ASSERT_TRUE(voice != nullptr && voice->env3.level > 0.2f);
+    EXPECT_TRUE(std::all_of(std::begin(d->windMod), std::end(d->windMod), [](float x) { return x == 0.0f; }));
+}
+
+std::vector<float> envelopeThreeRun(bool on, int row)
+{
+    KarvelinDriver k;
+    k.set(kEnv3On, on ? 1.0f : 0.0f);
+    k.set(kEnv3Dest, static_cast<float>(row));
+    k.set(kEnv3Amount, 1.0f);
+    k.noteOn(48, 100);
+    k.noteOn(55, 70);
+    const auto& out = k.render(4096);
+    return {out.getReadPointer(0), out.getReadPointer(0) + out.getNumSamples()};
+}
+
+TEST_F(Process, EnvelopeThreeMovesOnlyWhenOnAndAimed)
+{
+    const auto plain = envelopeThreeRun(false, kRowCutoff);
+    EXPECT_EQ(envelopeThreeRun(true, 0), plain);
+    EXPECT_NE(envelopeThreeRun(true, kRowCutoff), plain);
+}
+
+// ---- Output -----------------------------------------------------------------
+
+TEST_F(Process, MonoBufferCarriesTheMidOfTheStereoOutput)
+{
+    KarvelinDriver stereo, mono;
+    for (auto* k : {&stereo, &mono})
+    {
+        k->noteOn(57, 110);
+        k->noteOn(64, 90);
+    }
+    const auto& s = stereo.render(2048, 2);
+    const auto& m = mono.render(2048, 1);
+    ASSERT_EQ(m.getNumChannels(), 1);
+
+    float largest = 0.0f;
+    for (int i = 0; i < 2048; ++i)
+    {
+        const float mid = (s.getSample(0, i) + s.getSample(1, i)) * 0.5f;
+        EXPECT_NEAR(m.getSample(0, i), mid, 1e-5f) << i;
+        largest = std::max(largest, std::abs(mid));
+    }
+    EXPECT_GT(largest, 0.01f);
+}
+
+TEST_F(Process, DefaultNoteSoundsAndTheMeterFollowsIt)
+{
+    d.noteOn(60, 100);
+    constexpr int n = 4800; // 100 ms
+    const auto& out = d.render(n);
+
+    // The meter holds each block's mono peak and lets it fall by 0.995 per
+    // block.
+    float meter = 0.0f;
+    float peak = 0.0f;
+    for (int o = 0; o < n; o += 16)
+    {
+        float block = 0.0f;
+        for (int j = o; j < o + 16; ++j)
+            block = std::max(block, std::abs((out.getSample(0, j) + out.getSample(1, j)) * 0.5f));
+        meter = std::max(meter * 0.995f, block);
+        peak = std::max(peak, block);
+    }
+    EXPECT_FLOAT_EQ(d->outPeak, meter);
+
+    // One voice of POLY 32 at a quarter of full scale, through a filter at
+    // 1400 Hz and ENV 2 decaying from its attack toward 0.85: a clear note
+    // well inside the clip.
+    EXPECT_GT(peak, 0.05f);
+    EXPECT_LT(peak, 0.5f);
+    EXPECT_GT(d->outPeak, 0.05f);
+
+    // The snapshot's trace of the note starts on a rising zero crossing of
+    // the ring.
+    vorl::karvelin::View v;
+    d->copyView(v);
+    EXPECT_EQ(v.outPeak, d->outPeak);
+    EXPECT_GT(v.scope[0], 0.0f);
+    int start = -1;
+    for (int p = 0; p < Engine::kScopeSize && start < 0; ++p)
+    {
+        bool same = true;
+        for (int t = 0; t < 1024 && same; ++t)
+            same = d->scope[(p + t) % Engine::kScopeSize].load() == v.scope[t];
+        if (same)
+            start = p;
+    }
+    ASSERT_GE(start, 0);
+    EXPECT_LE(d->scope[(start + Engine::kScopeSize - 1) % Engine::kScopeSize].load(), 0.0f);
+}
+
+TEST_F(Process, PeakMeterFallsInSilence)
+{
+    d->outPeak = 1.0f;
+    d.render(4800);
+    // 300 control blocks at 0.995 each.
+    EXPECT_NEAR(d->outPeak, std::pow(0.995f, 300.0f), 1e-4f);
+    EXPECT_NEAR(d->outPeak, 0.222f, 1e-3f);
+}
+
+TEST_F(Process, GlowFollowsTheDriveSettings)
+{
+    // 0.25 DRIVE + 0.6 HEAT + 0.4 FEEDBACK, each at full, clamped to 1.
+    d.set(317, 1.0f); // DRIVE
+    d.set(327, 1.0f); // HEAT on
+    d.set(328, 1.0f);
+    for (int i = 0; i < 100; ++i)
+        d.render(64);
+    EXPECT_NEAR(d->glow, 0.85f, 1e-4f);
+
+    d.set(323, 1.0f); // FEEDBACK on
+    d.set(325, 1.0f);
+    for (int i = 0; i < 100; ++i)
+        d.render(64);
+    EXPECT_NEAR(d->glow, 1.0f, 1e-4f);
+
+    // Everything off: a fifth of the way down per chunk.
+    for (int index : {317, 327, 323})
+        d.set(index, 0.0f);
+    d.render(64);
+    EXPECT_NEAR(d->glow, 0.8f, 1e-4f);
+}
+
+TEST_F(Process, LaneLengthsAreRecordedEveryChunk)
+{
+    const float lengths[] = {0.0f, 5.0f, 32.0f, 40.0f};
+    for (int n = 0; n < 4; ++n)
+        d.set(7 + 7 * n, lengths[n]);
+    d.render(16);
+    EXPECT_EQ(d->laneLength[0], 1);
+    EXPECT_EQ(d->laneLength[1], 5);
+    EXPECT_EQ(d->laneLength[2], 32);
+    EXPECT_EQ(d->laneLength[3], 32);
+}
+
+// ---- The audio path allocates nothing ---------------------------------------
+
+TEST_F(Process, BusyPhraseAllocatesNothing)
+{
+    d.set(kEchoOn, 1.0f);
+    d.set(kSpaceOn, 1.0f);
+    d.set(355, 1.0f); // TAPS
+    d.set(327, 1.0f); // HEAT
+    d.set(323, 1.0f); // FEEDBACK
+    d.set(kEnv3On, 1.0f);
+    d.set(kEnv3Dest, static_cast<float>(kRowCutoff));
+    d.set(kFirstToFilter, 1.0f);
+    d.windMain.setSize(2, 512);
+    d.windToFilter.setSize(2, 512);
+    d.windMain.clear();
+    d.windToFilter.clear();
+    d.render(512); // warm-up
+
+    juce::Random random(5);
+    vorl::test::AllocationScope scope;
+    for (int block = 0; block < 400; ++block) // a little over 4 s
+    {
+        for (int k = 0; k < 6; ++k)
+        {
+            const int note = 36 + random.nextInt(48);
+            d.noteOn(note, 1 + random.nextInt(127), random.nextInt(512));
+            d.noteOff(36 + random.nextInt(48), random.nextInt(512));
+        }
+        d.controller(1, random.nextInt(128), random.nextInt(512));
+        d.pitchWheel(random.nextInt(16384), random.nextInt(512));
+        d.controller(64, random.nextBool() ? 127 : 0, random.nextInt(512));
+        if (block % 50 == 49)
+            d.set(kHold, d.get(kHold) > 0.5f ? 0.0f : 1.0f);
+        if (block % 100 == 99)
+            d.set(kUnison, d.get(kUnison) > 1.5f ? 1.0f : 2.0f);
+        d.render(512);
+    }
+    EXPECT_EQ(scope.count(), 0u);
+}
+
+// ---- The offline renderer the tools and benchmarks share ---------------------
+
+TEST(Render, BuiltInPhraseSoundsThenFades)
+{
+    KarvelinDriver d;
+    constexpr int n = 48000;
+    juce::AudioBuffer<float> out;
+    const auto stats = vorl::test::renderMidi(d, vorl::test::builtInPhrase(n), n, 64, &out);
+
+    EXPECT_GT(stats.peak, 0.05f);
+    EXPECT_LT(stats.peak, 1.0f);
+    EXPECT_GT(stats.rms, 0.0f);
+    EXPECT_DOUBLE_EQ(stats.audioSeconds, 1.0);
+    EXPECT_EQ(out.getNumSamples(), n);
+    EXPECT_EQ(d->noteOnCount.load(), 3);
+    EXPECT_EQ(gatedVoices(*d), 0);
+    // The last tenth lies in the release: quieter than the held chord.
+    EXPECT_LT(out.getMagnitude(0, n - n / 10, n / 10), out.getMagnitude(0, n / 4, n / 4));
+}
+
+TEST(Render, SettingsByIdAreValidatedAndClamped)
+{
+    using vorl::test::findParam;
+    using vorl::test::parseValue;
+
+    EXPECT_EQ(findParam("cutoff"), kCutoff);
+    EXPECT_EQ(findParam("voiceMode"), kVoiceMode);
+    EXPECT_EQ(findParam("noSuchThing"), -1);
+    EXPECT_EQ(findParam(""), -1);
+
+    EXPECT_EQ(parseValue(kCutoff, "99999"), 16000.0f);
+    EXPECT_EQ(parseValue(kCutoff, "-5"), 20.0f);
+    EXPECT_EQ(parseValue(kCutoff, " 440 "), 440.0f);
+    EXPECT_EQ(parseValue(kVoiceMode, "unison"), 7.0f);
+    EXPECT_EQ(parseValue(kVoiceMode, "POLY 4"), 3.0f);
+    EXPECT_FALSE(parseValue(kCutoff, "loud").has_value());
+    EXPECT_FALSE(parseValue(kCutoff, "").has_value());
+    EXPECT_FALSE(parseValue(kCutoff, "1e999").has_value());
+}
+
+TEST(Render, MidiFileKeepsItsTempoMap)
+{
+    // One track at 120 BPM until beat 1, then 60 BPM: a note at beat 2 lands
+    // at 0.5 s + 1 s.
+    juce::MidiMessageSequence track;
+    track.addEvent(juce::MidiMessage::tempoMetaEvent(500000), 0);
+    track.addEvent(juce::MidiMessage::tempoMetaEvent(1000000), 96);
+    track.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8)100), 192);
+    track.addEvent(juce::MidiMessage::noteOff(1, 60), 288);
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote(96);
+    file.addTrack(track);
+
+    const auto path = juce::File::createTempFile(".mid");
+    {
+        juce::FileOutputStream stream(path);
+        ASSERT_TRUE(file.writeTo(stream, 1));
+    }
+    juce::MidiBuffer midi;
+    EXPECT_FALSE(vorl::test::readMidiFile(path, 48000.0, midi).has_value());
+    path.deleteFile();
+
+    std::vector<int> positions;
+    for (const auto m : midi)
+        positions.push_back(m.samplePosition);
+    EXPECT_EQ(positions, (std::vector<int>{72000, 120000}));
+
+    const auto missing = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("no-such.mid");
+    EXPECT_TRUE(vorl::test::readMidiFile(missing, 48000.0, midi).has_value());
+}
+
+} // namespace

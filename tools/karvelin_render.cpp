@@ -1,0 +1,163 @@
+// karvelin-render: plays THE KARVELIN offline into a WAV file and prints the
+// peak, the RMS and how many times faster than real time it rendered.
+//
+//     karvelin-render --out FILE.wav [--midi FILE.mid] [--seconds S] [--rate R]
+//                     [--chunk N] [--set id=value ...]
+//
+// Without --midi it plays a C minor chord held for half the time. Values start
+// at the defaults; --set changes one by its parameter id (a number, or a
+// choice name for a choice row), clamped to the parameter's range. Exit code
+// 0 on success, 2 for a bad argument, 1 when the output cannot be written.
+// A developer tool: it renders through the same driver as the engine tests.
+
+#include "tests/support/KarvelinRender.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_core/juce_core.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace
+{
+
+struct Options
+{
+    juce::File out;
+    juce::File midi;
+    double seconds = 4.0;
+    double rate = 48000.0;
+    int chunk = 64;
+    std::vector<std::pair<int, float>> sets;
+};
+
+int usage(const juce::String& problem)
+{
+    std::fprintf(stderr, "karvelin-render: %s\n", problem.toRawUTF8());
+    std::fprintf(stderr, "usage: karvelin-render --out FILE.wav [--midi FILE.mid] [--seconds S] [--rate R] "
+                         "[--chunk N] [--set id=value ...]\n");
+    return 2;
+}
+
+std::optional<double> number(const juce::String& text, double lo, double hi)
+{
+    const juce::String t = text.trim();
+    if (t.isEmpty() || !t.containsOnly("0123456789.-+eE"))
+        return std::nullopt;
+    const double v = t.getDoubleValue();
+    if (!std::isfinite(v))
+        return std::nullopt;
+    return juce::jlimit(lo, hi, v);
+}
+
+// Returns an error text, or nothing when the options are complete.
+std::optional<juce::String> parse(const juce::StringArray& args, Options& o)
+{
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const juce::String& key = args[i];
+        if (i + 1 >= args.size())
+            return "missing value after " + key;
+        const juce::String& arg = args[++i];
+
+        if (key == "--out")
+            o.out = juce::File::getCurrentWorkingDirectory().getChildFile(arg);
+        else if (key == "--midi")
+            o.midi = juce::File::getCurrentWorkingDirectory().getChildFile(arg);
+        else if (key == "--seconds")
+        {
+            const auto v = number(arg, 0.01, 600.0);
+            if (!v)
+                return "--seconds needs a number, not " + arg;
+            o.seconds = *v;
+        }
+        else if (key == "--rate")
+        {
+            const auto v = number(arg, 8000.0, 384000.0);
+            if (!v)
+                return "--rate needs a number, not " + arg;
+            o.rate = *v;
+        }
+        else if (key == "--chunk")
+        {
+            const auto v = number(arg, 1.0, 8192.0);
+            if (!v)
+                return "--chunk needs a number, not " + arg;
+            o.chunk = static_cast<int>(*v);
+        }
+        else if (key == "--set")
+        {
+            const juce::String id = arg.upToFirstOccurrenceOf("=", false, false).trim();
+            const int index = vorl::test::findParam(id);
+            if (!arg.containsChar('=') || index < 0)
+                return "unknown parameter id in --set " + arg;
+            const auto v = vorl::test::parseValue(index, arg.fromFirstOccurrenceOf("=", false, false));
+            if (!v)
+                return "bad value in --set " + arg;
+            o.sets.emplace_back(index, *v);
+        }
+        else
+            return "unknown option " + key;
+    }
+
+    if (o.out == juce::File())
+        return juce::String("--out is required");
+    return std::nullopt;
+}
+
+bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double rate)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    if (stream == nullptr)
+        return false;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer(
+        wav.createWriterFor(stream.get(), rate, static_cast<unsigned>(audio.getNumChannels()), 24, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release(); // the writer owns it now
+    return writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add(juce::String::fromUTF8(argv[i]));
+
+    Options o;
+    if (const auto problem = parse(args, o))
+        return usage(*problem);
+
+    const int total = static_cast<int>(std::ceil(o.seconds * o.rate));
+    juce::MidiBuffer midi;
+    if (o.midi == juce::File())
+        midi = vorl::test::builtInPhrase(total);
+    else if (const auto problem = vorl::test::readMidiFile(o.midi, o.rate, midi))
+        return usage(*problem);
+
+    vorl::test::KarvelinDriver driver(o.rate, o.chunk);
+    for (const auto& [index, v] : o.sets)
+        driver.set(index, v);
+
+    juce::AudioBuffer<float> audio;
+    const auto stats = vorl::test::renderMidi(driver, midi, total, o.chunk, &audio);
+
+    if (!writeWav(o.out, audio, o.rate))
+    {
+        std::fprintf(stderr, "karvelin-render: cannot write %s\n", o.out.getFullPathName().toRawUTF8());
+        return 1;
+    }
+
+    std::printf("%s: %.2f s at %.0f Hz, chunks of %d\n", o.out.getFullPathName().toRawUTF8(), stats.audioSeconds,
+                o.rate, o.chunk);
+    std::printf("peak %.4f (%.1f dBFS)  rms %.4f (%.1f dBFS)  real-time factor %.1f\n", stats.peak,
+                juce::Decibels::gainToDecibels(stats.peak, -200.0f), stats.rms,
+                juce::Decibels::gainToDecibels(stats.rms, -200.0f), stats.realTimeFactor);
+    return 0;
+}
