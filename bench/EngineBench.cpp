@@ -6,6 +6,7 @@
 //   Unison:    UNISON with four keys held
 //   OneVoice:  one note at the defaults
 
+#include "engines/karvelin/ParamIndex.h"
 #include "tests/support/KarvelinRender.h"
 
 #include <benchmark/benchmark.h>
@@ -19,7 +20,6 @@ using vorl::test::KarvelinDriver;
 
 constexpr double kRate = 48000.0;
 constexpr int kChunk = 64;
-constexpr int kVoiceMode = 347;
 constexpr int kEchoOn = 364;
 constexpr int kSpaceOn = 369;
 constexpr int kPoly32 = 6;
@@ -56,7 +56,7 @@ void run(benchmark::State& state, KarvelinDriver& d, int expectedVoices)
 void PolyFull(benchmark::State& state)
 {
     KarvelinDriver d(kRate, kChunk);
-    d.set(kVoiceMode, kPoly32);
+    d.set(vorl::karvelin::param::voiceMode, kPoly32);
     d.set(kEchoOn, 1.0f);
     d.set(kSpaceOn, 1.0f);
     for (int k = 0; k < 32; ++k)
@@ -67,7 +67,7 @@ void PolyFull(benchmark::State& state)
 void Unison(benchmark::State& state)
 {
     KarvelinDriver d(kRate, kChunk);
-    d.set(kVoiceMode, kUnisonMode);
+    d.set(vorl::karvelin::param::voiceMode, kUnisonMode);
     for (int note : {48, 55, 60, 63})
         d.noteOn(note, 100);
     d.render(kChunk);

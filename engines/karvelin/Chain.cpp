@@ -9,6 +9,7 @@
 // on never replays an old tail.
 
 #include "engines/karvelin/Chain.h"
+#include "engines/karvelin/ParamIndex.h"
 
 #include "engines/freskavi/Dsp.h"
 #include "engines/karvelin/Engine.h"
@@ -24,36 +25,6 @@ namespace
 {
 
 // The values the chain reads.
-constexpr int kCutoff = 314;
-constexpr int kResonance = 315;
-constexpr int kPoles = 316;
-constexpr int kFilterDrive = 317;
-constexpr int kSplit = 320;
-constexpr int kHighPass = 321;
-constexpr int kHeatOn = 327;
-constexpr int kHeat = 328;
-constexpr int kEscoria = 329;
-constexpr int kBits = 330;
-constexpr int kHeatTone = 331;
-constexpr int kTapsOn = 355;
-constexpr int kTap1Time = 356;  // .. 358
-constexpr int kTap1Level = 359; // .. 361
-constexpr int kTapsFeedback = 362;
-constexpr int kTapsTone = 363;
-constexpr int kEchoOn = 364;
-constexpr int kEchoType = 365;
-constexpr int kEchoTime = 366;
-constexpr int kEchoFeedback = 367;
-constexpr int kEchoLevel = 368;
-constexpr int kSpaceOn = 369;
-constexpr int kSpaceType = 370;
-constexpr int kSpaceSize = 371;
-constexpr int kSpaceDecay = 372;
-constexpr int kSpaceLevel = 373;
-constexpr int kWidth = 375;
-constexpr int kOutput = 376;
-constexpr int kKarvelinOn = 409;
-constexpr int kKarvelinLevel = 410;
 
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kFadeSeconds = 0.02;
@@ -128,7 +99,7 @@ void fadedEffect(Engine& e, const Block& b, bool on, float& fade, Run&& run, Cle
 
 void highPass(Engine& e, const Block& b) noexcept
 {
-    const float hz = b.get(kHighPass);
+    const float hz = b.get(param::highPass);
     if (!(hz > 21.0f))
         return;
 
@@ -150,9 +121,9 @@ void highPass(Engine& e, const Block& b) noexcept
 // ESCORIA holds each taken sample for a while, BITS coarsens what it takes.
 void escoriaAndBits(Engine& e, const Block& b) noexcept
 {
-    const bool heatOn = b.on(kHeatOn);
-    const float escoria = heatOn ? std::clamp(b.get(kEscoria), 0.0f, 1.0f) : 0.0f;
-    const float bits = heatOn ? std::clamp(b.get(kBits), 0.0f, 1.0f) : 0.0f;
+    const bool heatOn = b.on(param::heatOn);
+    const float escoria = heatOn ? std::clamp(b.get(param::escoria), 0.0f, 1.0f) : 0.0f;
+    const float bits = heatOn ? std::clamp(b.get(param::bits), 0.0f, 1.0f) : 0.0f;
     if (!(escoria > 0.0f || bits > 0.0f))
         return;
 
@@ -179,14 +150,14 @@ void escoriaAndBits(Engine& e, const Block& b) noexcept
 
 void heat(Engine& e, const Block& b) noexcept
 {
-    const bool heatOn = b.on(kHeatOn);
-    const float amount = b.get(kHeat);
+    const bool heatOn = b.on(param::heatOn);
+    const float amount = b.get(param::heat);
     const float target = heatOn ? amount : 0.0f;
     if (!((heatOn && amount > 0.0f) || e.heatAmount > 0.001f))
         return;
 
     const Svf tone{
-        Svf::prewarp(std::min(0.45 * b.sampleRate, static_cast<double>(b.get(kHeatTone))), b.sampleRate),
+        Svf::prewarp(std::min(0.45 * b.sampleRate, static_cast<double>(b.get(param::heatTone))), b.sampleRate),
         1.0f};
     for (int i = 0; i < b.count; ++i)
     {
@@ -212,7 +183,7 @@ void heat(Engine& e, const Block& b) noexcept
 
 void taps(Engine& e, const Block& b, double bpm) noexcept
 {
-    const bool on = b.on(kTapsOn);
+    const bool on = b.on(param::tapsOn);
     settleFade(e.tapsFade, on);
     const auto lineLength = static_cast<int>(e.tapsLeft.size());
     if (!(on || e.tapsFade > 0.0f) || lineLength < 24 || e.tapsRight.size() != e.tapsLeft.size())
@@ -221,7 +192,7 @@ void taps(Engine& e, const Block& b, double bpm) noexcept
     const double secondsPerBeat = bpm > 20.0 ? 60.0 / bpm : 3.0;
     for (int k = 0; k < 3; ++k)
     {
-        double target = divisionBeats(b.get(kTap1Time + k)) * secondsPerBeat * b.sampleRate;
+        double target = divisionBeats(b.get(param::tap1Time + k)) * secondsPerBeat * b.sampleRate;
         target = target < 16.0 ? 16.0 : std::min(target, static_cast<double>(lineLength - 8));
         float& time = e.tapTimes[k];
         if (time > 0.0f)
@@ -232,9 +203,9 @@ void taps(Engine& e, const Block& b, double bpm) noexcept
 
     float level[3];
     for (int k = 0; k < 3; ++k)
-        level[k] = std::clamp(b.get(kTap1Level + k), 0.0f, 1.0f);
-    const float feedback = std::clamp(b.get(kTapsFeedback), 0.0f, 0.95f);
-    const auto lowCoeff = static_cast<float>(1.0 - std::exp(-kTwoPi * b.get(kTapsTone) / b.sampleRate));
+        level[k] = std::clamp(b.get(param::tap1Level + k), 0.0f, 1.0f);
+    const float feedback = std::clamp(b.get(param::tapsFeedback), 0.0f, 0.95f);
+    const auto lowCoeff = static_cast<float>(1.0 - std::exp(-kTwoPi * b.get(param::tapsTone) / b.sampleRate));
     const auto fadeStep = static_cast<float>(1.0 / (kFadeSeconds * b.sampleRate));
 
     // Tap 1 leans left, tap 2 right, tap 3 sits in the middle.
@@ -278,7 +249,7 @@ void taps(Engine& e, const Block& b, double bpm) noexcept
 
 void ownLevel(Engine& e, const Block& b) noexcept
 {
-    const float target = b.on(kKarvelinOn) ? b.get(kKarvelinLevel) : 0.0f;
+    const float target = b.on(param::karvelinOn) ? b.get(param::karvelinLevel) : 0.0f;
     if (e.ownLevel < 0.0f)
         e.ownLevel = target;
 
@@ -311,20 +282,20 @@ void toFilter(Engine& e, const Block& b) noexcept
     if (e.windToFilter[kLeft] == nullptr || e.windToFilter[kRight] == nullptr)
         return;
 
-    const float drive = std::clamp(b.get(kFilterDrive), 0.0f, 1.0f);
-    const float resonance = std::clamp(b.get(kResonance), 0.0f, 1.0f);
-    const bool fourPole = b.choice(kPoles) == 1;
+    const float drive = std::clamp(b.get(param::filterDrive), 0.0f, 1.0f);
+    const float resonance = std::clamp(b.get(param::resonance), 0.0f, 1.0f);
+    const bool fourPole = b.choice(param::poles) == 1;
     const float driveGain = 1.0f + 5.0f * drive * drive;
     const float inGain = 0.55f * driveGain;
     const float outGain =
         (fourPole ? 1.0f + 0.9f * resonance : 1.0f) * 1.38f / (0.45f * std::sqrt(driveGain) + 0.55f);
 
-    const float target = std::log2(std::max(b.get(kCutoff), 20.0f));
+    const float target = std::log2(std::max(b.get(param::cutoff), 20.0f));
     if (e.toFilterCutoff < 0.0f)
         e.toFilterCutoff = target;
     e.toFilterCutoff += (target - e.toFilterCutoff) * std::min(static_cast<float>(b.count) / 256.0f, 1.0f);
 
-    const float split = std::clamp(b.get(kSplit), -2.0f, 2.0f);
+    const float split = std::clamp(b.get(param::split), -2.0f, 2.0f);
     for (int ch = 0; ch < 2; ++ch)
     {
         const float octaves = ch == kLeft ? -0.5f * split : 0.5f * split;
@@ -380,17 +351,17 @@ void toFilter(Engine& e, const Block& b) noexcept
 void echo(Engine& e, const Block& b, double bpm) noexcept
 {
     TapeEcho::Params p;
-    p.time = divisionBeats(b.get(kEchoTime)) * 60.0 / std::max(bpm, 20.0) * b.sampleRate;
+    p.time = divisionBeats(b.get(param::echoTime)) * 60.0 / std::max(bpm, 20.0) * b.sampleRate;
     p.time = p.time < 32.0 ? 32.0 : std::min(p.time, 3.9 * b.sampleRate);
-    p.feedback = b.get(kEchoFeedback);
+    p.feedback = b.get(param::echoFeedback);
     p.tone = 4500.0f;
     p.wow = 0.25f;
     p.pingPong = false;
-    p.level = b.get(kEchoLevel);
-    p.type = std::clamp(b.choice(kEchoType), 0, 3);
+    p.level = b.get(param::echoLevel);
+    p.type = std::clamp(b.choice(param::echoType), 0, 3);
 
     fadedEffect(
-        e, b, b.on(kEchoOn), e.echoFade,
+        e, b, b.on(param::echoOn), e.echoFade,
         [&](const float* inL, const float* inR, float* outL, float* outR)
         { e.echo.process(inL, inR, outL, outR, b.count, p); },
         [&] { e.echo.clear(); });
@@ -399,16 +370,16 @@ void echo(Engine& e, const Block& b, double bpm) noexcept
 void space(Engine& e, const Block& b) noexcept
 {
     SpaceReverb::Params p;
-    p.size = b.get(kSpaceSize);
-    p.decay = b.get(kSpaceDecay);
+    p.size = b.get(param::spaceSize);
+    p.decay = b.get(param::spaceDecay);
     p.damping = 0.45f;
     p.predelay = 18.0f;
     p.freeze = false;
-    p.level = b.get(kSpaceLevel);
-    p.type = std::clamp(b.choice(kSpaceType), 0, 5);
+    p.level = b.get(param::spaceLevel);
+    p.type = std::clamp(b.choice(param::spaceType), 0, 5);
 
     fadedEffect(
-        e, b, b.on(kSpaceOn), e.spaceFade,
+        e, b, b.on(param::spaceOn), e.spaceFade,
         [&](const float* inL, const float* inR, float* outL, float* outR)
         { e.space.process(inL, inR, outL, outR, b.count, p); },
         [&] { e.space.reset(); });
@@ -416,9 +387,9 @@ void space(Engine& e, const Block& b) noexcept
 
 void master(Engine& e, const Block& b) noexcept
 {
-    const float output = b.get(kOutput);
+    const float output = b.get(param::output);
     const float targetGain = output > -100.0f ? std::pow(10.0f, output / 20.0f) : 0.0f;
-    const float width = std::clamp(b.get(kWidth), 0.0f, 2.0f);
+    const float width = std::clamp(b.get(param::width), 0.0f, 2.0f);
     if (e.widthNow < 0.0f)
         e.widthNow = width;
     const auto widthStep = static_cast<float>(2.0 / (0.015 * b.sampleRate));

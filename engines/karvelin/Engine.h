@@ -88,13 +88,7 @@ public:
         modeUnison
     };
 
-    // Indices of the values the note handling reads.
-    static constexpr int kKeyReset = 3;
-    static constexpr int kSlop = 300;
-    static constexpr int kVoiceMode = 347;
-    static constexpr int kUnison = 348;
-    static constexpr int kGlide = 350;
-    static constexpr int kHold = 352;
+    // Positions of a lane's values in the parameter table.
     static constexpr int laneDestIndex(int lane) noexcept { return 5 + 7 * lane; }
     static constexpr int laneAmountIndex(int lane) noexcept { return 6 + 7 * lane; }
     static constexpr int laneStepIndex(int lane, int step) noexcept { return 33 + 32 * lane + step; }

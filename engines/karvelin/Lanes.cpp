@@ -3,6 +3,7 @@
 // the modulation frame.
 
 #include "engines/karvelin/Lanes.h"
+#include "engines/karvelin/ParamIndex.h"
 
 #include "engines/freskavi/Dsp.h"
 #include "engines/karvelin/ModTables.h"
@@ -170,8 +171,6 @@ void applyModSource(ModFrame& frame, float x, float a, int row) noexcept
 {
     // TAPS LEVEL moves all three tap levels together.
     constexpr int kTapsLevelRow = 31;
-    constexpr int kTap2Level = 360;
-    constexpr int kTap3Level = 361;
     constexpr float kPitchRange = 24.0f;
 
     row = std::clamp(row, 0, kNumDests - 1);
@@ -182,8 +181,8 @@ void applyModSource(ModFrame& frame, float x, float a, int row) noexcept
         frame.knob[dest.param] += x * a;
         if (row == kTapsLevelRow)
         {
-            frame.knob[kTap2Level] += x * a;
-            frame.knob[kTap3Level] += x * a;
+            frame.knob[param::tap2Level] += x * a;
+            frame.knob[param::tap3Level] += x * a;
         }
         break;
     case destPitch:

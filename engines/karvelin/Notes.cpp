@@ -4,6 +4,7 @@
 // primes the second engine of a crossing).
 
 #include "engines/karvelin/Engine.h"
+#include "engines/karvelin/ParamIndex.h"
 
 #include "engines/karvelin/ModTables.h"
 
@@ -22,7 +23,7 @@ int Engine::valueInt(int index) const noexcept
 
 bool Engine::polyMode() const noexcept
 {
-    const int mode = valueInt(kVoiceMode);
+    const int mode = valueInt(param::voiceMode);
     return mode >= modePoly2 && mode <= modePoly32;
 }
 
@@ -88,7 +89,7 @@ void Engine::startVoice(Voice& voice, int note, float velocity, int group, int u
 
         // SLOP scatters the analog start phases; clamped so that a stray
         // value cannot push a phase out of its cycle.
-        const float slop = values != nullptr ? std::clamp(value(kSlop), 0.0f, 1.0f) : 0.0f;
+        const float slop = values != nullptr ? std::clamp(value(param::slop), 0.0f, 1.0f) : 0.0f;
         const float r1 = voice.random.nextFloat();
         const float r2 = voice.random.nextFloat();
         voice.phase[0] = slop * r1;
@@ -112,10 +113,10 @@ void Engine::monoTo(int note, float velocity, bool fresh) noexcept
     bool legato = false;
     if (values != nullptr)
     {
-        const int mode = valueInt(kVoiceMode);
-        const int unison = std::clamp(valueInt(kUnison), 1, 4);
+        const int mode = valueInt(param::voiceMode);
+        const int unison = std::clamp(valueInt(param::unison), 1, 4);
         count = mode == modeUnison ? std::max(unison, 8) : unison;
-        glide = value(kGlide) > 0.5f;
+        glide = value(param::glide) > 0.5f;
         legato = mode == modeLegato;
     }
 
@@ -136,8 +137,8 @@ void Engine::monoTo(int note, float velocity, bool fresh) noexcept
 
 void Engine::playPoly(int note, float velocity) noexcept
 {
-    const int per = std::clamp(valueInt(kUnison), 1, 4);
-    const int groups = std::min(kNumVoices / per, voicesFor(valueInt(kVoiceMode)));
+    const int per = std::clamp(valueInt(param::unison), 1, 4);
+    const int groups = std::min(kNumVoices / per, voicesFor(valueInt(param::voiceMode)));
 
     auto first = [&](int g) -> const Voice& { return voices[g * per]; };
 
@@ -169,7 +170,7 @@ void Engine::playPoly(int note, float velocity) noexcept
             chosen = oldestReleased >= 0 ? oldestReleased : std::max(oldestGated, 0);
     }
 
-    const bool glide = value(kGlide) > 0.5f;
+    const bool glide = value(param::glide) > 0.5f;
     for (int i = 0; i < per; ++i)
     {
         auto& voice = voices[chosen * per + i];
@@ -228,7 +229,7 @@ void Engine::noteOn(int note, float velocity) noexcept
     const bool sounding = anyVoiceSounding();
 
     // KEY RESET: a note into silence starts the lanes from their first step.
-    if (!sounding && values != nullptr && value(kKeyReset) > 0.5f)
+    if (!sounding && values != nullptr && value(param::keyReset) > 0.5f)
     {
         beat = 0.0;
         for (auto& lane : lanes)
@@ -261,7 +262,7 @@ void Engine::noteOff(int note) noexcept
     // releases it when they let go.
     if (pedal)
         return;
-    if (values != nullptr && value(kHold) > 0.5f)
+    if (values != nullptr && value(param::hold) > 0.5f)
         return;
 
     if (values != nullptr && polyMode())

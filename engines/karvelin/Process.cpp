@@ -6,6 +6,7 @@
 // for copyView.
 
 #include "engines/karvelin/Engine.h"
+#include "engines/karvelin/ParamIndex.h"
 #include "engines/karvelin/KnobMaps.h"
 #include "engines/karvelin/Lanes.h"
 #include "engines/karvelin/ModTables.h"
@@ -19,24 +20,10 @@ namespace vorl::karvelin
 
 namespace
 {
-
-constexpr int kCutoff = 314;
-constexpr int kDrive = 317;
-constexpr int kFeedbackOn = 323;
-constexpr int kFeedbackAmount = 325;
-constexpr int kHeatOn = 327;
-constexpr int kHeatAmount = 328;
-constexpr int kEnv3On = 340;
-constexpr int kEnv3Dest = 345;
-constexpr int kEnv3Amount = 346;
-constexpr int kWheelDest = 353;
-constexpr int kWheelAmount = 354;
 constexpr int kLastWindParam = kFirstWindParam + kNumWindBlockParams - 1;
 
 // TAPS LEVEL moves TAP 2 and TAP 3 with TAP 1.
 constexpr int kTapsLevelRow = 31;
-constexpr int kTap2Level = 360;
-constexpr int kTap3Level = 361;
 
 // Switching HOLD on in silence holds a low C, so the switch is heard.
 constexpr int kHoldNote = 36;
@@ -136,7 +123,7 @@ public:
         {
             own.knob[param] = frame.knob[param];
             if (row == kTapsLevelRow)
-                for (int tap : {kTap2Level, kTap3Level})
+                for (int tap : {param::tap2Level, param::tap3Level})
                     own.knob[tap] = frame.knob[tap];
         }
 
@@ -146,7 +133,7 @@ public:
         {
             set(param, fromModKnob(param, own.knob[param]));
             if (row == kTapsLevelRow)
-                for (int tap : {kTap2Level, kTap3Level})
+                for (int tap : {param::tap2Level, param::tap3Level})
                     set(tap, fromKnob(tap, own.knob[tap]));
         }
     }
@@ -196,7 +183,7 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
                      const Transport& transport) noexcept
 {
     // The wheel may pull CUTOFF down to 60 Hz and no further.
-    static const float wheelCutFloor = toKnob(kCutoff, 60.0f);
+    static const float wheelCutFloor = toKnob(param::cutoff, 60.0f);
 
     values = &valueArray;
     output.clear();
@@ -206,8 +193,8 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
 
     // A new voice layout starts from no held notes; what sounded is let go,
     // except before the first chunk, when nothing has sounded yet.
-    const int mode = valueInt(kVoiceMode);
-    const int unison = valueInt(kUnison);
+    const int mode = valueInt(param::voiceMode);
+    const int unison = valueInt(param::unison);
     if (mode != lastMode || unison != lastUnison)
     {
         if (lastMode >= 0)
@@ -217,7 +204,7 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
         lastUnison = unison;
     }
 
-    const bool holdOn = value(kHold) > 0.5f;
+    const bool holdOn = value(param::hold) > 0.5f;
     if (holdOn && !holdWasOn && !anyVoiceSounding())
     {
         noteOn(kHoldNote, kHoldVelocity);
@@ -240,9 +227,9 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
     float* left = output.getWritePointer(0);
     float* right = output.getNumChannels() >= 2 ? output.getWritePointer(1) : nullptr;
 
-    const int env3Row = std::clamp(valueInt(kEnv3Dest), 0, kNumDests - 1);
-    const bool envMod = value(kEnv3On) > 0.5f && env3Row > 0;
-    const int wheelRow = std::clamp(valueInt(kWheelDest), 0, kNumDests - 1);
+    const int env3Row = std::clamp(valueInt(param::env3Dest), 0, kNumDests - 1);
+    const bool envMod = value(param::env3On) > 0.5f && env3Row > 0;
+    const int wheelRow = std::clamp(valueInt(param::wheelDest), 0, kNumDests - 1);
 
     auto event = midi.cbegin();
     const auto lastEvent = midi.cend();
@@ -264,9 +251,9 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
         modulateLanes(*this, valueArray, frame);
 
         // The wheel comes after the lanes' scale, so its pitch bends freely.
-        const float cutoffBefore = frame.knob[kCutoff];
-        applyModSource(frame, modWheel, value(kWheelAmount), wheelRow);
-        frame.knob[kCutoff] = std::max(frame.knob[kCutoff], std::min(wheelCutFloor, cutoffBefore));
+        const float cutoffBefore = frame.knob[param::cutoff];
+        applyModSource(frame, modWheel, value(param::wheelAmount), wheelRow);
+        frame.knob[param::cutoff] = std::max(frame.knob[param::cutoff], std::min(wheelCutFloor, cutoffBefore));
 
         for (int i : movableList)
         {
@@ -282,7 +269,7 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
         int rendered = 0;
         if (envMod)
         {
-            VoiceModulation own(frame, blockValues, env3Row, value(kEnv3Amount));
+            VoiceModulation own(frame, blockValues, env3Row, value(param::env3Amount));
             for (auto& voice : voices)
             {
                 if (!voice.active)
@@ -354,9 +341,9 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
         publishBlock(*this);
     }
 
-    const float heatPush = value(kHeatOn) > 0.5f ? value(kHeatAmount) : 0.0f;
-    const float feedbackPush = value(kFeedbackOn) > 0.5f ? value(kFeedbackAmount) : 0.0f;
-    const float push = std::clamp(0.25f * value(kDrive) + 0.6f * heatPush + 0.4f * feedbackPush, 0.0f, 1.0f);
+    const float heatPush = value(param::heatOn) > 0.5f ? value(param::heat) : 0.0f;
+    const float feedbackPush = value(param::fbOn) > 0.5f ? value(param::fbAmount) : 0.0f;
+    const float push = std::clamp(0.25f * value(param::filterDrive) + 0.6f * heatPush + 0.4f * feedbackPush, 0.0f, 1.0f);
     glow += (push - glow) * kGlowFollow;
 
     for (int lane = 0; lane < kNumLanes; ++lane)

@@ -1,4 +1,5 @@
 #include "engines/karvelin/Engine.h"
+#include "engines/karvelin/ParamIndex.h"
 #include "support/AllocationCounter.h"
 #include "support/KarvelinDriver.h"
 
@@ -10,6 +11,8 @@
 
 namespace
 {
+
+namespace param = vorl::karvelin::param;
 
 using vorl::karvelin::EnvState;
 using Engine = vorl::karvelin::Engine;
@@ -24,8 +27,8 @@ protected:
 
     void mode(int voiceMode, int unison = 1)
     {
-        d.set(Engine::kVoiceMode, static_cast<float>(voiceMode));
-        d.set(Engine::kUnison, static_cast<float>(unison));
+        d.set(param::voiceMode, static_cast<float>(voiceMode));
+        d.set(param::unison, static_cast<float>(unison));
     }
 
     // Plays a sequence: a positive entry is a note-on at velocity 0.8, a
@@ -210,7 +213,7 @@ TEST_F(Notes, MonoReturnRestartsEnvelopesLegatoGlides)
 TEST_F(Notes, FreshStartDrawsFromTheVoiceGenerator)
 {
     mode(Engine::modePoly4);
-    d.set(Engine::kSlop, 0.5f);
+    d.set(param::slop, 0.5f);
     auto& v = e.voices[0];
     v.phase[2] = 0.3;
     v.phase[3] = 0.6;
@@ -243,12 +246,12 @@ TEST_F(Notes, GlideStartsAtTheLastNote)
     e.noteOn(72, 0.8f);
     EXPECT_FLOAT_EQ(e.voices[0].pitch, 72.0f); // no glide: at the note
 
-    d.set(Engine::kGlide, 100.0f);
+    d.set(param::glide, 100.0f);
     e.noteOn(64, 0.8f);
     EXPECT_FLOAT_EQ(e.voices[1].pitch, 72.0f);
     EXPECT_FLOAT_EQ(e.lastNote, 64.0f);
 
-    d.set(Engine::kGlide, 0.4f); // 0.5 ms or less is no glide
+    d.set(param::glide, 0.4f); // 0.5 ms or less is no glide
     e.noteOn(50, 0.8f);
     EXPECT_FLOAT_EQ(e.voices[2].pitch, 50.0f);
 }
@@ -312,7 +315,7 @@ TEST_F(Notes, PedalAndHoldKeepNotes)
             SCOPED_TRACE(std::to_string(m) + (useHold ? " hold" : " pedal"));
             d.prepare(48000.0, 512);
             mode(m);
-            d.set(Engine::kHold, useHold ? 1.0f : 0.0f);
+            d.set(param::hold, useHold ? 1.0f : 0.0f);
             e.pedal = !useHold;
 
             play({60, 64, -60, -64});
@@ -324,7 +327,7 @@ TEST_F(Notes, PedalAndHoldKeepNotes)
             // What process does when the pedal comes up or HOLD goes off:
             // a note-off for every key that is not down.
             e.pedal = false;
-            d.set(Engine::kHold, 0.0f);
+            d.set(param::hold, 0.0f);
             for (int k = 0; k < 128; ++k)
                 if (!e.keyHeld[k])
                     e.noteOff(k);
@@ -344,13 +347,13 @@ TEST_F(Notes, KeyResetOnlyFromSilence)
             lane.stepCount = 5;
     };
 
-    d.set(Engine::kKeyReset, 0.0f);
+    d.set(param::keyReset, 0.0f);
     dirtyLanes();
     e.noteOn(60, 0.8f);
     EXPECT_EQ(e.beat, 3.5);
     e.noteOff(60);
 
-    d.set(Engine::kKeyReset, 1.0f);
+    d.set(param::keyReset, 1.0f);
     dirtyLanes();
     e.noteOn(62, 0.8f); // voice 0 still releases but nothing is gated: silence
     EXPECT_EQ(e.beat, 0.0);
@@ -470,7 +473,7 @@ TEST_F(Notes, NoAllocation)
 {
     d.set(Engine::laneDestIndex(0), kDestPitch);
     d.startRecording(0);
-    d.set(Engine::kGlide, 50.0f);
+    d.set(param::glide, 50.0f);
 
     vorl::test::AllocationScope scope;
     for (int m = Engine::modeMono; m <= Engine::modeUnison; ++m)

@@ -4,6 +4,7 @@
 // output, the meters and the scope, and an audio path that never allocates.
 
 #include "engines/karvelin/Engine.h"
+#include "engines/karvelin/ParamIndex.h"
 #include "engines/karvelin/View.h"
 #include "support/AllocationCounter.h"
 #include "support/KarvelinDriver.h"
@@ -18,6 +19,8 @@
 namespace
 {
 
+namespace param = vorl::karvelin::param;
+
 using vorl::karvelin::Engine;
 using vorl::test::KarvelinDriver;
 
@@ -26,9 +29,6 @@ constexpr int kCutoff = 314;
 constexpr int kEnv3On = 340;
 constexpr int kEnv3Dest = 345;
 constexpr int kEnv3Amount = 346;
-constexpr int kVoiceMode = 347;
-constexpr int kUnison = 348;
-constexpr int kHold = 352;
 constexpr int kWheelDest = 353;
 constexpr int kWheelAmount = 354;
 constexpr int kTempo = 388;
@@ -147,7 +147,7 @@ TEST_F(Process, LayoutChangeReleasesEverySoundingVoice)
         int index;
         float value;
     };
-    const Case cases[] = {{kUnison, 2.0f}, {kVoiceMode, 3.0f}, {kVoiceMode, 7.0f}};
+    const Case cases[] = {{param::unison, 2.0f}, {param::voiceMode, 3.0f}, {param::voiceMode, 7.0f}};
 
     for (const auto& c : cases)
     {
@@ -162,8 +162,8 @@ TEST_F(Process, LayoutChangeReleasesEverySoundingVoice)
         fresh.render(64);
         EXPECT_EQ(gatedVoices(*fresh), 0);
         EXPECT_GT(fresh->activeVoices, 0); // releasing, not cut
-        EXPECT_EQ(fresh->lastMode, static_cast<int>(fresh.get(kVoiceMode)));
-        EXPECT_EQ(fresh->lastUnison, static_cast<int>(fresh.get(kUnison)));
+        EXPECT_EQ(fresh->lastMode, static_cast<int>(fresh.get(param::voiceMode)));
+        EXPECT_EQ(fresh->lastUnison, static_cast<int>(fresh.get(param::unison)));
     }
 }
 
@@ -179,7 +179,7 @@ TEST_F(Process, UnchangedLayoutKeepsVoices)
 
 TEST_F(Process, HoldOnInSilenceHoldsALowC)
 {
-    d.set(kHold, 1.0f);
+    d.set(param::hold, 1.0f);
     d.render(64);
 
     const auto* v = sounding(*d, 36);
@@ -193,7 +193,7 @@ TEST_F(Process, HoldOnInSilenceHoldsALowC)
     // It holds, and switching HOLD off lets it go.
     d.render(256);
     EXPECT_NE(sounding(*d, 36), nullptr);
-    d.set(kHold, 0.0f);
+    d.set(param::hold, 0.0f);
     d.render(64);
     EXPECT_EQ(sounding(*d, 36), nullptr);
     EXPECT_FALSE(d->hold);
@@ -203,7 +203,7 @@ TEST_F(Process, HoldOnWhileAKeySoundsStartsNothing)
 {
     d.noteOn(60, 100);
     d.render(64);
-    d.set(kHold, 1.0f);
+    d.set(param::hold, 1.0f);
     d.render(64);
     EXPECT_EQ(sounding(*d, 36), nullptr);
     EXPECT_EQ(d->noteOnCount.load(), 1);
@@ -218,7 +218,7 @@ TEST_F(Process, HoldOffReleasesKeysThatAreUpUnlessThePedalIsDown)
         fresh.noteOn(60, 100);
         fresh.noteOn(64, 100);
         fresh.render(64);
-        fresh.set(kHold, 1.0f);
+        fresh.set(param::hold, 1.0f);
         fresh.noteOff(60);
         fresh.render(64);
         ASSERT_NE(sounding(*fresh, 60), nullptr); // HOLD keeps it
@@ -228,7 +228,7 @@ TEST_F(Process, HoldOffReleasesKeysThatAreUpUnlessThePedalIsDown)
         if (pedal)
             fresh.controller(64, 127);
         fresh.render(64);
-        fresh.set(kHold, 0.0f);
+        fresh.set(param::hold, 0.0f);
         fresh.render(64);
         EXPECT_EQ(sounding(*fresh, 60) != nullptr, pedal);
         EXPECT_NE(sounding(*fresh, 64), nullptr); // its key is still down
@@ -241,7 +241,7 @@ TEST_F(Process, PedalUpReleasesOnlyWhenHoldIsOff)
     {
         SCOPED_TRACE(holdOn);
         KarvelinDriver fresh;
-        fresh.set(kHold, holdOn ? 1.0f : 0.0f);
+        fresh.set(param::hold, holdOn ? 1.0f : 0.0f);
         fresh.noteOn(60, 100);
         fresh.controller(64, 127);
         fresh.render(64);
@@ -268,7 +268,7 @@ TEST_F(Process, AllNotesOffAndAllSoundOffReleaseEverything)
         fresh.noteOn(60, 100);
         fresh.noteOn(67, 100);
         fresh.render(64);
-        fresh.set(kHold, 1.0f);
+        fresh.set(param::hold, 1.0f);
         fresh.render(64);
         ASSERT_EQ(gatedVoices(*fresh), 2);
 
@@ -561,9 +561,9 @@ TEST_F(Process, BusyPhraseAllocatesNothing)
         d.pitchWheel(random.nextInt(16384), random.nextInt(512));
         d.controller(64, random.nextBool() ? 127 : 0, random.nextInt(512));
         if (block % 50 == 49)
-            d.set(kHold, d.get(kHold) > 0.5f ? 0.0f : 1.0f);
+            d.set(param::hold, d.get(param::hold) > 0.5f ? 0.0f : 1.0f);
         if (block % 100 == 99)
-            d.set(kUnison, d.get(kUnison) > 1.5f ? 1.0f : 2.0f);
+            d.set(param::unison, d.get(param::unison) > 1.5f ? 1.0f : 2.0f);
         d.render(512);
     }
     EXPECT_EQ(scope.count(), 0u);
@@ -595,15 +595,15 @@ TEST(Render, SettingsByIdAreValidatedAndClamped)
     using vorl::test::parseValue;
 
     EXPECT_EQ(findParam("cutoff"), kCutoff);
-    EXPECT_EQ(findParam("voiceMode"), kVoiceMode);
+    EXPECT_EQ(findParam("voiceMode"), param::voiceMode);
     EXPECT_EQ(findParam("noSuchThing"), -1);
     EXPECT_EQ(findParam(""), -1);
 
     EXPECT_EQ(parseValue(kCutoff, "99999"), 16000.0f);
     EXPECT_EQ(parseValue(kCutoff, "-5"), 20.0f);
     EXPECT_EQ(parseValue(kCutoff, " 440 "), 440.0f);
-    EXPECT_EQ(parseValue(kVoiceMode, "unison"), 7.0f);
-    EXPECT_EQ(parseValue(kVoiceMode, "POLY 4"), 3.0f);
+    EXPECT_EQ(parseValue(param::voiceMode, "unison"), 7.0f);
+    EXPECT_EQ(parseValue(param::voiceMode, "POLY 4"), 3.0f);
     EXPECT_FALSE(parseValue(kCutoff, "loud").has_value());
     EXPECT_FALSE(parseValue(kCutoff, "").has_value());
     EXPECT_FALSE(parseValue(kCutoff, "1e999").has_value());
