@@ -107,10 +107,31 @@ int toInt(const juce::var& value)
 }
 
 // JUCE's lenient decimal reading ("nan" and "inf" included; what cannot be
-// read gives 0) of one null-terminated run of bytes.
+// read gives 0) of one null-terminated run of bytes. JUCE gathers the exponent
+// in an int that overflows past nine digits, so an exponent longer than four
+// significant digits is read as 9999: the value it stands for (infinite or
+// zero) either way.
 double textToDouble(const char* text)
 {
-    juce::CharPointer_ASCII s(text);
+    std::string copy(text);
+    for (std::size_t i = 0; i < copy.size(); ++i)
+    {
+        if (copy[i] != 'e' && copy[i] != 'E')
+            continue;
+        std::size_t digits = i + 1;
+        if (digits < copy.size() && (copy[digits] == '+' || copy[digits] == '-'))
+            ++digits;
+        while (digits < copy.size() && copy[digits] == '0')
+            ++digits;
+        std::size_t end = digits;
+        while (end < copy.size() && copy[end] >= '0' && copy[end] <= '9')
+            ++end;
+        if (end - digits > 4)
+            copy.replace(digits, end - digits, "9999");
+        break;
+    }
+
+    juce::CharPointer_ASCII s(copy.c_str());
     return juce::CharacterFunctions::readDoubleValue(s);
 }
 

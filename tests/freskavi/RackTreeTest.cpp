@@ -227,11 +227,12 @@ TEST(RackTree, RepairsOrRefusesEveryBadFixture)
           } },
         { "positions clamped, non-finite ones at 0",
           R"(<RACK><PATCH layer="0"><M id="1" type="1" x="-3" y="55"/><M id="2" type="1" x="nan" y="inf"/>
-             <M id="3" type="1" x="1e300" y="-inf"/><M id="4" type="1" x="12.5" y="word"/></PATCH></RACK>)",
+             <M id="3" type="1" x="1e300" y="-inf"/><M id="4" type="1" x="12.5" y="word"/>
+             <M id="5" type="1" x="2.5e00000000001" y="1e40620001700"/></PATCH></RACK>)",
           [&](const Rack& r)
           {
               const auto& m = wind(r, 0).modules;
-              ASSERT_EQ(m.size(), 4u);
+              ASSERT_EQ(m.size(), 5u);
               EXPECT_EQ(m[0].x, 0.0f);
               EXPECT_EQ(m[0].y, 40.0f);
               EXPECT_EQ(m[1].x, 0.0f);
@@ -240,6 +241,8 @@ TEST(RackTree, RepairsOrRefusesEveryBadFixture)
               EXPECT_EQ(m[2].y, 0.0f);
               EXPECT_EQ(m[3].x, 12.5f);
               EXPECT_EQ(m[3].y, 0.0f);
+              EXPECT_EQ(m[4].x, 25.0f); // leading zeros of an exponent count for nothing
+              EXPECT_EQ(m[4].y, 0.0f);  // an exponent too long for an int is infinite
           } },
         { "repeated and unknown roles",
           R"(<RACK><PATCH layer="0"><M id="1" type="0" role="1"/><M id="2" type="0" role="1"/><M id="3" type="0" role="9"/>
