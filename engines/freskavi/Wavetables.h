@@ -11,8 +11,9 @@
 // call on the message thread, so the audio thread only ever finds it built.
 // One set serves both engines: the winds and THE KARVELIN read the same data.
 //
-// tableLevel and readTable are the one way to read the set; they are inline,
-// allocation-free and meant for the per-sample loops of the renderers.
+// tableLevel and readTable (or its two halves framePair and readFrames) are
+// the one way to read the set; they are inline, allocation-free and meant for
+// the per-sample loops of the renderers.
 
 #include <algorithm>
 #include <cmath>
@@ -71,28 +72,48 @@ inline int tableLevel(double freq, double rate) noexcept
     return std::clamp(static_cast<int>(std::ceil(std::log2(ratio))), 0, kWaveLevels - 1);
 }
 
-// One sample of table `t` at `level`, scan 0..1 (frame 0 to frame 7, blended)
-// and phase 0 <= phase < 1. Out-of-range table and level indices are clamped;
-// scan and phase are held to their ranges (a NaN reads as 0).
-inline float readTable(const Tables& set, int t, int level, float scan, double phase) noexcept
+// The two frames a scan of table `t` at `level` blends, and the crossfade
+// between them: the part of a read that stays put while the scan does, for
+// renderers that hold the scan for a block. Out-of-range table and level
+// indices are clamped; the scan is held to 0..1 (a NaN reads as 0).
+struct FramePair
+{
+    const float* lo;
+    const float* hi;
+    float mix; // 0 reads lo, 1 reads hi
+};
+
+inline FramePair framePair(const Tables& set, int t, int level, float scan) noexcept
 {
     t = std::clamp(t, 0, kWaveTables - 1);
     level = std::clamp(level, 0, kWaveLevels - 1);
 
+    const float s7 = 7.0f * scan;
+    const float q = s7 > 0.0f ? (s7 < 7.0f ? s7 : 7.0f) : 0.0f;
+    const int j = std::min(static_cast<int>(q), kWaveFrames - 2);
+    return {set.cycle(t, j, level), set.cycle(t, j + 1, level), q - static_cast<float>(j)};
+}
+
+// One sample of a frame pair at phase 0 <= phase < 1 (held to its range, a
+// NaN reads as 0).
+inline float readFrames(const FramePair& frames, double phase) noexcept
+{
     const double x = phase * kWaveCycle;
     const int i = static_cast<int>(x > 0.0 ? (x < kWaveCycle - 1.0 ? x : kWaveCycle - 1.0) : 0.0);
     const float r = static_cast<float>(x - i);
 
-    const float s7 = 7.0f * scan;
-    const float q = s7 > 0.0f ? (s7 < 7.0f ? s7 : 7.0f) : 0.0f;
-    const int j = std::min(static_cast<int>(q), kWaveFrames - 2);
-    const float g = q - static_cast<float>(j);
-
-    const float* lo = set.cycle(t, j, level);
-    const float* hi = set.cycle(t, j + 1, level);
+    const float* lo = frames.lo;
+    const float* hi = frames.hi;
     const float a = lo[i] + (lo[i + 1] - lo[i]) * r;
     const float b = hi[i] + (hi[i + 1] - hi[i]) * r;
-    return a + (b - a) * g;
+    return a + (b - a) * frames.mix;
+}
+
+// One sample of table `t` at `level`, scan 0..1 (frame 0 to frame 7, blended)
+// and phase 0 <= phase < 1, with the clamps of framePair and readFrames.
+inline float readTable(const Tables& set, int t, int level, float scan, double phase) noexcept
+{
+    return readFrames(framePair(set, t, level, scan), phase);
 }
 
 } // namespace vorl::freskavi

@@ -191,11 +191,12 @@ public:
     // Adds `n` internal-rate samples of `voice` into overL and overR.
     void renderVoice(Voice& voice, const ValueArray& blockValues, const float* pitchOffsets, float amp,
                      float pan, int n) noexcept;
-    // renderVoice in two halves, so that the filters of four voices can run
-    // side by side: stageVoice does everything up to the filter and queues the
-    // voice (a full queue of four goes through its filters at once);
-    // flushVoices runs what is queued. Every voice staged for a control block
-    // is in overL and overR only after flushVoices.
+    // renderVoice in two halves, so that several voices can run side by side:
+    // stageVoice works out the voice's settings for the block and queues it
+    // (a full queue is rendered at once); flushVoices renders what is queued.
+    // Every voice staged for a control block is in overL and overR, and its
+    // own state (phases, envelopes, `active`) is up to date, only after
+    // flushVoices.
     void stageVoice(Voice& voice, const ValueArray& blockValues, const float* pitchOffsets, float amp, float pan,
                     int n) noexcept;
     void flushVoices() noexcept;
@@ -243,7 +244,7 @@ public:
     // The wavetables WAVE 3 and WAVE 4 read, set by prepare; until then the
     // voices render nothing rather than build the set on the audio thread.
     const freskavi::Tables* waveTables = nullptr;
-    VoiceBatch voiceBatch; // voices staged for their filters
+    VoiceBatch voiceBatch; // voices staged for rendering
     HalfBand halfBandL, halfBandR;
 
     // Effects chain state.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace vorl::karvelin
 {
@@ -255,28 +256,75 @@ inline Lanes saturate(Lanes x) noexcept
     return x * (x2 + 27.0f) / (9.0f * x2 + 27.0f);
 }
 
-// The memories of four filter sides, laid out as FilterState.
-struct FilterLanes
+// N independent sets of four lanes, operated on set after set within each
+// operation: a filter sample is a long chain of dependent steps, and running
+// the chains of several sets side by side lets them overlap.
+template <int N>
+struct LaneSet
 {
-    Lanes ladder[4]{};
-    Lanes ladderSat[4]{};
-    Lanes svfBand{};
-    Lanes svfLow{};
+    Lanes v[N]{};
 };
 
-// The coefficients of four filter sides, laid out as FilterCoeffs.
-struct CoeffLanes
+template <int N, typename Op>
+inline LaneSet<N> eachSet(const LaneSet<N>& a, const LaneSet<N>& b, Op op) noexcept
 {
-    Lanes g{};
-    Lanes k{};
-    Lanes den{};
-    Lanes pre{};
+    LaneSet<N> r;
+    for (int c = 0; c < N; ++c)
+        r.v[c] = op(a.v[c], b.v[c]);
+    return r;
+}
+
+template <int N>
+inline LaneSet<N> splatSet(float x) noexcept
+{
+    LaneSet<N> r;
+    for (auto& v : r.v)
+        v = Lanes{} + x;
+    return r;
+}
+
+// clang-format off
+template <int N> inline LaneSet<N> operator+(const LaneSet<N>& a, const LaneSet<N>& b) noexcept { return eachSet(a, b, [](Lanes x, Lanes y) { return x + y; }); }
+template <int N> inline LaneSet<N> operator-(const LaneSet<N>& a, const LaneSet<N>& b) noexcept { return eachSet(a, b, [](Lanes x, Lanes y) { return x - y; }); }
+template <int N> inline LaneSet<N> operator*(const LaneSet<N>& a, const LaneSet<N>& b) noexcept { return eachSet(a, b, [](Lanes x, Lanes y) { return x * y; }); }
+template <int N> inline LaneSet<N> operator/(const LaneSet<N>& a, const LaneSet<N>& b) noexcept { return eachSet(a, b, [](Lanes x, Lanes y) { return x / y; }); }
+template <int N> inline LaneSet<N> operator*(float a, const LaneSet<N>& b) noexcept { return splatSet<N>(a) * b; }
+template <int N> inline LaneSet<N> operator/(const LaneSet<N>& a, float b) noexcept { return a / splatSet<N>(b); }
+template <int N> inline LaneSet<N>& operator+=(LaneSet<N>& a, const LaneSet<N>& b) noexcept { return a = a + b; }
+// clang-format on
+
+template <int N>
+inline LaneSet<N> saturate(LaneSet<N> x) noexcept
+{
+    for (auto& v : x.v)
+        v = saturate(v);
+    return x;
+}
+
+// The memories of N sets of four filter sides, laid out as FilterState.
+template <int N>
+struct FilterSet
+{
+    LaneSet<N> ladder[4]{};
+    LaneSet<N> ladderSat[4]{};
+    LaneSet<N> svfBand{};
+    LaneSet<N> svfLow{};
+};
+
+// The coefficients of N sets of four filter sides, laid out as FilterCoeffs.
+template <int N>
+struct CoeffSet
+{
+    LaneSet<N> g{};
+    LaneSet<N> k{};
+    LaneSet<N> den{};
+    LaneSet<N> pre{};
 };
 
 // Four saturated one-pole stages with global feedback from the last; the
 // 0.32 x input in the loop keeps the pass band from thinning as the
-// resonance rises. One side (FilterState, FilterCoeffs, float) or four
-// (FilterLanes, CoeffLanes, Lanes).
+// resonance rises. One side (FilterState, FilterCoeffs, float) or N sets of
+// four (FilterSet, CoeffSet, LaneSet).
 template <typename State, typename Coeffs, typename T>
 inline T ladderStep(State& f, T in, const Coeffs& c) noexcept
 {
@@ -294,7 +342,7 @@ inline T ladderStep(State& f, T in, const Coeffs& c) noexcept
 }
 
 // Trapezoidal state-variable low pass; the band integrator is saturated so
-// high resonance cannot run away. One side or four, as ladderStep.
+// high resonance cannot run away. One side or N sets of four, as ladderStep.
 template <typename State, typename Coeffs, typename T>
 inline T svfStep(State& f, T in, const Coeffs& c) noexcept
 {
@@ -306,30 +354,88 @@ inline T svfStep(State& f, T in, const Coeffs& c) noexcept
     return lp;
 }
 
-// Voices waiting for their filters. The renderer fills a queue with up to
-// four voices' filter inputs, ENV 2 levels and coefficients, then runs the
-// four through their filters in one pass and adds them into the engine's
-// oversampled buffers. One queue per filter kind.
-struct FilterQueue
+// What a comparison of two Lanes gives: all bits set where it holds.
+using LaneMask = std::int32_t __attribute__((vector_size(16)));
+
+// Voices waiting to be rendered, one queue per filter kind. Staging a voice
+// works out its settings for the block and files them in a slot; a full
+// queue, or the flush, runs them: the sources, envelopes and comb four voices
+// side by side, then the filters of up to sixteen at once, whose long chains of
+// saturators overlap. Every field is per slot and laid out so that four
+// neighbouring slots load as one vector.
+struct VoiceQueue
 {
     static constexpr int kSamples = 32; // internal samples of one control block
+    static constexpr int kGroups = 4;   // groups of kLanes voices
+    static constexpr int kSlots = kGroups * kLanes;
+    static constexpr int kSpareLine = 8; // stand-in comb line of a voice without the comb
 
-    alignas(16) float in[kSamples][2][kLanes]{}; // [sample][left, right][voice]
-    alignas(16) float env[kSamples][kLanes]{};   // ENV 2 after each sample's step
-    alignas(16) float g[2][kLanes]{};
-    alignas(16) float k[2][kLanes]{};
-    alignas(16) float den[2][kLanes]{};
-    alignas(16) float pre[2][kLanes]{};
-    alignas(16) float gain[2][kLanes]{}; // output level of each side, makeup included
-    Voice* voice[kLanes]{};
+    // Oscillators.
+    alignas(32) double inc[4][kSlots]{};      // phase steps: OSC 1, OSC 2, WAVE 3, WAVE 4
+    alignas(32) double syncScale[kSlots]{};   // 1 / OSC 1's step
+    alignas(32) std::int64_t sync[kSlots]{};  // all bits set when SYNC is on
+    alignas(32) std::int64_t waves[kSlots]{}; // all bits set when WAVES is on
+    alignas(16) float wave[2][kSlots]{};      // OSC 1 and OSC 2 WAVE, 0..3
+    alignas(16) float pw[2][kSlots]{};
+
+    // Wavetables, mixer and noise. A slot without WAVES reads a silent
+    // cycle at zero level and holds its phases.
+    const float* frameLo[2][kSlots]{}; // WAVE 3, WAVE 4
+    const float* frameHi[2][kSlots]{};
+    alignas(16) float frameMix[2][kSlots]{};
+    alignas(16) float ring[kSlots]{};
+    alignas(16) float level[4][kSlots]{};
+    alignas(16) float spread[kSlots]{};
+    alignas(16) float noise[kSlots]{};     // NOISE x 1.4; 0 when off
+    alignas(16) float noiseStep[kSlots]{}; // the noise filter's step; 0 when off
+    alignas(16) float white[kSamples][kSlots]{};
+
+    // Envelopes ENV 1, ENV 2, ENV 3.
+    alignas(16) float attack[3][kSlots]{};
+    alignas(16) float decay[3][kSlots]{};
+    alignas(16) float release[3][kSlots]{};
+    alignas(16) float sustain[3][kSlots]{};
+
+    // Comb. A slot without it runs on a spare line and keeps nothing.
+    float* combLine[2][kSlots]{}; // left, right
+    alignas(16) std::int32_t combOn[kSlots]{}; // all bits set when FEEDBACK is on
+    alignas(16) std::int32_t combLength[kSlots]{};
+    alignas(16) float combDelay[kSlots]{};
+    alignas(16) float dampK[kSlots]{};
+    alignas(16) float fbGain[kSlots]{};
+    float spareLine[2][kSlots][kSpareLine]{};
+
+    // Filters, per side.
+    alignas(16) float g[2][kSlots]{};
+    alignas(16) float k[2][kSlots]{};
+    alignas(16) float den[2][kSlots]{};
+    alignas(16) float pre[2][kSlots]{};
+    alignas(16) float gain[2][kSlots]{}; // output level of each side, makeup included
+
+    // What the sources hand the filters.
+    alignas(16) float in[kSamples][2][kSlots]{}; // [sample][left, right][slot]
+    alignas(16) float env[kSamples][kSlots]{};   // ENV 2 after each sample's step
+
+    Voice* voice[kSlots]{};
+    std::int32_t shape[kSlots]{}; // which parts of the source loop a slot needs
     int count = 0;
     int n = 0; // samples of the queued voices
 };
 
+// The last coefficients worked out for one envelope and what they came from;
+// the voices of a block mostly share their envelope settings.
+struct EnvCache
+{
+    float settings[4]{}; // ATTACK, DECAY, SUSTAIN, RELEASE as given
+    double rate = 0.0;   // 0 while empty
+    EnvCoeffs coeffs;
+};
+
 struct VoiceBatch
 {
-    FilterQueue ladder; // 4 POLE
-    FilterQueue svf;    // 2 POLE
+    VoiceQueue ladder; // 4 POLE
+    VoiceQueue svf;    // 2 POLE
+    EnvCache envCache[3];
 };
 
 } // namespace vorl::karvelin

@@ -5,19 +5,25 @@
 //
 // Everything that depends only on the settings (pitches, levels, envelope,
 // filter and comb coefficients, the wavetable level and frames) is worked out
-// once per call. The sources, envelopes and comb of a voice then run in a
-// sample loop that is a template over the three switches that change its
-// shape (WAVES, NOISE, FEEDBACK), so it carries no branch on a setting; it
-// keeps the running state in locals so the compiler can hold it in registers.
-// The filters come last and four voices at a time: each filter sample is a
-// long chain of dependent saturators, and one voice alone would leave the
-// processor waiting on it.
+// once per call, when the voice is staged, and filed in a queue slot. The
+// voices then run four side by side, one per vector lane: the sources,
+// envelopes and comb in a sample loop that is a template over the parts any
+// of the four needs (a voice without a part runs it silent, so the loop
+// carries no branch on a setting), and then the filters of up to sixteen
+// voices together. Each filter sample is a long chain of dependent
+// saturators; several voices' chains at once keep the processor busy while
+// one alone would leave it waiting. Every lane does exactly the arithmetic a
+// voice rendered alone would, in the same order.
 
 #include "engines/freskavi/Wavetables.h"
 #include "engines/karvelin/Engine.h"
 #include "engines/karvelin/VoiceDsp.h"
 
+#include <array>
 #include <cmath>
+#include <concepts>
+#include <cstring>
+#include <utility>
 
 namespace vorl::karvelin
 {
@@ -29,238 +35,654 @@ namespace vp = voiceParam;
 
 constexpr float kPanLaw = 1.41419995f; // a centred voice sounds at 1 on both sides
 
-static_assert(FilterQueue::kSamples == Engine::kOverBlock);
+static_assert(VoiceQueue::kSamples == Engine::kOverBlock);
 
-// What the source loop reads, fixed for the call.
-struct BlockSetup
+// The parts of the source loop a slot needs.
+enum Part : std::int32_t
 {
-    double inc[4]{}; // OSC 1, OSC 2, WAVE 3, WAVE 4
-    float wave1 = 0.0f, pw1 = 0.5f, wave2 = 0.0f, pw2 = 0.5f;
-    bool sync = false;
+    partPulse = 1, // an OSC WAVE of 1 or more
+    partWaves = 2,
+    partNoise = 4,
+    partComb = 8
+};
+constexpr int kSourceShapes = 16;
 
-    const freskavi::Tables* tables = nullptr;
-    int table3 = 0, level3 = 0, table4 = 0, level4 = 0;
-    float scan3 = 0.0f, scan4 = 0.0f, ring = 0.0f;
+// What a slot without WAVES reads.
+const float* silentCycle() noexcept
+{
+    static constexpr float cycle[freskavi::kWaveStride]{};
+    return cycle;
+}
 
-    float noise = 0.0f; // NOISE x 1.4
+template <typename V, typename T>
+[[gnu::always_inline]] inline V load(const T* p) noexcept
+{
+    V v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
 
-    float level1 = 0.0f, level2 = 0.0f, level3Gain = 0.0f, level4Gain = 0.0f;
-    float spread = 1.0f; // how much of OSC 2 and WAVE 4 reaches the left, and the reverse
+template <typename V, typename T>
+[[gnu::always_inline]] inline void store(T* p, V v) noexcept
+{
+    std::memcpy(p, &v, sizeof(v));
+}
 
-    EnvCoeffs env1, env2, env3;
+// Four doubles as two register-wide halves: wider vectors than the portable
+// build's registers are split element by element, with branches, when they
+// are compared or selected.
+using Double2 = double __attribute__((vector_size(16)));
+using Mask2 = std::int64_t __attribute__((vector_size(16)));
 
-    float combDelay = 2.0f;
-    float dampK = 1.0f;
-    float fbGain = 0.0f;
+struct DoubleLanes
+{
+    Double2 half[2];
 };
 
-// Sources, envelopes and comb of one voice for n samples: writes the filter
-// inputs and ENV 2 levels into `slot` of the queue.
-template <bool Waves, bool Noise, bool Comb>
-void renderSources(Voice& voice, const BlockSetup& setup, FilterQueue& queue, int slot, int n) noexcept
+struct DoubleMask
 {
-    const BlockSetup b = setup;
-    double phase0 = voice.phase[0], phase1 = voice.phase[1], phase2 = voice.phase[2], phase3 = voice.phase[3];
-    EnvState env1 = voice.env1, env2 = voice.env2, env3 = voice.env3;
-    float noiseLow = voice.noiseLow;
-    float dampL = voice.combDampL, dampR = voice.combDampR;
+    Mask2 half[2]; // all bits set where a comparison holds
+};
 
-    float* const combL = voice.combL.data();
-    float* const combR = voice.combR.data();
-    const int combN = static_cast<int>(voice.combL.size());
-    int combWrite = voice.combWrite;
+template <typename T>
+concept DoubleOperand = std::same_as<T, DoubleLanes> || std::same_as<T, double>;
 
-    const double inc1 = b.inc[0], inc2 = b.inc[1], inc3 = b.inc[2], inc4 = b.inc[3];
-    const double syncScale = 1.0 / std::max(inc1, 1e-9);
-    const freskavi::Tables& tables = *b.tables;
+template <typename A, typename B>
+concept DoublePair = DoubleOperand<A> && DoubleOperand<B> && (std::same_as<A, DoubleLanes> || std::same_as<B, DoubleLanes>);
 
-    for (int i = 0; i < n; ++i)
+[[gnu::always_inline]] inline Double2 halfOf(const DoubleLanes& x, int h) noexcept
+{
+    return x.half[h];
+}
+
+[[gnu::always_inline]] inline double halfOf(double x, int) noexcept
+{
+    return x;
+}
+
+// Applies op to both halves of a and b, either of which may be a double.
+template <typename A, typename B, typename Op>
+[[gnu::always_inline]] inline auto byHalves(A a, B b, Op op) noexcept
+{
+    using Half = decltype(op(halfOf(a, 0), halfOf(b, 0)));
+    if constexpr (std::same_as<Half, Mask2>)
+        return DoubleMask{{op(halfOf(a, 0), halfOf(b, 0)), op(halfOf(a, 1), halfOf(b, 1))}};
+    else
+        return DoubleLanes{{op(halfOf(a, 0), halfOf(b, 0)), op(halfOf(a, 1), halfOf(b, 1))}};
+}
+
+// clang-format off
+template <typename A, typename B> requires DoublePair<A, B>
+[[gnu::always_inline]] inline DoubleLanes operator+(A a, B b) noexcept { return byHalves(a, b, [](auto x, auto y) { return x + y; }); }
+template <typename A, typename B> requires DoublePair<A, B>
+[[gnu::always_inline]] inline DoubleLanes operator-(A a, B b) noexcept { return byHalves(a, b, [](auto x, auto y) { return x - y; }); }
+template <typename A, typename B> requires DoublePair<A, B>
+[[gnu::always_inline]] inline DoubleLanes operator*(A a, B b) noexcept { return byHalves(a, b, [](auto x, auto y) { return x * y; }); }
+template <typename A, typename B> requires DoublePair<A, B>
+[[gnu::always_inline]] inline DoubleLanes operator/(A a, B b) noexcept { return byHalves(a, b, [](auto x, auto y) { return x / y; }); }
+template <typename A, typename B> requires DoublePair<A, B>
+[[gnu::always_inline]] inline DoubleMask operator<(A a, B b) noexcept { return byHalves(a, b, [](auto x, auto y) { return x < y; }); }
+template <typename A, typename B> requires DoublePair<A, B>
+[[gnu::always_inline]] inline DoubleMask operator>(A a, B b) noexcept { return byHalves(a, b, [](auto x, auto y) { return x > y; }); }
+template <typename A, typename B> requires DoublePair<A, B>
+[[gnu::always_inline]] inline DoubleMask operator>=(A a, B b) noexcept { return byHalves(a, b, [](auto x, auto y) { return x >= y; }); }
+// clang-format on
+
+[[gnu::always_inline]] inline DoubleLanes& operator+=(DoubleLanes& a, DoubleLanes b) noexcept
+{
+    a = a + b;
+    return a;
+}
+
+[[gnu::always_inline]] inline DoubleMask operator&(DoubleMask a, DoubleMask b) noexcept
+{
+    return {{a.half[0] & b.half[0], a.half[1] & b.half[1]}};
+}
+
+// a where the mask is set, else b. Masks come from comparisons, so a blend of
+// bits does it; the compiler's own select of 64-bit lanes would first test
+// each mask against zero, which the portable build does slowly.
+[[gnu::always_inline]] inline Double2 select(Mask2 m, Double2 a, Double2 b) noexcept
+{
+    return reinterpret_cast<Double2>((reinterpret_cast<Mask2>(a) & m) | (reinterpret_cast<Mask2>(b) & ~m));
+}
+
+[[gnu::always_inline]] inline DoubleLanes select(DoubleMask m, DoubleLanes a, DoubleLanes b) noexcept
+{
+    return {{select(m.half[0], a.half[0], b.half[0]), select(m.half[1], a.half[1], b.half[1])}};
+}
+
+[[gnu::always_inline]] inline Lanes select(LaneMask m, Lanes a, Lanes b) noexcept
+{
+    return reinterpret_cast<Lanes>((reinterpret_cast<LaneMask>(a) & m) | (reinterpret_cast<LaneMask>(b) & ~m));
+}
+
+[[gnu::always_inline]] inline DoubleLanes splat(double x) noexcept
+{
+    return {{Double2{} + x, Double2{} + x}};
+}
+
+[[gnu::always_inline]] inline double lane(const DoubleLanes& x, int j) noexcept
+{
+    return x.half[j >> 1][j & 1];
+}
+
+[[gnu::always_inline]] inline void setLane(DoubleLanes& x, int j, double value) noexcept
+{
+    x.half[j >> 1][j & 1] = value;
+}
+
+// Conversions go through a vector of the full width, which the compiler
+// splits into one instruction per half.
+using Double4 = double __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline DoubleLanes fromDouble4(const Double4& x) noexcept
+{
+    DoubleLanes d;
+    std::memcpy(&d, &x, sizeof(d));
+    return d;
+}
+
+[[gnu::always_inline]] inline DoubleLanes toDouble(Lanes x) noexcept
+{
+    return fromDouble4(__builtin_convertvector(x, Double4));
+}
+
+[[gnu::always_inline]] inline DoubleLanes toDouble(LaneMask x) noexcept
+{
+    return fromDouble4(__builtin_convertvector(x, Double4));
+}
+
+[[gnu::always_inline]] inline Lanes toFloat(const DoubleLanes& x) noexcept
+{
+    Double4 d;
+    std::memcpy(&d, &x, sizeof(d));
+    return __builtin_convertvector(d, Lanes);
+}
+
+// Truncated toward zero, as a cast to int.
+[[gnu::always_inline]] inline LaneMask toInt(const DoubleLanes& x) noexcept
+{
+    Double4 d;
+    std::memcpy(&d, &x, sizeof(d));
+    return __builtin_convertvector(d, LaneMask);
+}
+
+[[gnu::always_inline]] inline Lanes absLanes(Lanes x) noexcept
+{
+    return x < 0.0f ? -x : x;
+}
+
+[[gnu::always_inline]] inline DoubleLanes absLanes(DoubleLanes x) noexcept
+{
+    const DoubleLanes negated{{-x.half[0], -x.half[1]}};
+    return select(x < 0.0, negated, x);
+}
+
+// floor for x >= 0: every double from 2^52 on is whole, and adding 2^52
+// rounds anything below it to a whole number.
+[[gnu::always_inline]] inline DoubleLanes floorLanes(DoubleLanes x) noexcept
+{
+    constexpr double whole = 4503599627370496.0;
+    const DoubleLanes r = (x + whole) - whole;
+    return select(x >= whole, x, select(r > x, r - 1.0, r));
+}
+
+[[gnu::always_inline]] inline DoubleMask operator|(DoubleMask a, DoubleMask b) noexcept
+{
+    return {{a.half[0] | b.half[0], a.half[1] | b.half[1]}};
+}
+
+[[gnu::always_inline]] inline bool any(DoubleMask m) noexcept
+{
+    const Mask2 both = m.half[0] | m.half[1];
+    return (both[0] | both[1]) != 0;
+}
+
+// blep, lane by lane. Most samples of most voices lie away from an edge,
+// where the residual is 0, so the division waits until some lane needs it.
+[[gnu::always_inline]] inline DoubleLanes blepLanes(DoubleLanes t, DoubleLanes dt) noexcept
+{
+    const DoubleMask rising = t < dt;
+    const DoubleMask falling = t > 1.0 - dt;
+    if (!any(rising | falling))
+        return splat(0.0);
+    const DoubleLanes x = select(rising, t, t - 1.0) / dt;
+    const DoubleLanes early = x + x - x * x - 1.0;
+    const DoubleLanes late = x * x + x + x + 1.0;
+    return select(rising, early, select(falling, late, splat(0.0)));
+}
+
+// analog, lane by lane; without Pulse no lane's wave reaches 1.
+template <bool Pulse>
+[[gnu::always_inline]] inline Lanes analogLanes(DoubleLanes t, DoubleLanes dt, Lanes wave, Lanes pw) noexcept
+{
+    const DoubleLanes edge = blepLanes(t, dt);
+    const Lanes saw = toFloat(2.0 * t - 1.0) - toFloat(edge);
+    const Lanes tri = toFloat(4.0 * absLanes(t - 0.5) - 1.0);
+    Lanes out = wave <= 0.001f ? saw : saw + (tri - saw) * wave;
+    if constexpr (Pulse)
+    {
+        const DoubleLanes width = toDouble(pw);
+        const DoubleLanes t2 = t - width;
+        const DoubleLanes high = select(t < width, splat(1.0), splat(-1.0));
+        const Lanes pulse = toFloat(edge + high - blepLanes(select(t2 < 0.0, t2 + 1.0, t2), dt)) - (2.0f * pw - 1.0f);
+        const Lanes toPulse = tri + (pulse - tri) * (wave - 1.0f);
+        const Lanes above = wave - 2.0f;
+        const Lanes mixed = pulse + (1.0f < above ? Lanes{} + 1.0f : above) * ((saw + pulse) * 0.62f - pulse);
+        out = wave < 1.0f ? out : (wave < 2.0f ? toPulse : mixed);
+    }
+    return out;
+}
+
+// readFrames, lane by lane, each lane from its own frame pair.
+[[gnu::always_inline]] inline Lanes readLanes(const float* const* lo, const float* const* hi, Lanes mix, DoubleLanes phase) noexcept
+{
+    const DoubleLanes x = phase * static_cast<double>(freskavi::kWaveCycle);
+    const DoubleLanes top = splat(freskavi::kWaveCycle - 1.0);
+    const LaneMask index = toInt(select(x > 0.0, select(x < top, x, top), splat(0.0)));
+    const Lanes r = toFloat(x - toDouble(index));
+    Lanes lo0, lo1, hi0, hi1;
+    for (int j = 0; j < kLanes; ++j)
+    {
+        const int i = index[j];
+        lo0[j] = lo[j][i];
+        lo1[j] = lo[j][i + 1];
+        hi0[j] = hi[j][i];
+        hi1[j] = hi[j][i + 1];
+    }
+    const Lanes a = lo0 + (lo1 - lo0) * r;
+    const Lanes b = hi0 + (hi1 - hi0) * r;
+    return a + (b - a) * mix;
+}
+
+// Four envelopes' coefficients, laid out as EnvCoeffs.
+struct EnvLanes
+{
+    Lanes attack, decay, release, sustain;
+};
+
+// stepEnvelope, lane by lane.
+[[gnu::always_inline]] inline void stepEnvelopes(Lanes& level, LaneMask& stage, const EnvLanes& c) noexcept
+{
+    constexpr std::int32_t idle = EnvState::kIdle, attack = EnvState::kAttack, decay = EnvState::kDecay,
+                           sustain = EnvState::kSustain, release = EnvState::kRelease;
+    const LaneMask attacking = stage == attack;
+    const LaneMask releasing = stage == release;
+    const LaneMask moving = (stage >= attack) & (stage <= release);
+    const Lanes target = attacking ? Lanes{} + 1.6f : (releasing ? Lanes{} : c.sustain);
+    const Lanes step = attacking ? c.attack : (releasing ? c.release : c.decay);
+    const Lanes l = moving ? level + (target - level) * step : (stage == idle ? Lanes{} : level);
+
+    const LaneMask peaked = attacking & (l >= 1.0f);
+    const LaneMask settled = (stage == decay) & (absLanes(l - c.sustain) < 0.0001f);
+    const LaneMask ended = releasing & (l < 0.00001f);
+    level = peaked ? Lanes{} + 1.0f : (ended ? Lanes{} : l);
+    const LaneMask none{};
+    stage = peaked ? none + decay : (settled ? none + sustain : (ended ? none + idle : stage));
+}
+
+EnvState* envelopeOf(Voice& voice, int e) noexcept
+{
+    return e == 0 ? &voice.env1 : (e == 1 ? &voice.env2 : &voice.env3);
+}
+
+// Sources, envelopes and comb of the four voices of `group` for the queue's
+// n samples: writes their filter inputs and ENV 2 levels, then hands each
+// voice its running state back and lets it go once ENV 2 has run out.
+template <bool Pulse, bool Waves, bool Noise, bool Comb>
+void renderSources(VoiceQueue& q, int group) noexcept
+{
+    const int base = group * kLanes;
+    const auto lanes = [&](const float* row) { return load<Lanes>(row + base); };
+    const auto doubles = [&](const double* row) { return load<DoubleLanes>(row + base); };
+    const auto doubleMasks = [&](const std::int64_t* row) { return load<DoubleMask>(row + base); };
+    const auto masks = [&](const std::int32_t* row) { return load<LaneMask>(row + base); };
+
+    // An empty slot runs from zero, silent.
+    DoubleLanes phase[4]{};
+    Lanes envLevel[3]{};
+    LaneMask envStage[3]{};
+    Lanes noiseLow{}, dampL{}, dampR{};
+    LaneMask write{};
+    for (int j = 0; j < kLanes; ++j)
+    {
+        Voice* const voice = q.voice[base + j];
+        if (voice == nullptr)
+            continue;
+        for (int k = 0; k < 4; ++k)
+            setLane(phase[k], j, voice->phase[k]);
+        for (int e = 0; e < 3; ++e)
+        {
+            envLevel[e][j] = envelopeOf(*voice, e)->level;
+            envStage[e][j] = envelopeOf(*voice, e)->stage;
+        }
+        noiseLow[j] = voice->noiseLow;
+        if ((q.shape[base + j] & partComb) != 0)
+        {
+            dampL[j] = voice->combDampL;
+            dampR[j] = voice->combDampR;
+            write[j] = voice->combWrite;
+        }
+    }
+
+    const DoubleLanes inc1 = doubles(q.inc[0]), inc2 = doubles(q.inc[1]);
+    const DoubleLanes inc3 = doubles(q.inc[2]), inc4 = doubles(q.inc[3]);
+    const DoubleLanes syncScale = doubles(q.syncScale);
+    const DoubleMask sync = doubleMasks(q.sync);
+    const DoubleMask waves = doubleMasks(q.waves);
+    const Lanes wave1 = lanes(q.wave[0]), wave2 = lanes(q.wave[1]);
+    const Lanes pw1 = lanes(q.pw[0]), pw2 = lanes(q.pw[1]);
+    const Lanes level1 = lanes(q.level[0]), level2 = lanes(q.level[1]);
+    const Lanes level3 = lanes(q.level[2]), level4 = lanes(q.level[3]);
+    const Lanes spread = lanes(q.spread);
+    const Lanes mix3 = lanes(q.frameMix[0]), mix4 = lanes(q.frameMix[1]);
+    const Lanes ring = lanes(q.ring);
+    const Lanes noise = lanes(q.noise), noiseStep = lanes(q.noiseStep);
+    EnvLanes envCoeffs[3];
+    for (int e = 0; e < 3; ++e)
+        envCoeffs[e] = {lanes(q.attack[e]), lanes(q.decay[e]), lanes(q.release[e]), lanes(q.sustain[e])};
+    const float* const* lo3 = q.frameLo[0] + base;
+    const float* const* hi3 = q.frameHi[0] + base;
+    const float* const* lo4 = q.frameLo[1] + base;
+    const float* const* hi4 = q.frameHi[1] + base;
+    float* const* lineL = q.combLine[0] + base;
+    float* const* lineR = q.combLine[1] + base;
+    const LaneMask combOn = masks(q.combOn);
+    const LaneMask length = masks(q.combLength);
+    const Lanes lengthF = __builtin_convertvector(length, Lanes);
+    const Lanes delay = lanes(q.combDelay), dampK = lanes(q.dampK), fbGain = lanes(q.fbGain);
+
+    for (int i = 0; i < q.n; ++i)
     {
         // OSC 1, and OSC 2 restarted by its wrap, offset by how far into the
         // sample the wrap fell.
-        double x = phase0 + inc1;
-        const bool wrapped = x >= 1.0;
-        double frac = 0.0;
-        if (wrapped)
-        {
-            frac = (x - 1.0) * syncScale;
-            x -= 1.0;
-        }
-        phase0 = x;
-        phase1 = b.sync && wrapped ? frac * inc2 : phase1 + inc2;
-        if (phase1 >= 1.0)
-            phase1 -= std::floor(phase1);
+        const DoubleLanes x = phase[0] + inc1;
+        const DoubleMask wrapped = x >= 1.0;
+        const DoubleLanes past = x - 1.0;
+        phase[0] = select(wrapped, past, x);
+        const DoubleLanes p1 = select(sync & wrapped, past * syncScale * inc2, phase[1] + inc2);
+        phase[1] = select(p1 >= 1.0, p1 - floorLanes(p1), p1);
 
-        const float o1 = analog(phase0, inc1, b.wave1, b.pw1);
-        const float o2 = analog(phase1, inc2, b.wave2, b.pw2);
+        const Lanes o1 = analogLanes<Pulse>(phase[0], inc1, wave1, pw1);
+        const Lanes o2 = analogLanes<Pulse>(phase[1], inc2, wave2, pw2);
 
-        float left = o1 * b.level1 + o2 * b.level2 * b.spread;
-        float right = o1 * b.level1 * b.spread + o2 * b.level2;
+        Lanes left = o1 * level1 + o2 * level2 * spread;
+        Lanes right = o1 * level1 * spread + o2 * level2;
 
         if constexpr (Waves)
         {
-            phase2 += inc3;
-            if (phase2 >= 1.0)
-                phase2 -= 1.0;
-            phase3 += inc4;
-            if (phase3 >= 1.0)
-                phase3 -= 1.0;
-            float w3 = freskavi::readTable(tables, b.table3, b.level3, b.scan3, phase2);
-            const float w4 = freskavi::readTable(tables, b.table4, b.level4, b.scan4, phase3);
+            // A slot without WAVES steps by 0 and never wraps.
+            phase[2] += inc3;
+            phase[2] = select((phase[2] >= 1.0) & waves, phase[2] - 1.0, phase[2]);
+            phase[3] += inc4;
+            phase[3] = select((phase[3] >= 1.0) & waves, phase[3] - 1.0, phase[3]);
+            Lanes w3 = readLanes(lo3, hi3, mix3, phase[2]);
+            const Lanes w4 = readLanes(lo4, hi4, mix4, phase[3]);
             // RING 0 leaves WAVE 3 exactly as it is.
-            w3 = w3 + (1.4f * w3 * w4 - w3) * b.ring;
-            left += w3 * b.level3Gain + w4 * b.level4Gain * b.spread;
-            right += w3 * b.level3Gain * b.spread + w4 * b.level4Gain;
+            w3 = w3 + (1.4f * w3 * w4 - w3) * ring;
+            left += w3 * level3 + w4 * level4 * spread;
+            right += w3 * level3 * spread + w4 * level4;
         }
 
         if constexpr (Noise)
         {
-            const float white = 2.0f * voice.random.nextFloat() - 1.0f;
-            noiseLow += (white - noiseLow) * 0.35f;
-            const float nz = noiseLow * b.noise;
+            noiseLow += (lanes(q.white[i]) - noiseLow) * noiseStep;
+            const Lanes nz = noiseLow * noise;
             left += nz;
             right += nz;
         }
 
-        stepEnvelope(env1, b.env1);
-        stepEnvelope(env2, b.env2);
-        stepEnvelope(env3, b.env3);
-
         if constexpr (Comb)
         {
-            float rp = static_cast<float>(combWrite) - b.combDelay;
-            if (rp < 0.0f)
-                rp += static_cast<float>(combN);
-            int i0 = static_cast<int>(rp);
-            const float fraction = rp - static_cast<float>(i0);
+            Lanes rp = __builtin_convertvector(write, Lanes) - delay;
+            rp = rp < 0.0f ? rp + lengthF : rp;
+            LaneMask i0 = __builtin_convertvector(rp, LaneMask);
+            const Lanes fraction = rp - __builtin_convertvector(i0, Lanes);
             // A position a hair below the line's end can round up onto it.
-            if (i0 >= combN)
-                i0 = 0;
-            const int i1 = i0 + 1 == combN ? 0 : i0 + 1;
+            i0 = i0 >= length ? 0 : i0;
+            const LaneMask i1 = i0 + 1 == length ? 0 : i0 + 1;
 
-            const float yl = combL[i0] + (combL[i1] - combL[i0]) * fraction;
-            dampL += (softClip(1.1f * yl) - dampL) * b.dampK;
-            left = 0.8f * left + b.fbGain * dampL;
-            combL[combWrite] = left;
-
-            const float yr = combR[i0] + (combR[i1] - combR[i0]) * fraction;
-            dampR += (softClip(1.1f * yr) - dampR) * b.dampK;
-            right = 0.8f * right + b.fbGain * dampR;
-            combR[combWrite] = right;
-
-            combWrite = combWrite + 1 == combN ? 0 : combWrite + 1;
+            Lanes l0, l1, r0, r1;
+            for (int j = 0; j < kLanes; ++j)
+            {
+                l0[j] = lineL[j][i0[j]];
+                l1[j] = lineL[j][i1[j]];
+                r0[j] = lineR[j][i0[j]];
+                r1[j] = lineR[j][i1[j]];
+            }
+            dampL += (saturate(1.1f * (l0 + (l1 - l0) * fraction)) - dampL) * dampK;
+            dampR += (saturate(1.1f * (r0 + (r1 - r0) * fraction)) - dampR) * dampK;
+            const Lanes combedL = 0.8f * left + fbGain * dampL;
+            const Lanes combedR = 0.8f * right + fbGain * dampR;
+            for (int j = 0; j < kLanes; ++j)
+            {
+                lineL[j][write[j]] = combedL[j];
+                lineR[j][write[j]] = combedR[j];
+            }
+            left = select(combOn, combedL, left);
+            right = select(combOn, combedR, right);
+            write = write + 1 == length ? 0 : write + 1;
         }
 
-        queue.in[i][0][slot] = left;
-        queue.in[i][1][slot] = right;
-        queue.env[i][slot] = env2.level;
+        store(q.in[i][0] + base, left);
+        store(q.in[i][1] + base, right);
     }
 
-    voice.phase[0] = phase0;
-    voice.phase[1] = phase1;
-    voice.phase[2] = phase2;
-    voice.phase[3] = phase3;
-    voice.env1 = env1;
-    voice.env2 = env2;
-    voice.env3 = env3;
-    voice.noiseLow = noiseLow;
-    voice.combDampL = dampL;
-    voice.combDampR = dampR;
-    voice.combWrite = combWrite;
+    // The envelopes depend on nothing above; a loop of their own keeps the
+    // one above within the registers.
+    for (int i = 0; i < q.n; ++i)
+    {
+        for (int e = 0; e < 3; ++e)
+            stepEnvelopes(envLevel[e], envStage[e], envCoeffs[e]);
+        store(q.env[i] + base, envLevel[1]);
+    }
+
+    for (int j = 0; j < kLanes; ++j)
+    {
+        Voice* const voice = q.voice[base + j];
+        if (voice == nullptr)
+            continue;
+        for (int k = 0; k < 4; ++k)
+            voice->phase[k] = lane(phase[k], j);
+        for (int e = 0; e < 3; ++e)
+        {
+            envelopeOf(*voice, e)->level = envLevel[e][j];
+            envelopeOf(*voice, e)->stage = envStage[e][j];
+        }
+        const int shape = q.shape[base + j];
+        if ((shape & partNoise) != 0)
+            voice->noiseLow = noiseLow[j];
+        if ((shape & partComb) != 0)
+        {
+            voice->combDampL = dampL[j];
+            voice->combDampR = dampR[j];
+            voice->combWrite = write[j];
+        }
+        if (!voice->gate && voice->env2.stage == EnvState::kIdle)
+            voice->active = false;
+    }
 }
 
-using SourceLoop = void (*)(Voice&, const BlockSetup&, FilterQueue&, int, int) noexcept;
+using SourceLoop = void (*)(VoiceQueue&, int) noexcept;
 
-// Indexed by WAVES + 2 NOISE + 4 FEEDBACK.
-constexpr SourceLoop kSourceLoops[8] = {
-    renderSources<false, false, false>, renderSources<true, false, false>, renderSources<false, true, false>,
-    renderSources<true, true, false>,   renderSources<false, false, true>, renderSources<true, false, true>,
-    renderSources<false, true, true>,   renderSources<true, true, true>,
-};
-
-Lanes loadLanes(const float* p) noexcept
+template <std::size_t... S>
+constexpr std::array<SourceLoop, sizeof...(S)> sourceLoops(std::index_sequence<S...>) noexcept
 {
-    Lanes v;
-    __builtin_memcpy(&v, p, sizeof(v));
-    return v;
+    return {&renderSources<(S & partPulse) != 0, (S & partWaves) != 0, (S & partNoise) != 0,
+                           (S & partComb) != 0>...};
 }
+
+// Indexed by the parts the four voices need between them.
+constexpr auto kSourceLoops = sourceLoops(std::make_index_sequence<kSourceShapes>{});
 
 float sumLanes(Lanes v) noexcept
 {
     return (v[0] + v[1]) + (v[2] + v[3]);
 }
 
-// Copies between one voice side's memories and lane j of four.
-void toLane(FilterLanes& lanes, const FilterState& f, int j) noexcept
+// Copies between one voice side's memories and lane j of set c.
+template <int N>
+void toLane(FilterSet<N>& sets, const FilterState& f, int c, int j) noexcept
 {
     for (int k = 0; k < 4; ++k)
     {
-        lanes.ladder[k][j] = f.ladder[k];
-        lanes.ladderSat[k][j] = f.ladderSat[k];
+        sets.ladder[k].v[c][j] = f.ladder[k];
+        sets.ladderSat[k].v[c][j] = f.ladderSat[k];
     }
-    lanes.svfBand[j] = f.svfBand;
-    lanes.svfLow[j] = f.svfLow;
+    sets.svfBand.v[c][j] = f.svfBand;
+    sets.svfLow.v[c][j] = f.svfLow;
 }
 
-void fromLane(FilterState& f, const FilterLanes& lanes, int j) noexcept
+template <int N>
+void fromLane(FilterState& f, const FilterSet<N>& sets, int c, int j) noexcept
 {
     for (int k = 0; k < 4; ++k)
     {
-        f.ladder[k] = lanes.ladder[k][j];
-        f.ladderSat[k] = lanes.ladderSat[k][j];
+        f.ladder[k] = sets.ladder[k].v[c][j];
+        f.ladderSat[k] = sets.ladderSat[k].v[c][j];
     }
-    f.svfBand = lanes.svfBand[j];
-    f.svfLow = lanes.svfLow[j];
+    f.svfBand = sets.svfBand.v[c][j];
+    f.svfLow = sets.svfLow.v[c][j];
 }
 
-// Runs the queued voices through their filters and adds them, levelled by
-// ENV 2, into out. Lanes without a voice run on silence with zero gain.
-template <bool Ladder>
-void runQueue(FilterQueue& q, float* outL, float* outR) noexcept
+// The filters of the first `Groups` groups, both sides of every group in one
+// go, levelled by ENV 2 and added into out group after group. Set
+// side x Groups + g holds that side of group g. Empty slots run on silence
+// with zero gain.
+template <bool Ladder, int Groups>
+void runFilters(VoiceQueue& q, float* outL, float* outR) noexcept
 {
-    if (q.count == 0)
-        return;
-
-    for (int j = q.count; j < kLanes; ++j)
-    {
-        for (int i = 0; i < q.n; ++i)
-            q.in[i][0][j] = q.in[i][1][j] = 0.0f;
-        for (int side = 0; side < 2; ++side)
+    constexpr int sets = 2 * Groups;
+    FilterSet<sets> memory;
+    CoeffSet<sets> coeffs;
+    Lanes gain[sets];
+    for (int side = 0; side < 2; ++side)
+        for (int g = 0; g < Groups; ++g)
         {
-            q.g[side][j] = q.k[side][j] = q.pre[side][j] = q.gain[side][j] = 0.0f;
-            q.den[side][j] = 1.0f;
+            const int c = side * Groups + g;
+            const int base = g * kLanes;
+            for (int j = 0; j < kLanes; ++j)
+                if (const Voice* voice = q.voice[base + j])
+                    toLane(memory, voice->filter[side], c, j);
+            coeffs.g.v[c] = load<Lanes>(q.g[side] + base);
+            coeffs.k.v[c] = load<Lanes>(q.k[side] + base);
+            coeffs.den.v[c] = load<Lanes>(q.den[side] + base);
+            coeffs.pre.v[c] = load<Lanes>(q.pre[side] + base);
+            gain[c] = load<Lanes>(q.gain[side] + base);
         }
-    }
-
-    FilterLanes left, right;
-    for (int j = 0; j < q.count; ++j)
-    {
-        toLane(left, q.voice[j]->filter[0], j);
-        toLane(right, q.voice[j]->filter[1], j);
-    }
-    const auto coeffs = [&](int side) {
-        return CoeffLanes{loadLanes(q.g[side]), loadLanes(q.k[side]), loadLanes(q.den[side]), loadLanes(q.pre[side])};
-    };
-    const CoeffLanes cl = coeffs(0), cr = coeffs(1);
-    const Lanes gainL = loadLanes(q.gain[0]), gainR = loadLanes(q.gain[1]);
 
     for (int i = 0; i < q.n; ++i)
     {
-        const Lanes xl = loadLanes(q.in[i][0]);
-        const Lanes xr = loadLanes(q.in[i][1]);
-        const Lanes yl = Ladder ? ladderStep(left, xl, cl) : svfStep(left, xl, cl);
-        const Lanes yr = Ladder ? ladderStep(right, xr, cr) : svfStep(right, xr, cr);
-        const Lanes env = loadLanes(q.env[i]);
-        outL[i] += sumLanes(yl * env * gainL);
-        outR[i] += sumLanes(yr * env * gainR);
+        LaneSet<sets> x;
+        for (int side = 0; side < 2; ++side)
+            for (int g = 0; g < Groups; ++g)
+                x.v[side * Groups + g] = load<Lanes>(q.in[i][side] + g * kLanes);
+        const LaneSet<sets> y = Ladder ? ladderStep(memory, x, coeffs) : svfStep(memory, x, coeffs);
+        for (int g = 0; g < Groups; ++g)
+        {
+            const Lanes env = load<Lanes>(q.env[i] + g * kLanes);
+            outL[i] += sumLanes(y.v[g] * env * gain[g]);
+            outR[i] += sumLanes(y.v[Groups + g] * env * gain[Groups + g]);
+        }
     }
 
-    for (int j = 0; j < q.count; ++j)
+    for (int side = 0; side < 2; ++side)
+        for (int g = 0; g < Groups; ++g)
+            for (int j = 0; j < kLanes; ++j)
+                if (Voice* voice = q.voice[g * kLanes + j])
+                    fromLane(voice->filter[side], memory, side * Groups + g, j);
+}
+
+using FilterRun = void (*)(VoiceQueue&, float*, float*) noexcept;
+
+template <bool Ladder, std::size_t... G>
+constexpr std::array<FilterRun, sizeof...(G)> filterRuns(std::index_sequence<G...>) noexcept
+{
+    return {&runFilters<Ladder, static_cast<int>(G) + 1>...};
+}
+
+// Indexed by the number of groups in use, less one.
+constexpr auto kLadderRuns = filterRuns<true>(std::make_index_sequence<VoiceQueue::kGroups>{});
+constexpr auto kSvfRuns = filterRuns<false>(std::make_index_sequence<VoiceQueue::kGroups>{});
+
+// A slot as a voice that sounds nothing and needs no part of the source
+// loop; staging fills in what the voice has on.
+void clearSlot(VoiceQueue& q, int slot) noexcept
+{
+    q.voice[slot] = nullptr;
+    q.shape[slot] = 0;
+    for (auto& inc : q.inc)
+        inc[slot] = 0.0;
+    q.syncScale[slot] = 0.0;
+    q.sync[slot] = 0;
+    q.waves[slot] = 0;
+    for (int osc = 0; osc < 2; ++osc)
     {
-        fromLane(q.voice[j]->filter[0], left, j);
-        fromLane(q.voice[j]->filter[1], right, j);
+        q.wave[osc][slot] = 0.0f;
+        q.pw[osc][slot] = 0.5f;
+        q.frameLo[osc][slot] = q.frameHi[osc][slot] = silentCycle();
+        q.frameMix[osc][slot] = 0.0f;
     }
+    q.ring[slot] = 0.0f;
+    for (auto& level : q.level)
+        level[slot] = 0.0f;
+    q.spread[slot] = 0.0f;
+    q.noise[slot] = 0.0f;
+    q.noiseStep[slot] = 0.0f;
+    for (auto& white : q.white)
+        white[slot] = 0.0f;
+    for (int e = 0; e < 3; ++e)
+    {
+        q.attack[e][slot] = q.decay[e][slot] = q.release[e][slot] = 1.0f;
+        q.sustain[e][slot] = 0.0f;
+    }
+    for (int side = 0; side < 2; ++side)
+    {
+        q.combLine[side][slot] = q.spareLine[side][slot];
+        q.g[side][slot] = q.k[side][slot] = q.pre[side][slot] = q.gain[side][slot] = 0.0f;
+        q.den[side][slot] = 1.0f;
+    }
+    q.combOn[slot] = 0;
+    q.combLength[slot] = VoiceQueue::kSpareLine;
+    q.combDelay[slot] = 2.0f;
+    q.dampK[slot] = 0.0f;
+    q.fbGain[slot] = 0.0f;
+}
+
+// Renders what the queue holds and adds it into out.
+void runQueue(VoiceQueue& q, bool ladder, float* outL, float* outR) noexcept
+{
+    if (q.count == 0)
+        return;
+    const int groups = (q.count + kLanes - 1) / kLanes;
+    for (int slot = q.count; slot < groups * kLanes; ++slot)
+        clearSlot(q, slot);
+
+    for (int g = 0; g < groups; ++g)
+    {
+        int shape = 0;
+        for (int j = 0; j < kLanes; ++j)
+            shape |= q.shape[g * kLanes + j];
+        kSourceLoops[static_cast<std::size_t>(shape)](q, g);
+    }
+    (ladder ? kLadderRuns : kSvfRuns)[static_cast<std::size_t>(groups - 1)](q, outL, outR);
     q.count = 0;
+}
+
+// Envelope coefficients for the settings at `first`, worked out again only
+// when they or the rate differ from the last call's.
+const EnvCoeffs& cachedEnvCoeffs(EnvCache& cache, const Engine::ValueArray& values, int first,
+                                 double rate) noexcept
+{
+    const float* settings = values.data() + first;
+    if (cache.rate != rate || std::memcmp(cache.settings, settings, sizeof(cache.settings)) != 0)
+    {
+        std::memcpy(cache.settings, settings, sizeof(cache.settings));
+        cache.rate = rate;
+        cache.coeffs = envCoeffs(values, first, rate);
+    }
+    return cache.coeffs;
 }
 
 } // namespace
@@ -274,8 +696,8 @@ void Engine::renderVoice(Voice& voice, const ValueArray& blockValues, const floa
 
 void Engine::flushVoices() noexcept
 {
-    runQueue<true>(voiceBatch.ladder, overL.data(), overR.data());
-    runQueue<false>(voiceBatch.svf, overL.data(), overR.data());
+    runQueue(voiceBatch.ladder, true, overL.data(), overR.data());
+    runQueue(voiceBatch.svf, false, overL.data(), overR.data());
 }
 
 void Engine::stageVoice(Voice& voice, const ValueArray& blockValues, const float* pitchOffsets, float amp,
@@ -324,26 +746,12 @@ void Engine::stageVoice(Voice& voice, const ValueArray& blockValues, const float
     const float detuned = spread * v(vp::detune);
     const float key = ((voice.pitch + pitchBend * v(vp::bend)) + 0.32f * detuned) + voice.slopPitch * 0.06f * slop;
 
-    BlockSetup b;
     const float hz1 = noteHz(((key + v(vp::osc1Pitch)) + v(vp::osc1Fine)) + voice.drift[0] * slop + offsets[0]);
     const float hz2 = noteHz(((key + v(vp::osc2Pitch)) + v(vp::osc2Fine)) + voice.drift[1] * slop + offsets[1]);
     const float hz3 =
         noteHz(((key + v(vp::wave3Pitch)) + v(vp::wave3Fine)) + slop * voice.drift[2] * 0.3f + offsets[2]);
     const float hz4 =
         noteHz(((key + v(vp::wave4Pitch)) + v(vp::wave4Fine)) + slop * voice.drift[3] * 0.3f + offsets[3]);
-    b.inc[0] = phaseStep(hz1, internalRate);
-    b.inc[1] = phaseStep(hz2, internalRate);
-    b.inc[2] = phaseStep(hz3, internalRate);
-    b.inc[3] = phaseStep(hz4, internalRate);
-    b.wave1 = clampOrLow(v(vp::osc1Wave), 0.0f, 3.0f);
-    b.wave2 = clampOrLow(v(vp::osc2Wave), 0.0f, 3.0f);
-    b.pw1 = clampOrLow(v(vp::osc1Pw), 0.05f, 0.95f);
-    b.pw2 = clampOrLow(v(vp::osc2Pw), 0.05f, 0.95f);
-    b.sync = on(vp::sync);
-
-    b.env1 = envCoeffs(blockValues, vp::env1Attack, internalRate);
-    b.env2 = envCoeffs(blockValues, vp::env2Attack, internalRate);
-    b.env3 = envCoeffs(blockValues, vp::env3Attack, internalRate);
 
     const float velGain = 1.0f - (1.0f - voice.velocity) * v(vp::velocity);
 
@@ -361,20 +769,6 @@ void Engine::stageVoice(Voice& voice, const ValueArray& blockValues, const float
     const FilterCoeffs filterL = filterCoeffs(ladder, cutL, rate, resonance, drive);
     const FilterCoeffs filterR = filterCoeffs(ladder, cutR, rate, resonance, drive);
 
-    // The comb follows the key pitch, not the oscillators' own offsets. A line
-    // that prepare has not sized leaves the comb out.
-    const int combN = static_cast<int>(voice.combL.size());
-    const bool comb = on(vp::fbOn) && combN >= 8 && voice.combR.size() == voice.combL.size();
-    if (comb)
-    {
-        const float combHz = clampOrLow(noteHz(key + v(vp::fbTune)), 16.0f, 0.25f * rate);
-        b.combDelay = clampOrLow(rate / combHz, 2.0f, static_cast<float>(combN - 4));
-        b.dampK = 1.0f - 0.92f * v(vp::fbDamp);
-        b.fbGain = 0.97f * v(vp::fbAmount);
-        if (voice.combWrite < 0 || voice.combWrite >= combN)
-            voice.combWrite = 0;
-    }
-
     const int mode = choiceOf(v(vp::voiceMode), 0, 7);
     const float modeGain = mode >= modePoly2 && mode <= modePoly32 ? 0.5f : 1.0f;
     const float gain = 0.5f * amp * modeGain / std::sqrt(static_cast<float>(unison));
@@ -382,74 +776,123 @@ void Engine::stageVoice(Voice& voice, const ValueArray& blockValues, const float
     const float panL = std::sqrt((1.0f - p) * 0.5f);
     const float panR = std::sqrt((1.0f + p) * 0.5f);
 
-    b.spread = 1.0f - 0.75f * v(vp::spread);
-    b.level1 = v(vp::osc1Level);
-    b.level2 = v(vp::osc2Level);
-    const bool waves = on(vp::wavesOn);
-    if (waves)
+    n = std::min({n, VoiceQueue::kSamples, static_cast<int>(overL.size()), static_cast<int>(overR.size())});
+    if (n <= 0)
     {
-        b.level3Gain = v(vp::wave3Level);
-        b.level4Gain = v(vp::wave4Level);
-        b.ring = v(vp::ring);
-        b.tables = waveTables;
-        b.table3 = choiceOf(v(vp::wave3Table), 0, freskavi::kWaveTables - 1);
-        b.table4 = choiceOf(v(vp::wave4Table), 0, freskavi::kWaveTables - 1);
-        b.scan3 = v(vp::wave3Scan);
-        b.scan4 = v(vp::wave4Scan);
-        b.level3 = freskavi::tableLevel(hz3, internalRate);
-        b.level4 = freskavi::tableLevel(hz4, internalRate);
+        if (!voice.gate && voice.env2.stage == EnvState::kIdle)
+            voice.active = false;
+        return;
     }
-    else
+
+    // A queue holds one block length, and a voice at most once: its running
+    // state is read when the queue runs.
+    VoiceQueue& queue = ladder ? voiceBatch.ladder : voiceBatch.svf;
+    for (const auto* other : {&voiceBatch.ladder, &voiceBatch.svf})
+        for (int j = 0; j < other->count; ++j)
+            if (other->voice[j] == &voice)
+                flushVoices();
+    if (queue.count > 0 && queue.n != n)
+        flushVoices();
+
+    const int slot = queue.count;
+    clearSlot(queue, slot);
+    queue.voice[slot] = &voice;
+    queue.n = n;
+    int shape = 0;
+
+    queue.inc[0][slot] = phaseStep(hz1, internalRate);
+    queue.inc[1][slot] = phaseStep(hz2, internalRate);
+    queue.syncScale[slot] = 1.0 / std::max(queue.inc[0][slot], 1e-9);
+    queue.sync[slot] = on(vp::sync) ? -1 : 0;
+    queue.wave[0][slot] = clampOrLow(v(vp::osc1Wave), 0.0f, 3.0f);
+    queue.wave[1][slot] = clampOrLow(v(vp::osc2Wave), 0.0f, 3.0f);
+    queue.pw[0][slot] = clampOrLow(v(vp::osc1Pw), 0.05f, 0.95f);
+    queue.pw[1][slot] = clampOrLow(v(vp::osc2Pw), 0.05f, 0.95f);
+    if (queue.wave[0][slot] >= 1.0f || queue.wave[1][slot] >= 1.0f)
+        shape |= partPulse;
+
+    queue.spread[slot] = 1.0f - 0.75f * v(vp::spread);
+    queue.level[0][slot] = v(vp::osc1Level);
+    queue.level[1][slot] = v(vp::osc2Level);
+    if (on(vp::wavesOn))
     {
-        b.tables = waveTables; // never read
+        shape |= partWaves;
+        queue.waves[slot] = -1;
+        queue.inc[2][slot] = phaseStep(hz3, internalRate);
+        queue.inc[3][slot] = phaseStep(hz4, internalRate);
+        queue.level[2][slot] = v(vp::wave3Level);
+        queue.level[3][slot] = v(vp::wave4Level);
+        queue.ring[slot] = v(vp::ring);
+        const freskavi::FramePair frames[2] = {
+            freskavi::framePair(*waveTables, choiceOf(v(vp::wave3Table), 0, freskavi::kWaveTables - 1),
+                                freskavi::tableLevel(hz3, internalRate), v(vp::wave3Scan)),
+            freskavi::framePair(*waveTables, choiceOf(v(vp::wave4Table), 0, freskavi::kWaveTables - 1),
+                                freskavi::tableLevel(hz4, internalRate), v(vp::wave4Scan))};
+        for (int w = 0; w < 2; ++w)
+        {
+            queue.frameLo[w][slot] = frames[w].lo;
+            queue.frameHi[w][slot] = frames[w].hi;
+            queue.frameMix[w][slot] = frames[w].mix;
+        }
     }
 
     const float noise = v(vp::noise);
-    b.noise = noise > 0.0f ? noise * 1.4f : 0.0f;
-
-    n = std::min({n, FilterQueue::kSamples, static_cast<int>(overL.size()), static_cast<int>(overR.size())});
-    if (n > 0)
+    const float noiseGain = noise > 0.0f ? noise * 1.4f : 0.0f;
+    if (noiseGain > 0.0f)
     {
-        // A queue holds one block length, and a voice at most once: its
-        // filter memories are read when the queue runs.
-        FilterQueue& queue = ladder ? voiceBatch.ladder : voiceBatch.svf;
-        for (auto* other : {&voiceBatch.ladder, &voiceBatch.svf})
-            for (int j = 0; j < other->count; ++j)
-                if (other->voice[j] == &voice)
-                    flushVoices();
-        if (queue.count > 0 && queue.n != n)
-            flushVoices();
-
-        const int slot = queue.count;
-        queue.voice[slot] = &voice;
-        queue.n = n;
-        for (int side = 0; side < 2; ++side)
-        {
-            const FilterCoeffs& c = side == 0 ? filterL : filterR;
-            queue.g[side][slot] = c.g;
-            queue.k[side][slot] = c.k;
-            queue.den[side][slot] = c.den;
-            queue.pre[side][slot] = c.pre;
-        }
-        const float common = filterL.makeup * velGain * gain;
-        queue.gain[0][slot] = common * panL * kPanLaw;
-        queue.gain[1][slot] = common * panR * kPanLaw;
-
-        const int shape = (waves ? 1 : 0) + (b.noise > 0.0f ? 2 : 0) + (comb ? 4 : 0);
-        kSourceLoops[shape](voice, b, queue, slot, n);
-
-        queue.count = slot + 1;
-        if (queue.count == kLanes)
-        {
-            if (ladder)
-                runQueue<true>(queue, overL.data(), overR.data());
-            else
-                runQueue<false>(queue, overL.data(), overR.data());
-        }
+        // The loop draws nothing else, so the block's draws can come first.
+        shape |= partNoise;
+        queue.noise[slot] = noiseGain;
+        queue.noiseStep[slot] = 0.35f;
+        for (int i = 0; i < n; ++i)
+            queue.white[i][slot] = 2.0f * voice.random.nextFloat() - 1.0f;
     }
 
-    if (!voice.gate && voice.env2.stage == EnvState::kIdle)
-        voice.active = false;
+    const EnvCoeffs* envs[3] = {&cachedEnvCoeffs(voiceBatch.envCache[0], blockValues, vp::env1Attack, internalRate),
+                                &cachedEnvCoeffs(voiceBatch.envCache[1], blockValues, vp::env2Attack, internalRate),
+                                &cachedEnvCoeffs(voiceBatch.envCache[2], blockValues, vp::env3Attack, internalRate)};
+    for (int e = 0; e < 3; ++e)
+    {
+        queue.attack[e][slot] = envs[e]->attack;
+        queue.decay[e][slot] = envs[e]->decay;
+        queue.release[e][slot] = envs[e]->release;
+        queue.sustain[e][slot] = envs[e]->sustain;
+    }
+
+    // The comb follows the key pitch, not the oscillators' own offsets. A line
+    // that prepare has not sized leaves the comb out.
+    const int combN = static_cast<int>(voice.combL.size());
+    if (on(vp::fbOn) && combN >= 8 && voice.combR.size() == voice.combL.size())
+    {
+        shape |= partComb;
+        const float combHz = clampOrLow(noteHz(key + v(vp::fbTune)), 16.0f, 0.25f * rate);
+        queue.combOn[slot] = -1;
+        queue.combLine[0][slot] = voice.combL.data();
+        queue.combLine[1][slot] = voice.combR.data();
+        queue.combLength[slot] = combN;
+        queue.combDelay[slot] = clampOrLow(rate / combHz, 2.0f, static_cast<float>(combN - 4));
+        queue.dampK[slot] = 1.0f - 0.92f * v(vp::fbDamp);
+        queue.fbGain[slot] = 0.97f * v(vp::fbAmount);
+        if (voice.combWrite < 0 || voice.combWrite >= combN)
+            voice.combWrite = 0;
+    }
+    queue.shape[slot] = shape;
+
+    for (int side = 0; side < 2; ++side)
+    {
+        const FilterCoeffs& c = side == 0 ? filterL : filterR;
+        queue.g[side][slot] = c.g;
+        queue.k[side][slot] = c.k;
+        queue.den[side][slot] = c.den;
+        queue.pre[side][slot] = c.pre;
+    }
+    const float common = filterL.makeup * velGain * gain;
+    queue.gain[0][slot] = common * panL * kPanLaw;
+    queue.gain[1][slot] = common * panR * kPanLaw;
+
+    queue.count = slot + 1;
+    if (queue.count == VoiceQueue::kSlots)
+        runQueue(queue, ladder, overL.data(), overR.data());
 }
 
 } // namespace vorl::karvelin
