@@ -19,7 +19,7 @@ namespace
 {
 
 namespace kv = vorl::karvelin;
-namespace vp = kv::voiceParam;
+namespace vp = kv::param;
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = kv::Engine::kBlock;

@@ -24,7 +24,7 @@ namespace
 {
 
 namespace kv = vorl::karvelin;
-namespace vp = kv::voiceParam;
+namespace vp = kv::param;
 
 constexpr double kSeconds = 3.0;
 constexpr double kHeld = 2.2; // then the release

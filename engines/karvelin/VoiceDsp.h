@@ -10,6 +10,7 @@
 // voice record.
 
 #include "engines/freskavi/Dsp.h"
+#include "engines/karvelin/ParamIndex.h"
 #include "engines/karvelin/Voice.h"
 
 #include <algorithm>
@@ -18,56 +19,6 @@
 
 namespace vorl::karvelin
 {
-
-// Where a voice finds its settings in the value array, named after the ids.
-namespace voiceParam
-{
-inline constexpr int osc1Pitch = 289;
-inline constexpr int osc1Fine = 290;
-inline constexpr int osc1Wave = 291;
-inline constexpr int osc1Pw = 292;
-inline constexpr int osc1Level = 293;
-inline constexpr int osc2Pitch = 294;
-inline constexpr int osc2Fine = 295;
-inline constexpr int osc2Wave = 296;
-inline constexpr int osc2Pw = 297;
-inline constexpr int osc2Level = 298;
-inline constexpr int sync = 299;
-inline constexpr int slop = 300;
-inline constexpr int noise = 301;
-inline constexpr int wavesOn = 302;
-inline constexpr int wave3Pitch = 303;
-inline constexpr int wave3Fine = 304;
-inline constexpr int wave3Table = 305;
-inline constexpr int wave3Scan = 306;
-inline constexpr int wave3Level = 307;
-inline constexpr int wave4Pitch = 308;
-inline constexpr int wave4Fine = 309;
-inline constexpr int wave4Table = 310;
-inline constexpr int wave4Scan = 311;
-inline constexpr int wave4Level = 312;
-inline constexpr int ring = 313;
-inline constexpr int cutoff = 314;
-inline constexpr int resonance = 315;
-inline constexpr int poles = 316;
-inline constexpr int filterDrive = 317;
-inline constexpr int envAmount = 318;
-inline constexpr int keyTrack = 319;
-inline constexpr int split = 320;
-inline constexpr int velocity = 322;
-inline constexpr int fbOn = 323;
-inline constexpr int fbTune = 324;
-inline constexpr int fbAmount = 325;
-inline constexpr int fbDamp = 326;
-inline constexpr int env1Attack = 332; // then decay, sustain, release
-inline constexpr int env2Attack = 336;
-inline constexpr int env3Attack = 341;
-inline constexpr int voiceMode = 347;
-inline constexpr int detune = 349;
-inline constexpr int glide = 350;
-inline constexpr int bend = 351;
-inline constexpr int spread = 374;
-} // namespace voiceParam
 
 // Clamps that send a NaN to the low end. A setting that is not a number must
 // not turn into a phase step, a delay or an index that reads outside a line.

@@ -31,7 +31,7 @@ namespace vorl::karvelin
 namespace
 {
 
-namespace vp = voiceParam;
+namespace vp = param;
 
 constexpr float kPanLaw = 1.41419995f; // a centred voice sounds at 1 on both sides
 

@@ -94,6 +94,10 @@ TEST(ParamIndex, EveryNameIsTheIdOfItsRow)
         { "output", param::output },
         { "karvelinOn", param::karvelinOn },
         { "karvelinLevel", param::karvelinLevel },
+        { "env3Attack", param::env3Attack },
+        { "detune", param::detune },
+        { "bend", param::bend },
+        { "spread", param::spread },
     };
     for (const auto& n : names)
         EXPECT_EQ(getParamSpec(n.index).id, juce::String(n.id)) << n.index;

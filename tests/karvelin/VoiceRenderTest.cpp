@@ -16,7 +16,7 @@ namespace
 {
 
 namespace kv = vorl::karvelin;
-namespace vp = kv::voiceParam;
+namespace vp = kv::param;
 using kv::Engine;
 using kv::EnvState;
 
