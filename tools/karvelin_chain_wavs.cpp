@@ -12,6 +12,7 @@
 #include "engines/freskavi/Dsp.h"
 #include "engines/karvelin/Engine.h"
 #include "engines/karvelin/Params.h"
+#include "tools/WavWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
@@ -63,21 +64,6 @@ struct Take
 void set(Engine::ValueArray& values, int index, float v)
 {
     values[static_cast<std::size_t>(index)] = v;
-}
-
-bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& buffer)
-{
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-    if (stream == nullptr)
-        return false;
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), kRate, 2, 24, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release(); // the writer owns it now
-    return writer->writeFromAudioSampleBuffer(buffer, 0, buffer.getNumSamples());
 }
 
 juce::AudioBuffer<float> render(const Take& take, const std::vector<float>& chord)
@@ -173,7 +159,7 @@ int main(int argc, char* argv[])
     {
         const auto file = folder.getChildFile(juce::String(take.name) + ".wav");
         const auto buffer = render(take, chord);
-        if (!writeWav(file, buffer))
+        if (!vorl::tools::writeWav(file, buffer, kRate))
         {
             std::fprintf(stderr, "cannot write %s\n", file.getFullPathName().toRawUTF8());
             return 1;

@@ -11,6 +11,7 @@
 // A developer tool: it renders through the same driver as the engine tests.
 
 #include "tests/support/KarvelinRender.h"
+#include "tools/WavWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
@@ -106,22 +107,6 @@ std::optional<juce::String> parse(const juce::StringArray& args, Options& o)
     return std::nullopt;
 }
 
-bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double rate)
-{
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-    if (stream == nullptr)
-        return false;
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        wav.createWriterFor(stream.get(), rate, static_cast<unsigned>(audio.getNumChannels()), 24, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release(); // the writer owns it now
-    return writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples());
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -148,7 +133,7 @@ int main(int argc, char** argv)
     juce::AudioBuffer<float> audio;
     const auto stats = vorl::test::renderMidi(driver, midi, total, o.chunk, &audio);
 
-    if (!writeWav(o.out, audio, o.rate))
+    if (!vorl::tools::writeWav(o.out, audio, o.rate))
     {
         std::fprintf(stderr, "karvelin-render: cannot write %s\n", o.out.getFullPathName().toRawUTF8());
         return 1;

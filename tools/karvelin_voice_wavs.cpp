@@ -12,6 +12,7 @@
 #include "engines/karvelin/Engine.h"
 #include "engines/karvelin/Params.h"
 #include "engines/karvelin/VoiceDsp.h"
+#include "tools/WavWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -70,20 +71,6 @@ juce::AudioBuffer<float> renderVoice(double sampleRate, int note, const Shape& s
     return out;
 }
 
-bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
-{
-    file.deleteFile();
-    std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
-    if (stream == nullptr)
-        return false;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), sampleRate, 2, 24, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release(); // the writer owns it now
-    return writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples());
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -106,7 +93,7 @@ int main(int argc, char* argv[])
     const auto save = [&](const juce::String& name, const Shape& shape) {
         const juce::File file = folder.getChildFile(name + ".wav");
         const auto audio = renderVoice(sampleRate, note, shape);
-        const bool ok = writeWav(file, audio, sampleRate);
+        const bool ok = vorl::tools::writeWav(file, audio, sampleRate);
         std::printf("%s %s  peak %.3f\n", ok ? "wrote" : "FAILED", file.getFullPathName().toRawUTF8(),
                     static_cast<double>(audio.getMagnitude(0, audio.getNumSamples())));
         failures += ok ? 0 : 1;

@@ -8,6 +8,7 @@
 
 #include "engines/suite/SpaceReverb.h"
 #include "engines/suite/TapeEcho.h"
+#include "tools/WavWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -36,21 +37,6 @@ juce::AudioBuffer<float> impulseResponse(Effect& effect, const typename Effect::
     return output;
 }
 
-bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
-{
-    file.deleteFile();
-    std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
-    if (stream == nullptr)
-        return false;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        wav.createWriterFor(stream.get(), sampleRate, 2, 24, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release(); // the writer owns it now
-    return writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples());
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -74,7 +60,7 @@ int main(int argc, char* argv[])
     auto save = [&](const juce::String& name, const juce::AudioBuffer<float>& audio)
     {
         const juce::File file = folder.getChildFile(name + ".wav");
-        const bool ok = writeWav(file, audio, sampleRate);
+        const bool ok = vorl::tools::writeWav(file, audio, sampleRate);
         std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.getFullPathName().toRawUTF8());
         failures += ok ? 0 : 1;
     };
