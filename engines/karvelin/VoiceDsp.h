@@ -17,6 +17,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace vorl::karvelin
 {
 
@@ -196,13 +200,32 @@ inline float saturate(float x) noexcept
     return softClip(x);
 }
 
+// x < lo ? lo : x and x > hi ? hi : x, lane by lane, a NaN in x passed
+// through. The compiler writes such selects as a compare and three bit
+// operations; the processor's own maximum and minimum are exactly these
+// selects in one instruction.
+inline Lanes maxLanes(Lanes lo, Lanes x) noexcept
+{
+#if defined(__SSE__)
+    return _mm_max_ps(lo, x);
+#else
+    return x < lo ? lo : x;
+#endif
+}
+
+inline Lanes minLanes(Lanes hi, Lanes x) noexcept
+{
+#if defined(__SSE__)
+    return _mm_min_ps(hi, x);
+#else
+    return x > hi ? hi : x;
+#endif
+}
+
 // softClip, lane by lane.
 inline Lanes saturate(Lanes x) noexcept
 {
-    const Lanes lo = Lanes{} - 3.0f;
-    const Lanes hi = Lanes{} + 3.0f;
-    x = x < lo ? lo : x;
-    x = x > hi ? hi : x;
+    x = minLanes(Lanes{} + 3.0f, maxLanes(Lanes{} - 3.0f, x));
     const Lanes x2 = x * x;
     return x * (x2 + 27.0f) / (9.0f * x2 + 27.0f);
 }

@@ -25,6 +25,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vorl::karvelin
 {
 
@@ -43,9 +47,11 @@ enum Part : std::int32_t
     partPulse = 1, // an OSC WAVE of 1 or more
     partWaves = 2,
     partNoise = 4,
-    partComb = 8
+    partComb = 8,
+    partShaped = 16, // an OSC WAVE past plain saw
+    partSync = 32
 };
-constexpr int kSourceShapes = 16;
+constexpr int kSourceShapes = 64;
 
 // What a slot without WAVES reads.
 const float* silentCycle() noexcept
@@ -208,15 +214,22 @@ using Double4 = double __attribute__((vector_size(32)));
     return __builtin_convertvector(d, LaneMask);
 }
 
+// Magnitudes by clearing the sign bit, one operation where a compare and a
+// select take five. Unlike x < 0 ? -x : x this turns -0 into +0, which no
+// caller can tell apart: they compare the result, or take it of t - 0.5,
+// which is never -0.
 [[gnu::always_inline]] inline Lanes absLanes(Lanes x) noexcept
 {
-    return x < 0.0f ? -x : x;
+    const LaneMask magnitude = LaneMask{} + 0x7fffffff;
+    return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(x) & magnitude);
 }
 
 [[gnu::always_inline]] inline DoubleLanes absLanes(DoubleLanes x) noexcept
 {
-    const DoubleLanes negated{{-x.half[0], -x.half[1]}};
-    return select(x < 0.0, negated, x);
+    const Mask2 magnitude = Mask2{} + 0x7fffffffffffffff;
+    for (auto& half : x.half)
+        half = reinterpret_cast<Double2>(reinterpret_cast<Mask2>(half) & magnitude);
+    return x;
 }
 
 // floor for x >= 0: every double from 2^52 on is whole, and adding 2^52
@@ -233,10 +246,15 @@ using Double4 = double __attribute__((vector_size(32)));
     return {{a.half[0] | b.half[0], a.half[1] | b.half[1]}};
 }
 
+// Masks come from comparisons, so their sign bits say it all.
 [[gnu::always_inline]] inline bool any(DoubleMask m) noexcept
 {
     const Mask2 both = m.half[0] | m.half[1];
+#if defined(__SSE2__)
+    return _mm_movemask_pd(reinterpret_cast<__m128d>(both)) != 0;
+#else
     return (both[0] | both[1]) != 0;
+#endif
 }
 
 // blep, lane by lane. Most samples of most voices lie away from an edge,
@@ -253,12 +271,15 @@ using Double4 = double __attribute__((vector_size(32)));
     return select(rising, early, select(falling, late, splat(0.0)));
 }
 
-// analog, lane by lane; without Pulse no lane's wave reaches 1.
-template <bool Pulse>
+// analog, lane by lane; without Pulse no lane's wave reaches 1, without
+// Shaped every lane is a plain saw.
+template <bool Pulse, bool Shaped>
 [[gnu::always_inline]] inline Lanes analogLanes(DoubleLanes t, DoubleLanes dt, Lanes wave, Lanes pw) noexcept
 {
     const DoubleLanes edge = blepLanes(t, dt);
     const Lanes saw = toFloat(2.0 * t - 1.0) - toFloat(edge);
+    if constexpr (!Pulse && !Shaped)
+        return saw;
     const Lanes tri = toFloat(4.0 * absLanes(t - 0.5) - 1.0);
     Lanes out = wave <= 0.001f ? saw : saw + (tri - saw) * wave;
     if constexpr (Pulse)
@@ -302,6 +323,11 @@ struct EnvLanes
     Lanes attack, decay, release, sustain;
 };
 
+[[gnu::always_inline]] inline bool allLanes(LaneMask m) noexcept
+{
+    return (m[0] & m[1] & m[2] & m[3]) != 0;
+}
+
 // stepEnvelope, lane by lane.
 [[gnu::always_inline]] inline void stepEnvelopes(Lanes& level, LaneMask& stage, const EnvLanes& c) noexcept
 {
@@ -322,6 +348,44 @@ struct EnvLanes
     stage = peaked ? none + decay : (settled ? none + sustain : (ended ? none + idle : stage));
 }
 
+// One envelope of four voices through n samples, each sample's level stored
+// in `out` when Store. While every lane decays, holds at SUSTAIN or is idle,
+// which is most of a held note, all lanes follow SUSTAIN at the decay rate
+// and the only change of stage left is a decay settling: the stepping keeps
+// just that.
+template <bool Store>
+[[gnu::always_inline]] inline void runEnvelopes(Lanes& level, LaneMask& stage, const EnvLanes& c, int n,
+                                                float (*out)[VoiceQueue::kSlots], int base) noexcept
+{
+    const auto run = [&](auto step)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            step();
+            if constexpr (Store)
+                store(out[i] + base, level);
+        }
+    };
+    const auto is = [&](EnvState::Stage s) { return stage == static_cast<std::int32_t>(s); };
+    const LaneMask idle = is(EnvState::kIdle);
+    if (allLanes(idle | is(EnvState::kDecay) | is(EnvState::kSustain)))
+    {
+        const LaneMask settledStage = LaneMask{} + static_cast<std::int32_t>(EnvState::kSustain);
+        run(
+            [&]
+            {
+                const Lanes l = level + (c.sustain - level) * c.decay;
+                const LaneMask settled = is(EnvState::kDecay) & (absLanes(l - c.sustain) < 0.0001f);
+                level = select(idle, Lanes{}, l);
+                stage = settled ? settledStage : stage;
+            });
+    }
+    else
+    {
+        run([&] { stepEnvelopes(level, stage, c); });
+    }
+}
+
 EnvState* envelopeOf(Voice& voice, int e) noexcept
 {
     return e == 0 ? &voice.env1 : (e == 1 ? &voice.env2 : &voice.env3);
@@ -330,9 +394,13 @@ EnvState* envelopeOf(Voice& voice, int e) noexcept
 // Sources, envelopes and comb of the four voices of `group` for the queue's
 // n samples: writes their filter inputs and ENV 2 levels, then hands each
 // voice its running state back and lets it go once ENV 2 has run out.
-template <bool Pulse, bool Waves, bool Noise, bool Comb>
+template <std::int32_t Parts>
 void renderSources(VoiceQueue& q, int group) noexcept
 {
+    constexpr bool Pulse = (Parts & partPulse) != 0, Waves = (Parts & partWaves) != 0;
+    constexpr bool Noise = (Parts & partNoise) != 0, Comb = (Parts & partComb) != 0;
+    constexpr bool Shaped = (Parts & partShaped) != 0, Sync = (Parts & partSync) != 0;
+
     const int base = group * kLanes;
     const auto lanes = [&](const float* row) { return load<Lanes>(row + base); };
     const auto doubles = [&](const double* row) { return load<DoubleLanes>(row + base); };
@@ -401,11 +469,19 @@ void renderSources(VoiceQueue& q, int group) noexcept
         const DoubleMask wrapped = x >= 1.0;
         const DoubleLanes past = x - 1.0;
         phase[0] = select(wrapped, past, x);
-        const DoubleLanes p1 = select(sync & wrapped, past * syncScale * inc2, phase[1] + inc2);
-        phase[1] = select(p1 >= 1.0, p1 - floorLanes(p1), p1);
+        DoubleLanes p1 = phase[1] + inc2;
+        if constexpr (Sync)
+            p1 = select(sync & wrapped, past * syncScale * inc2, p1);
+        // The whole part of a phase below 2 is 1; only a phase that came in
+        // far out of its cycle needs the floor.
+        const DoubleMask over = p1 >= 1.0;
+        if (any(p1 >= 2.0)) [[unlikely]]
+            phase[1] = select(over, p1 - floorLanes(p1), p1);
+        else
+            phase[1] = select(over, p1 - 1.0, p1);
 
-        const Lanes o1 = analogLanes<Pulse>(phase[0], inc1, wave1, pw1);
-        const Lanes o2 = analogLanes<Pulse>(phase[1], inc2, wave2, pw2);
+        const Lanes o1 = analogLanes<Pulse, Shaped>(phase[0], inc1, wave1, pw1);
+        const Lanes o2 = analogLanes<Pulse, Shaped>(phase[1], inc2, wave2, pw2);
 
         Lanes left = o1 * level1 + o2 * level2 * spread;
         Lanes right = o1 * level1 * spread + o2 * level2;
@@ -469,14 +545,12 @@ void renderSources(VoiceQueue& q, int group) noexcept
         store(q.in[i][1] + base, right);
     }
 
-    // The envelopes depend on nothing above; a loop of their own keeps the
-    // one above within the registers.
-    for (int i = 0; i < q.n; ++i)
-    {
-        for (int e = 0; e < 3; ++e)
-            stepEnvelopes(envLevel[e], envStage[e], envCoeffs[e]);
-        store(q.env[i] + base, envLevel[1]);
-    }
+    // The envelopes depend on nothing above, nor on each other; loops of
+    // their own keep the one above within the registers. Only ENV 2 is
+    // needed sample by sample.
+    runEnvelopes<false>(envLevel[0], envStage[0], envCoeffs[0], q.n, q.env, base);
+    runEnvelopes<true>(envLevel[1], envStage[1], envCoeffs[1], q.n, q.env, base);
+    runEnvelopes<false>(envLevel[2], envStage[2], envCoeffs[2], q.n, q.env, base);
 
     for (int j = 0; j < kLanes; ++j)
     {
@@ -509,8 +583,7 @@ using SourceLoop = void (*)(VoiceQueue&, int) noexcept;
 template <std::size_t... S>
 constexpr std::array<SourceLoop, sizeof...(S)> sourceLoops(std::index_sequence<S...>) noexcept
 {
-    return {&renderSources<(S & partPulse) != 0, (S & partWaves) != 0, (S & partNoise) != 0,
-                           (S & partComb) != 0>...};
+    return {&renderSources<static_cast<std::int32_t>(S)>...};
 }
 
 // Indexed by the parts the four voices need between them.
@@ -748,10 +821,6 @@ void Engine::stageVoice(Voice& voice, const ValueArray& blockValues, const float
 
     const float hz1 = noteHz(((key + v(vp::osc1Pitch)) + v(vp::osc1Fine)) + voice.drift[0] * slop + offsets[0]);
     const float hz2 = noteHz(((key + v(vp::osc2Pitch)) + v(vp::osc2Fine)) + voice.drift[1] * slop + offsets[1]);
-    const float hz3 =
-        noteHz(((key + v(vp::wave3Pitch)) + v(vp::wave3Fine)) + slop * voice.drift[2] * 0.3f + offsets[2]);
-    const float hz4 =
-        noteHz(((key + v(vp::wave4Pitch)) + v(vp::wave4Fine)) + slop * voice.drift[3] * 0.3f + offsets[3]);
 
     const float velGain = 1.0f - (1.0f - voice.velocity) * v(vp::velocity);
 
@@ -803,19 +872,29 @@ void Engine::stageVoice(Voice& voice, const ValueArray& blockValues, const float
     queue.inc[0][slot] = phaseStep(hz1, internalRate);
     queue.inc[1][slot] = phaseStep(hz2, internalRate);
     queue.syncScale[slot] = 1.0 / std::max(queue.inc[0][slot], 1e-9);
-    queue.sync[slot] = on(vp::sync) ? -1 : 0;
+    if (on(vp::sync))
+    {
+        shape |= partSync;
+        queue.sync[slot] = -1;
+    }
     queue.wave[0][slot] = clampOrLow(v(vp::osc1Wave), 0.0f, 3.0f);
     queue.wave[1][slot] = clampOrLow(v(vp::osc2Wave), 0.0f, 3.0f);
     queue.pw[0][slot] = clampOrLow(v(vp::osc1Pw), 0.05f, 0.95f);
     queue.pw[1][slot] = clampOrLow(v(vp::osc2Pw), 0.05f, 0.95f);
     if (queue.wave[0][slot] >= 1.0f || queue.wave[1][slot] >= 1.0f)
         shape |= partPulse;
+    if (queue.wave[0][slot] > 0.001f || queue.wave[1][slot] > 0.001f)
+        shape |= partShaped;
 
     queue.spread[slot] = 1.0f - 0.75f * v(vp::spread);
     queue.level[0][slot] = v(vp::osc1Level);
     queue.level[1][slot] = v(vp::osc2Level);
     if (on(vp::wavesOn))
     {
+        const float hz3 =
+            noteHz(((key + v(vp::wave3Pitch)) + v(vp::wave3Fine)) + slop * voice.drift[2] * 0.3f + offsets[2]);
+        const float hz4 =
+            noteHz(((key + v(vp::wave4Pitch)) + v(vp::wave4Fine)) + slop * voice.drift[3] * 0.3f + offsets[3]);
         shape |= partWaves;
         queue.waves[slot] = -1;
         queue.inc[2][slot] = phaseStep(hz3, internalRate);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <memory>
@@ -315,6 +316,69 @@ TEST(VoiceRender, EnvelopeAttackAndReleaseTimes)
         EXPECT_EQ(v.env2.stage, EnvState::kIdle);
         EXPECT_NEAR(blocks * block, ms * 1e-3 * std::log(1e5) / 6.0, 0.02 * ms * 1e-3 + block);
     }
+}
+
+// Four voices side by side, started and released at different times so that
+// their envelopes are in mixed stages in some blocks and all decaying or
+// holding in others: every envelope matches the single envelope step exactly.
+TEST(VoiceRender, EnvelopesOfStagedVoicesMatchTheSingleStep)
+{
+    VoiceRig rig;
+    const int firsts[3] = {vp::env1Attack, vp::env2Attack, vp::env3Attack};
+    for (int e = 0; e < 3; ++e)
+    {
+        rig.set(firsts[e], 1.0f + 2.0f * e);
+        rig.set(firsts[e] + 1, 20.0f + 15.0f * e);
+        rig.set(firsts[e] + 2, 0.3f + 0.2f * e);
+        rig.set(firsts[e] + 3, 15.0f + 10.0f * e);
+    }
+    const auto envelopes = [](kv::Voice& v) { return std::array<EnvState*, 3>{&v.env1, &v.env2, &v.env3}; };
+
+    constexpr int kVoices = 4;
+    std::array<std::array<EnvState, 3>, kVoices> reference{};
+    int checked = 0;
+    for (int b = 0; b < 450; ++b)
+    {
+        for (int v = 0; v < kVoices; ++v)
+        {
+            const bool starts = b == 8 * v;
+            const bool releases = b == 150 + 25 * v;
+            if (starts)
+                rig.start(48 + 7 * v, v);
+            if (releases)
+                Engine::releaseVoice(rig.voice(v));
+            if (starts || releases)
+                for (int e = 0; e < 3; ++e)
+                    reference[v][e] = *envelopes(rig.voice(v))[e];
+        }
+
+        rig.clearBus();
+        std::array<bool, kVoices> rendered{};
+        for (int v = 0; v < kVoices; ++v)
+            if ((rendered[v] = rig.voice(v).active))
+                rig.engine->stageVoice(rig.voice(v), rig.values, rig.offsets, 1.0f, 0.0f, Engine::kOverBlock);
+        rig.engine->flushVoices();
+
+        for (int v = 0; v < kVoices; ++v)
+        {
+            if (!rendered[v])
+                continue;
+            for (int e = 0; e < 3; ++e)
+            {
+                const kv::EnvCoeffs c = kv::envCoeffs(rig.values, firsts[e], rig.rate());
+                EnvState& want = reference[v][e];
+                for (int i = 0; i < Engine::kOverBlock; ++i)
+                    kv::stepEnvelope(want, c);
+                const EnvState& got = *envelopes(rig.voice(v))[e];
+                ASSERT_EQ(got.stage, want.stage) << "block " << b << " voice " << v << " env " << e + 1;
+                ASSERT_EQ(got.level, want.level) << "block " << b << " voice " << v << " env " << e + 1;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 2000);
+    for (int v = 0; v < kVoices; ++v)
+        EXPECT_FALSE(rig.voice(v).active);
 }
 
 // ---- Unison, pan and level --------------------------------------------------------
