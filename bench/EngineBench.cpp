@@ -17,11 +17,10 @@ namespace
 {
 
 using vorl::test::KarvelinDriver;
+namespace param = vorl::karvelin::param;
 
 constexpr double kRate = 48000.0;
 constexpr int kChunk = 64;
-constexpr int kEchoOn = 364;
-constexpr int kSpaceOn = 369;
 constexpr int kPoly32 = 6;
 constexpr int kUnisonMode = 7;
 
@@ -57,8 +56,8 @@ void PolyFull(benchmark::State& state)
 {
     KarvelinDriver d(kRate, kChunk);
     d.set(vorl::karvelin::param::voiceMode, kPoly32);
-    d.set(kEchoOn, 1.0f);
-    d.set(kSpaceOn, 1.0f);
+    d.set(param::echoOn, 1.0f);
+    d.set(param::spaceOn, 1.0f);
     for (int k = 0; k < 32; ++k)
         d.noteOn(36 + k, 100);
     run(state, d, 32);

@@ -12,6 +12,7 @@
 #include "engines/freskavi/Dsp.h"
 #include "engines/karvelin/Engine.h"
 #include "engines/karvelin/Params.h"
+#include "engines/karvelin/ParamIndex.h"
 #include "tools/WavWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -27,6 +28,7 @@ namespace
 {
 
 using vorl::karvelin::Engine;
+namespace param = vorl::karvelin::param;
 
 constexpr double kRate = 48000.0;
 constexpr int kSeconds = 4;
@@ -111,47 +113,43 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    // Indices into the value array, as the chain reads them.
-    constexpr int kCutoff = 314, kResonance = 315, kHighPass = 321, kHeatOn = 327, kHeat = 328,
-                  kEscoria = 329, kBits = 330, kTapsOn = 355, kEchoOn = 364, kSpaceOn = 369, kWidth = 375,
-                  kOutput = 376, kKarvelinOn = 409;
 
     const Take takes[] = {
         {"00_dry", [](auto&) {}},
-        {"01_high_pass_600hz", [&](auto& v) { set(v, kHighPass, 600.0f); }},
+        {"01_high_pass_600hz", [&](auto& v) { set(v, param::highPass, 600.0f); }},
         {"02_heat",
          [&](auto& v)
          {
-             set(v, kHeatOn, 1.0f);
-             set(v, kHeat, 0.8f);
+             set(v, param::heatOn, 1.0f);
+             set(v, param::heat, 0.8f);
          }},
         {"03_heat_escoria",
          [&](auto& v)
          {
-             set(v, kHeatOn, 1.0f);
-             set(v, kHeat, 0.3f);
-             set(v, kEscoria, 0.6f);
+             set(v, param::heatOn, 1.0f);
+             set(v, param::heat, 0.3f);
+             set(v, param::escoria, 0.6f);
          }},
         {"04_heat_bits",
          [&](auto& v)
          {
-             set(v, kHeatOn, 1.0f);
-             set(v, kHeat, 0.3f);
-             set(v, kBits, 0.85f);
+             set(v, param::heatOn, 1.0f);
+             set(v, param::heat, 0.3f);
+             set(v, param::bits, 0.85f);
          }},
-        {"05_taps", [&](auto& v) { set(v, kTapsOn, 1.0f); }},
+        {"05_taps", [&](auto& v) { set(v, param::tapsOn, 1.0f); }},
         {"06_to_filter",
          [&](auto& v)
          {
-             set(v, kKarvelinOn, 0.0f);
-             set(v, kCutoff, 500.0f);
-             set(v, kResonance, 0.6f);
+             set(v, param::karvelinOn, 0.0f);
+             set(v, param::cutoff, 500.0f);
+             set(v, param::resonance, 0.6f);
          },
          true},
-        {"07_echo", [&](auto& v) { set(v, kEchoOn, 1.0f); }},
-        {"08_space", [&](auto& v) { set(v, kSpaceOn, 1.0f); }},
-        {"09_width_0", [&](auto& v) { set(v, kWidth, 0.0f); }},
-        {"10_out_plus_12db", [&](auto& v) { set(v, kOutput, 12.0f); }},
+        {"07_echo", [&](auto& v) { set(v, param::echoOn, 1.0f); }},
+        {"08_space", [&](auto& v) { set(v, param::spaceOn, 1.0f); }},
+        {"09_width_0", [&](auto& v) { set(v, param::width, 0.0f); }},
+        {"10_out_plus_12db", [&](auto& v) { set(v, param::output, 12.0f); }},
     };
 
     const auto chord = sawChord();

@@ -13,11 +13,13 @@
 // thread. Indices and inputs are clamped; nothing is rounded, so integer and
 // choice rows come back fractional and callers round where they need to.
 
+#include "engines/karvelin/ParamIndex.h"
+
 namespace vorl::karvelin
 {
 
 // Parameter index of BITS, the one row modulated linearly.
-inline constexpr int kBitsParam = 330;
+inline constexpr int kBitsParam = param::bits;
 
 float toKnob(int index, float value);
 float fromKnob(int index, float knob);

@@ -87,7 +87,10 @@ inline constexpr int spaceLevel = 373;
 inline constexpr int spread = 374;
 inline constexpr int width = 375;
 inline constexpr int output = 376;
+inline constexpr int tempo = 388;
 inline constexpr int karvelinOn = 409;
 inline constexpr int karvelinLevel = 410;
+inline constexpr int karvelinKeyLow = 411;
+inline constexpr int karvelinKeyHigh = 412;
 
 } // namespace vorl::karvelin::param

@@ -4,6 +4,7 @@
 // ECHO and SPACE fades, the master stage and its guards.
 
 #include "engines/karvelin/Chain.h"
+#include "engines/karvelin/ParamIndex.h"
 
 #include "engines/karvelin/Params.h"
 #include "support/AllocationCounter.h"
@@ -25,29 +26,6 @@ constexpr double kRate = 48000.0;
 constexpr double kPi = 3.141592653589793;
 
 // Indices the tests set.
-constexpr int kCutoff = 314;
-constexpr int kResonance = 315;
-constexpr int kPoles = 316;
-constexpr int kFilterDrive = 317;
-constexpr int kSplit = 320;
-constexpr int kHighPass = 321;
-constexpr int kHeatOn = 327;
-constexpr int kHeat = 328;
-constexpr int kEscoria = 329;
-constexpr int kBits = 330;
-constexpr int kTapsOn = 355;
-constexpr int kTap1Time = 356;
-constexpr int kTap1Level = 359;
-constexpr int kTapsFeedback = 362;
-constexpr int kTapsTone = 363;
-constexpr int kEchoOn = 364;
-constexpr int kEchoTime = 366;
-constexpr int kEchoFeedback = 367;
-constexpr int kEchoLevel = 368;
-constexpr int kSpaceOn = 369;
-constexpr int kWidth = 375;
-constexpr int kOutput = 376;
-constexpr int kKarvelinOn = 409;
 
 std::vector<float> sine(double hz, int length, float amplitude = 1.0f)
 {
@@ -114,7 +92,7 @@ TEST_F(ChainTest, HighPassWaitsAbove21HzAndHasItsCornerWhereSet)
 {
     for (const float hz : {20.0f, 21.0f})
     {
-        set(kHighPass, hz);
+        set(param::highPass, hz);
         auto x = sine(50.0, 480);
         const auto before = x;
         run(x, [&](const chain::Block& b) { chain::highPass(*engine, b); });
@@ -122,13 +100,13 @@ TEST_F(ChainTest, HighPassWaitsAbove21HzAndHasItsCornerWhereSet)
         EXPECT_EQ(engine->highPassState[0][1], 0.0f);
     }
 
-    set(kHighPass, 22.0f);
+    set(param::highPass, 22.0f);
     std::vector<float> dc(48000, 1.0f);
     run(dc, [&](const chain::Block& b) { chain::highPass(*engine, b); });
     EXPECT_LT(std::abs(dc.back()), 1e-3f);
 
     // A second-order Butterworth: -3 dB at the corner.
-    set(kHighPass, 1000.0f);
+    set(param::highPass, 1000.0f);
     struct Point
     {
         double hz;
@@ -147,9 +125,9 @@ TEST_F(ChainTest, HighPassWaitsAbove21HzAndHasItsCornerWhereSet)
 
 TEST_F(ChainTest, HeatRunsOnlyWhileOnWithAmountOrStillFadingOut)
 {
-    set(kHeatOn, 1.0f);
-    set(kHeat, 0.0f);
-    set(kEscoria, 0.5f);
+    set(param::heatOn, 1.0f);
+    set(param::heat, 0.0f);
+    set(param::escoria, 0.5f);
     auto x = sine(300.0, 160, 0.5f);
     const auto dry = x;
     run(x, [&](const chain::Block& b) { chain::heat(*engine, b); });
@@ -157,7 +135,7 @@ TEST_F(ChainTest, HeatRunsOnlyWhileOnWithAmountOrStillFadingOut)
 
     // A HEAT just switched off keeps shaping until its amount has glided
     // down to 0.001; from then on neither HEAT nor ESCORIA acts.
-    set(kHeatOn, 0.0f);
+    set(param::heatOn, 0.0f);
     engine->heatAmount = 0.002f;
     x = dry;
     run(x, [&](const chain::Block& b) { chain::heat(*engine, b); });
@@ -169,9 +147,9 @@ TEST_F(ChainTest, HeatRunsOnlyWhileOnWithAmountOrStillFadingOut)
 
     // Full HEAT glides in by 1 % a sample and keeps a loud input bounded.
     engine->heatAmount = 0.0f;
-    set(kHeatOn, 1.0f);
-    set(kHeat, 1.0f);
-    set(kEscoria, 0.0f);
+    set(param::heatOn, 1.0f);
+    set(param::heat, 1.0f);
+    set(param::escoria, 0.0f);
     x = sine(300.0, 16, 4.0f);
     run(x, [&](const chain::Block& b) { chain::heat(*engine, b); });
     EXPECT_NEAR(engine->heatAmount, 1.0f - std::pow(0.99f, 16.0f), 1e-5f);
@@ -205,9 +183,9 @@ TEST_F(ChainTest, EscoriaHoldsForItsLengthKeepingTheFraction)
     for (std::size_t i = 0; i < ramp.size(); ++i)
         ramp[i] = 0.001f * static_cast<float>(i + 1);
 
-    set(kHeatOn, 1.0f);
-    set(kBits, 0.0f);
-    set(kEscoria, 1.0f);
+    set(param::heatOn, 1.0f);
+    set(param::bits, 0.0f);
+    set(param::escoria, 1.0f);
     auto x = ramp;
     run(x, [&](const chain::Block& b) { chain::escoriaAndBits(*engine, b); });
     for (int i = 0; i < 46; ++i)
@@ -218,7 +196,7 @@ TEST_F(ChainTest, EscoriaHoldsForItsLengthKeepingTheFraction)
 
     // 12.5 samples: runs of 12 and 13 in turn.
     engine->holdCounter = 0.0f;
-    set(kEscoria, 0.5f);
+    set(param::escoria, 0.5f);
     x = ramp;
     run(x, [&](const chain::Block& b) { chain::escoriaAndBits(*engine, b); });
     const auto lengths = runLengths(x);
@@ -227,7 +205,7 @@ TEST_F(ChainTest, EscoriaHoldsForItsLengthKeepingTheFraction)
         EXPECT_EQ(lengths[i] + lengths[i + 1], 25);
 
     // With HEAT off neither acts.
-    set(kHeatOn, 0.0f);
+    set(param::heatOn, 0.0f);
     x = ramp;
     run(x, [&](const chain::Block& b) { chain::escoriaAndBits(*engine, b); });
     EXPECT_EQ(x, ramp);
@@ -246,11 +224,11 @@ TEST_F(ChainTest, BitsQuantisesToItsSteps)
         {1.0f, -0.0625f, -0.125f},     {1.0f, 0.3f, 0.25f}, {0.75f, 0.3f, 19.0f / 64.0f},
         {0.5f, 0.3f, 154.0f / 512.0f}, {0.0f, 0.3f, 0.3f}, // no quantisation at all
     };
-    set(kHeatOn, 1.0f);
-    set(kEscoria, 0.0f);
+    set(param::heatOn, 1.0f);
+    set(param::escoria, 0.0f);
     for (const auto& c : cases)
     {
-        set(kBits, c.bits);
+        set(param::bits, c.bits);
         std::vector<float> x(16, c.in);
         std::vector<float> y = x;
         run(x, y, [&](const chain::Block& b) { chain::escoriaAndBits(*engine, b); });
@@ -280,10 +258,10 @@ TEST_F(ChainTest, TapsLinesAndTapTimes)
         {0.0f, 6000.0, 30.0f},    {0.0f, 12000.0, 16.0f}, // at least 16 samples
         {20.0f, 120.0, 96000.0f},                         // a division beyond the list is 1 BAR
     };
-    set(kTapsOn, 1.0f);
+    set(param::tapsOn, 1.0f);
     for (const auto& c : cases)
     {
-        set(kTap1Time, c.division);
+        set(param::tap1Time, c.division);
         engine->tapTimes[0] = 0.0f;
         float none[1]{};
         chain::taps(*engine, chain::Block{values, {none, none}, 0, kRate}, c.bpm);
@@ -291,7 +269,7 @@ TEST_F(ChainTest, TapsLinesAndTapTimes)
     }
 
     // Once set, a tap time glides by 5 % a call.
-    set(kTap1Time, 10.0f);
+    set(param::tap1Time, 10.0f);
     float none[1]{};
     chain::taps(*engine, chain::Block{values, {none, none}, 0, kRate}, 120.0);
     EXPECT_FLOAT_EQ(engine->tapTimes[0], 96000.0f + (24000.0f - 96000.0f) * 0.05f);
@@ -299,9 +277,9 @@ TEST_F(ChainTest, TapsLinesAndTapTimes)
 
 TEST_F(ChainTest, TapsPlaceEachTapAndOnlyTheThirdFeedsBack)
 {
-    set(kTapsOn, 1.0f);
+    set(param::tapsOn, 1.0f);
     for (int k = 0; k < 3; ++k)
-        set(kTap1Time + k, 10.0f); // one beat, 24000 samples at 120 bpm
+        set(param::tap1Time + k, 10.0f); // one beat, 24000 samples at 120 bpm
 
     struct Case
     {
@@ -314,7 +292,7 @@ TEST_F(ChainTest, TapsPlaceEachTapAndOnlyTheThirdFeedsBack)
         engine = std::make_unique<Engine>();
         engine->prepare(kRate, 512);
         for (int k = 0; k < 3; ++k)
-            set(kTap1Level + k, k == c.tap ? 1.0f : 0.0f);
+            set(param::tap1Level + k, k == c.tap ? 1.0f : 0.0f);
 
         std::vector<float> left(24064, 0.0f), right(24064, 0.0f);
         left[0] = right[0] = 1.0f;
@@ -329,12 +307,12 @@ TEST_F(ChainTest, TapsPlaceEachTapAndOnlyTheThirdFeedsBack)
     // would, were tap 1 feeding back).
     engine = std::make_unique<Engine>();
     engine->prepare(kRate, 512);
-    set(kTap1Level, 1.0f);
-    set(kTap1Level + 1, 0.0f);
-    set(kTap1Level + 2, 0.0f);
-    set(kTap1Time + 2, 11.0f);
-    set(kTapsFeedback, 0.9f);
-    set(kTapsTone, 16000.0f);
+    set(param::tap1Level, 1.0f);
+    set(param::tap1Level + 1, 0.0f);
+    set(param::tap1Level + 2, 0.0f);
+    set(param::tap1Time + 2, 11.0f);
+    set(param::tapsFeedback, 0.9f);
+    set(param::tapsTone, 16000.0f);
     std::vector<float> left(76000, 0.0f), right(76000, 0.0f);
     left[0] = right[0] = 1.0f;
     run(left, right, [&](const chain::Block& b) { chain::taps(*engine, b, 120.0); });
@@ -350,13 +328,13 @@ TEST_F(ChainTest, TapsPlaceEachTapAndOnlyTheThirdFeedsBack)
 
 TEST_F(ChainTest, TapsFadeOutThenClearSoTheyReturnSilent)
 {
-    set(kTapsOn, 1.0f);
+    set(param::tapsOn, 1.0f);
     auto noise = sine(440.0, 4800, 0.5f);
     auto right = noise;
     run(noise, right, [&](const chain::Block& b) { chain::taps(*engine, b, 120.0); });
     EXPECT_EQ(engine->tapsFade, 1.0f); // on from the first call, no fade in
 
-    set(kTapsOn, 0.0f);
+    set(param::tapsOn, 0.0f);
     std::vector<float> l(944, 0.0f), r(944, 0.0f);
     run(l, r, [&](const chain::Block& b) { chain::taps(*engine, b, 120.0); });
     EXPECT_GT(engine->tapsFade, 0.0f); // 20 ms are 960 samples
@@ -370,7 +348,7 @@ TEST_F(ChainTest, TapsFadeOutThenClearSoTheyReturnSilent)
     EXPECT_EQ(peakFrom(engine->tapsLeft, 0), 0.0f);
     EXPECT_EQ(peakFrom(engine->tapsRight, 0), 0.0f);
 
-    set(kTapsOn, 1.0f);
+    set(param::tapsOn, 1.0f);
     std::vector<float> again(48000, 0.0f), againR(48000, 0.0f);
     run(again, againR, [&](const chain::Block& b) { chain::taps(*engine, b, 120.0); });
     EXPECT_EQ(peakFrom(again, 0), 0.0f);
@@ -383,7 +361,7 @@ TEST_F(ChainTest, OwnLevelGlidesAndMetersTheOwnSignal)
     EXPECT_EQ(l[15], 0.5f); // first set at once
     EXPECT_FLOAT_EQ(engine->layerMeter, 0.5f);
 
-    set(kKarvelinOn, 0.0f);
+    set(param::karvelinOn, 0.0f);
     std::vector<float> off(16, 1.0f), offR(16, 1.0f);
     run(off, offR, [&](const chain::Block& b) { chain::ownLevel(*engine, b); });
     for (int i = 0; i < 16; ++i)
@@ -394,11 +372,11 @@ TEST_F(ChainTest, WindsEnterAfterTheOwnSectionsAndAreStillHeardWithTheLayerOff)
 {
     // The own voices are silent; HIGH PASS and HEAT are set hard. A wind at
     // 100 Hz must come out as it went in: it joins after them.
-    set(kKarvelinOn, 0.0f);
-    set(kHighPass, 2000.0f);
-    set(kHeatOn, 1.0f);
-    set(kHeat, 1.0f);
-    set(kEscoria, 1.0f);
+    set(param::karvelinOn, 0.0f);
+    set(param::highPass, 2000.0f);
+    set(param::heatOn, 1.0f);
+    set(param::heat, 1.0f);
+    set(param::escoria, 1.0f);
     const auto wind = sine(100.0, 9600, 0.5f);
     engine->windMain[0] = wind.data();
     engine->windMain[1] = wind.data();
@@ -432,12 +410,12 @@ TEST_F(ChainTest, WindsAreReadFromTheBlockOffset)
 
 TEST_F(ChainTest, ToFilterWindsPassTheSecondFilter)
 {
-    set(kCutoff, 200.0f);
-    set(kResonance, 0.0f);
-    set(kFilterDrive, 0.0f);
+    set(param::cutoff, 200.0f);
+    set(param::resonance, 0.0f);
+    set(param::filterDrive, 0.0f);
     for (const float poles : {0.0f, 1.0f})
     {
-        set(kPoles, poles);
+        set(param::poles, poles);
         engine->toFilterState[0] = engine->toFilterState[1] = {};
         engine->toFilterCutoff = -1.0f;
 
@@ -474,9 +452,9 @@ TEST_F(ChainTest, ToFilterWindsPassTheSecondFilter)
 
 TEST_F(ChainTest, ToFilterSplitsItsCutoffAcrossTheChannels)
 {
-    set(kCutoff, 1000.0f);
-    set(kSplit, 2.0f);
-    set(kPoles, 1.0f);
+    set(param::cutoff, 1000.0f);
+    set(param::split, 2.0f);
+    set(param::poles, 1.0f);
     const auto wind = sine(1000.0, 9600, 0.2f);
     engine->windToFilter[0] = engine->windToFilter[1] = wind.data();
     std::vector<float> l(9600, 0.0f), r(9600, 0.0f);
@@ -497,7 +475,7 @@ TEST_F(ChainTest, ToFilterTurnsABadOutputIntoSilenceAndRecovers)
     engine->windToFilter[0] = engine->windToFilter[1] = wind.data();
     for (const float poles : {0.0f, 1.0f})
     {
-        set(kPoles, poles);
+        set(param::poles, poles);
         std::vector<float> l(32, 0.0f), r(32, 0.0f);
         for (std::size_t o = 0; o < l.size(); o += 16)
         {
@@ -524,10 +502,10 @@ TEST_F(ChainTest, EchoTimeFollowsTheTempoWithinItsLimits)
         {12.0f, 20.0, 187200.0}, // 12 s limited to 3.9 s
         {10.0f, 0.0, 144000.0},  // a tempo of 0 counts as 20
     };
-    set(kEchoOn, 1.0f);
+    set(param::echoOn, 1.0f);
     for (const auto& c : cases)
     {
-        set(kEchoTime, c.division);
+        set(param::echoTime, c.division);
         engine->echo.clear();
         float none[1]{};
         chain::echo(*engine, chain::Block{values, {none, none}, 0, kRate}, c.bpm);
@@ -553,7 +531,7 @@ protected:
         run(l, r,
             [&](const chain::Block& b)
             {
-                if (GetParam().onIndex == kEchoOn)
+                if (GetParam().onIndex == param::echoOn)
                     chain::echo(*engine, b, 120.0);
                 else
                     chain::space(*engine, b);
@@ -564,9 +542,9 @@ protected:
 
 TEST_P(FadedEffectTest, FadesOutClearsAndComesBackEmpty)
 {
-    set(kEchoTime, 4.0f); // 1/16: 6000 samples
-    set(kEchoFeedback, 0.8f);
-    set(kEchoLevel, 1.0f);
+    set(param::echoTime, 4.0f); // 1/16: 6000 samples
+    set(param::echoFeedback, 0.8f);
+    set(param::echoLevel, 1.0f);
     set(GetParam().onIndex, 1.0f);
 
     auto l = sine(220.0, 9600, 0.5f);
@@ -607,14 +585,14 @@ std::string fadedName(const ::testing::TestParamInfo<FadedCase>& param)
 }
 
 INSTANTIATE_TEST_SUITE_P(EchoAndSpace, FadedEffectTest,
-                         ::testing::Values(FadedCase { "Echo", kEchoOn, &Engine::echoFade },
-                                           FadedCase { "Space", kSpaceOn, &Engine::spaceFade }),
+                         ::testing::Values(FadedCase { "Echo", param::echoOn, &Engine::echoFade },
+                                           FadedCase { "Space", param::spaceOn, &Engine::spaceFade }),
                          fadedName);
 
 TEST_F(ChainTest, OutputGainWidthAndCeiling)
 {
     // -24 dB after the glide.
-    set(kOutput, -24.0f);
+    set(param::output, -24.0f);
     std::vector<float> l(12000, 0.0f), r(12000, 0.0f);
     run(l, r, [&](const chain::Block& b) { chain::master(*engine, b); });
     EXPECT_NEAR(engine->outGain, 0.0631f, 1e-4f);
@@ -631,8 +609,8 @@ TEST_F(ChainTest, OutputGainWidthAndCeiling)
     {
         engine = std::make_unique<Engine>();
         engine->prepare(kRate, 512);
-        set(kOutput, 0.0f);
-        set(kWidth, c.width);
+        set(param::output, 0.0f);
+        set(param::width, c.width);
         std::vector<float> a(1, 0.2f), b(1, 0.0f);
         run(a, b, [&](const chain::Block& blk) { chain::master(*engine, blk); });
         EXPECT_FLOAT_EQ(a[0], c.left) << "width " << c.width;
@@ -666,8 +644,8 @@ TEST_F(ChainTest, BadSamplesComeOutAsSilenceAndTheNextOnesPlay)
 
 TEST_F(ChainTest, AnEmptyBlockOnlySettlesWhatIsUnset)
 {
-    set(kTapsOn, 1.0f);
-    set(kSpaceOn, 1.0f);
+    set(param::tapsOn, 1.0f);
+    set(param::spaceOn, 1.0f);
     float none[1]{0.5f};
     engine->effects(values, none, none, 0, 120.0);
     EXPECT_EQ(engine->tapsFade, 1.0f);
@@ -681,11 +659,11 @@ TEST_F(ChainTest, AnEmptyBlockOnlySettlesWhatIsUnset)
 
 TEST_F(ChainTest, TheWholeChainAllocatesNothing)
 {
-    for (const int on : {kHeatOn, kTapsOn, kEchoOn, kSpaceOn})
+    for (const int on : {param::heatOn, param::tapsOn, param::echoOn, param::spaceOn})
         set(on, 1.0f);
-    set(kHighPass, 100.0f);
-    set(kEscoria, 0.3f);
-    set(kBits, 0.5f);
+    set(param::highPass, 100.0f);
+    set(param::escoria, 0.3f);
+    set(param::bits, 0.5f);
     const auto wind = sine(330.0, 64, 0.3f);
     engine->windMain[0] = engine->windMain[1] = wind.data();
     engine->windToFilter[0] = engine->windToFilter[1] = wind.data();
@@ -696,7 +674,7 @@ TEST_F(ChainTest, TheWholeChainAllocatesNothing)
     for (int b = 0; b < 400; ++b)
     {
         if (b == 200) // switching off fades out and clears in the audio thread too
-            for (const int on : {kTapsOn, kEchoOn, kSpaceOn})
+            for (const int on : {param::tapsOn, param::echoOn, param::spaceOn})
                 set(on, 0.0f);
         engine->blockOffset = 16 * (b % 4);
         engine->effects(values, l.data() + 16 * (b % 4), r.data() + 16 * (b % 4), 16, 120.0);

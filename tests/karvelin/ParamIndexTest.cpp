@@ -98,6 +98,9 @@ TEST(ParamIndex, EveryNameIsTheIdOfItsRow)
         { "detune", param::detune },
         { "bend", param::bend },
         { "spread", param::spread },
+        { "tempo", param::tempo },
+        { "karvelinKeyLow", param::karvelinKeyLow },
+        { "karvelinKeyHigh", param::karvelinKeyHigh },
     };
     for (const auto& n : names)
         EXPECT_EQ(getParamSpec(n.index).id, juce::String(n.id)) << n.index;

@@ -25,15 +25,6 @@ using vorl::karvelin::Engine;
 using vorl::test::KarvelinDriver;
 
 constexpr int kSeq = 0;
-constexpr int kCutoff = 314;
-constexpr int kEnv3On = 340;
-constexpr int kEnv3Dest = 345;
-constexpr int kEnv3Amount = 346;
-constexpr int kWheelDest = 353;
-constexpr int kWheelAmount = 354;
-constexpr int kTempo = 388;
-constexpr int kEchoOn = 364;
-constexpr int kSpaceOn = 369;
 constexpr int kNorteLevel = 414;
 constexpr int kNorteCutoff = 436;
 constexpr int kFirstToFilter = 615;
@@ -98,7 +89,7 @@ TEST_F(Process, EventsActAtTheStartOfTheirControlBlock)
         KarvelinDriver fresh;
         fresh.noteOn(60, 100, c.eventAt);
         fresh.render(40);
-        const double beatsPerSample = fresh.get(kTempo) / 60.0 / fresh.sampleRate;
+        const double beatsPerSample = fresh.get(param::tempo) / 60.0 / fresh.sampleRate;
         EXPECT_NEAR(fresh->beat, c.beatSamples * beatsPerSample, 1e-12);
         EXPECT_EQ(fresh->noteOnCount.load(), 1);
     }
@@ -322,9 +313,9 @@ std::vector<float> toFilterOutput(float cutoff, float wheelAmount, int wheel)
 {
     KarvelinDriver k;
     k.set(kSeq, 0.0f);
-    k.set(kCutoff, cutoff);
-    k.set(kWheelDest, static_cast<float>(kRowCutoff));
-    k.set(kWheelAmount, wheelAmount);
+    k.set(param::cutoff, cutoff);
+    k.set(param::wheelDest, static_cast<float>(kRowCutoff));
+    k.set(param::wheelAmount, wheelAmount);
     k.set(kFirstToFilter, 1.0f);
     k.controller(1, wheel);
 
@@ -355,8 +346,8 @@ TEST_F(Process, WheelLowersCutoffNoFurtherThanSixtyHertz)
 
 TEST_F(Process, WheelOnAWindLeavesItsOffset)
 {
-    d.set(kWheelDest, static_cast<float>(kRowNorteLevel));
-    d.set(kWheelAmount, 0.5f);
+    d.set(param::wheelDest, static_cast<float>(kRowNorteLevel));
+    d.set(param::wheelAmount, 0.5f);
     d.controller(1, 127);
     d.render(64);
 
@@ -386,9 +377,9 @@ TEST_F(Process, LaneOnAWindLeavesItsOffset)
 TEST_F(Process, EnvelopeThreeNeverReachesTheWinds)
 {
     d.set(kSeq, 0.0f);
-    d.set(kEnv3On, 1.0f);
-    d.set(kEnv3Dest, static_cast<float>(kRowNorteCutoff));
-    d.set(kEnv3Amount, 1.0f);
+    d.set(param::env3On, 1.0f);
+    d.set(param::env3Dest, static_cast<float>(kRowNorteCutoff));
+    d.set(param::env3Amount, 1.0f);
     d.noteOn(60, 100);
     d.render(8192);
     const auto* voice = sounding(*d, 60);
@@ -399,9 +390,9 @@ TEST_F(Process, EnvelopeThreeNeverReachesTheWinds)
 std::vector<float> envelopeThreeRun(bool on, int row)
 {
     KarvelinDriver k;
-    k.set(kEnv3On, on ? 1.0f : 0.0f);
-    k.set(kEnv3Dest, static_cast<float>(row));
-    k.set(kEnv3Amount, 1.0f);
+    k.set(param::env3On, on ? 1.0f : 0.0f);
+    k.set(param::env3Dest, static_cast<float>(row));
+    k.set(param::env3Amount, 1.0f);
     k.noteOn(48, 100);
     k.noteOn(55, 70);
     const auto& out = k.render(4096);
@@ -533,13 +524,13 @@ TEST_F(Process, LaneLengthsAreRecordedEveryChunk)
 
 TEST_F(Process, BusyPhraseAllocatesNothing)
 {
-    d.set(kEchoOn, 1.0f);
-    d.set(kSpaceOn, 1.0f);
+    d.set(param::echoOn, 1.0f);
+    d.set(param::spaceOn, 1.0f);
     d.set(355, 1.0f); // TAPS
     d.set(327, 1.0f); // HEAT
     d.set(323, 1.0f); // FEEDBACK
-    d.set(kEnv3On, 1.0f);
-    d.set(kEnv3Dest, static_cast<float>(kRowCutoff));
+    d.set(param::env3On, 1.0f);
+    d.set(param::env3Dest, static_cast<float>(kRowCutoff));
     d.set(kFirstToFilter, 1.0f);
     d.windMain.setSize(2, 512);
     d.windToFilter.setSize(2, 512);
@@ -594,19 +585,19 @@ TEST(Render, SettingsByIdAreValidatedAndClamped)
     using vorl::test::findParam;
     using vorl::test::parseValue;
 
-    EXPECT_EQ(findParam("cutoff"), kCutoff);
+    EXPECT_EQ(findParam("cutoff"), param::cutoff);
     EXPECT_EQ(findParam("voiceMode"), param::voiceMode);
     EXPECT_EQ(findParam("noSuchThing"), -1);
     EXPECT_EQ(findParam(""), -1);
 
-    EXPECT_EQ(parseValue(kCutoff, "99999"), 16000.0f);
-    EXPECT_EQ(parseValue(kCutoff, "-5"), 20.0f);
-    EXPECT_EQ(parseValue(kCutoff, " 440 "), 440.0f);
+    EXPECT_EQ(parseValue(param::cutoff, "99999"), 16000.0f);
+    EXPECT_EQ(parseValue(param::cutoff, "-5"), 20.0f);
+    EXPECT_EQ(parseValue(param::cutoff, " 440 "), 440.0f);
     EXPECT_EQ(parseValue(param::voiceMode, "unison"), 7.0f);
     EXPECT_EQ(parseValue(param::voiceMode, "POLY 4"), 3.0f);
-    EXPECT_FALSE(parseValue(kCutoff, "loud").has_value());
-    EXPECT_FALSE(parseValue(kCutoff, "").has_value());
-    EXPECT_FALSE(parseValue(kCutoff, "1e999").has_value());
+    EXPECT_FALSE(parseValue(param::cutoff, "loud").has_value());
+    EXPECT_FALSE(parseValue(param::cutoff, "").has_value());
+    EXPECT_FALSE(parseValue(param::cutoff, "1e999").has_value());
 }
 
 TEST(Render, MidiFileKeepsItsTempoMap)

@@ -18,6 +18,7 @@
 // AllocationScope around it.
 
 #include "engines/karvelin/Engine.h"
+#include "engines/karvelin/ParamIndex.h"
 #include "engines/karvelin/ModTables.h"
 #include "engines/karvelin/Params.h"
 
@@ -30,16 +31,14 @@
 namespace vorl::test
 {
 
+namespace param = vorl::karvelin::param;
+
 class KarvelinDriver
 {
 public:
     using Engine = karvelin::Engine;
 
     static constexpr int kChunk = 64;
-    static constexpr int kTempo = 388;
-    static constexpr int kKarvelinOn = 409;
-    static constexpr int kKeyLow = 411;
-    static constexpr int kKeyHigh = 412;
 
     // What the host reports for a block; the position advances by the
     // block while it plays.
@@ -95,7 +94,7 @@ public:
     {
         output.setSize(channels, numSamples, false, false, true);
 
-        const double bpm = host.hosted ? (host.bpm > 1.0 ? host.bpm : 120.0) : get(kTempo);
+        const double bpm = host.hosted ? (host.bpm > 1.0 ? host.bpm : 120.0) : get(param::tempo);
         const int beatsPerBar =
             !host.hosted || !host.timeSignature ? 4 : (host.numerator < 2 ? 1 : host.numerator);
         const bool toFilter = std::any_of(values.begin() + karvelin::kFirstToFilterParam, values.end(),
@@ -186,7 +185,7 @@ private:
     // or the note lies outside its key range; note-offs always pass.
     bool layerTakes(int note) const
     {
-        return get(kKarvelinOn) >= 0.5f && note >= get(kKeyLow) && note <= get(kKeyHigh);
+        return get(param::karvelinOn) >= 0.5f && note >= get(param::karvelinKeyLow) && note <= get(param::karvelinKeyHigh);
     }
 
     static bool covers(const juce::AudioBuffer<float>& buffer, int samples)
