@@ -20,7 +20,10 @@ class SampleFiles : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("karvelin-samples", "");
+        // CTest runs these cases as parallel processes (and the sanitizer build
+        // may run beside the plain one): every case gets a folder of its own.
+        dir = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                  .getChildFile("karvelin-samples-" + juce::Uuid().toDashedString());
         ASSERT_TRUE(dir.createDirectory());
     }
 
