@@ -209,6 +209,10 @@ TEST(View, CopyingWhileTheAudioThreadProcessesStaysInRange)
             d.noteOff(48 + (block - 5) % 24);
         d.render(256);
     }
+    // On a loaded machine the reader may not have started yet: keep the
+    // engine running until it has read at least a few views against it.
+    for (int block = 0; copies.load() < 8 && block < 200000; ++block)
+        d.render(256);
     done = true;
     reader.join();
 
