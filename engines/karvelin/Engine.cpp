@@ -129,6 +129,10 @@ void Engine::reset() noexcept
     std::fill(std::begin(scope), std::end(scope), 0.0f);
     outPeak = 0.0f;
     glow = 0.0f;
+
+    // The display shows the silenced engine at once, not the last block
+    // before the reset.
+    publishView();
 }
 
 bool Engine::pushRecord(const LaneRecord& record) noexcept

@@ -133,7 +133,8 @@ public:
     void prepare(double rate, int maximumBlockSize);
 
     // Silences the engine and empties the lanes; settings the processor
-    // primes, the meters it shows and the recording state survive.
+    // primes, the layer meter and the recording state survive, while the
+    // scope, the output peak and the glow are cleared.
     void reset() noexcept;
 
     // ---- Notes and voice allocation (Notes.cpp) ---------------------------
@@ -185,6 +186,10 @@ public:
 
     // Message thread, no lock.
     void copyView(View& view) const noexcept;
+
+    // Audio thread (and reset): publishes the lanes, meters, voice counts
+    // and glow for copyView.
+    void publishView() noexcept;
 
     // ---- Voice rendering (VoiceRender.cpp) ---------------------------------
 

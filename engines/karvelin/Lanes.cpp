@@ -212,19 +212,18 @@ void advanceLanes(Engine& engine, const Engine::ValueArray& values, const Transp
                   int length) noexcept
 {
     const double bpm = transport.bpm > 1.0 ? transport.bpm : 120.0;
-    const double beatsPerSample = bpm / 60.0 / engine.sampleRate;
 
     double position = 0.0;
     if (transport.hosted && transport.playing)
     {
-        position = transport.ppq + offset * beatsPerSample;
+        position = transport.ppq + offset * bpm / 60.0 / engine.sampleRate;
         engine.lanesRunning = true;
     }
     else if (engine.anyVoiceSounding() || engine.activeVoices > 0)
     {
         engine.lanesRunning = true;
         position = engine.beat;
-        engine.beat += length * beatsPerSample;
+        engine.beat += length * bpm / 60.0 / engine.sampleRate;
     }
     else
     {

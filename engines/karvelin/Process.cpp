@@ -152,31 +152,6 @@ private:
     int param = -1;
 };
 
-// The per-block part of the snapshot.
-void publishBlock(Engine& e) noexcept
-{
-    ViewShare& s = e.shown;
-    for (int n = 0; n < Engine::kNumLanes; ++n)
-    {
-        const Engine::Lane& lane = e.lanes[n];
-        s.laneStep[n].store(lane.step, kRelaxed);
-        s.laneValue[n].store(lane.out, kRelaxed);
-        s.laneFlash[n].store(lane.flash, kRelaxed);
-        for (int k = 0; k < Engine::kMaxSteps; ++k)
-            s.laneMutation[n][k].store(lane.mutation[k], kRelaxed);
-    }
-
-    int gated = 0;
-    for (const auto& voice : e.voices)
-        gated += voice.active && voice.gate ? 1 : 0;
-
-    s.outPeak.store(e.outPeak, kRelaxed);
-    s.layerMeter.store(e.layerMeter, kRelaxed);
-    s.activeVoices.store(e.activeVoices, kRelaxed);
-    s.gatedVoices.store(gated, kRelaxed);
-    s.lanesRunning.store(e.lanesRunning, kRelaxed);
-}
-
 } // namespace
 
 void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& output, const juce::MidiBuffer& midi,
@@ -338,7 +313,7 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
         scopeWrite.store(w, kRelaxed);
         outPeak = std::max(outPeak * kPeakFall, peak);
 
-        publishBlock(*this);
+        publishView();
     }
 
     const float heatPush = value(param::heatOn) > 0.5f ? value(param::heat) : 0.0f;

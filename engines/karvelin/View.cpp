@@ -21,6 +21,30 @@ constexpr int kSearchLength = 2 * kViewScopeSize;
 
 } // namespace
 
+void Engine::publishView() noexcept
+{
+    for (int n = 0; n < kNumLanes; ++n)
+    {
+        const Lane& lane = lanes[n];
+        shown.laneStep[n].store(lane.step, kRelaxed);
+        shown.laneValue[n].store(lane.out, kRelaxed);
+        shown.laneFlash[n].store(lane.flash, kRelaxed);
+        for (int k = 0; k < kMaxSteps; ++k)
+            shown.laneMutation[n][k].store(lane.mutation[k], kRelaxed);
+    }
+
+    int gated = 0;
+    for (const auto& voice : voices)
+        gated += voice.active && voice.gate ? 1 : 0;
+
+    shown.outPeak.store(outPeak, kRelaxed);
+    shown.layerMeter.store(layerMeter, kRelaxed);
+    shown.activeVoices.store(activeVoices, kRelaxed);
+    shown.gatedVoices.store(gated, kRelaxed);
+    shown.lanesRunning.store(lanesRunning, kRelaxed);
+    shown.glow.store(glow, kRelaxed);
+}
+
 void Engine::copyView(View& view) const noexcept
 {
     const int w = scopeWrite.load(kRelaxed);

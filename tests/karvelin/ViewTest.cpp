@@ -143,6 +143,18 @@ TEST(View, CopiesWhatTheLastChunkLeft)
             EXPECT_EQ(v.laneMutation[n][s], d->lanes[n].mutation[s]);
     }
     EXPECT_NE(v.laneMutation[0][0], 0.0f); // passes went by with MUTATE at full
+
+    // A reset shows at once, before any further block runs.
+    d->reset();
+    d->copyView(v);
+    EXPECT_EQ(v.outPeak, 0.0f);
+    EXPECT_EQ(v.glow, 0.0f);
+    EXPECT_EQ(v.activeVoices, 0);
+    EXPECT_EQ(v.gatedVoices, 0);
+    EXPECT_FALSE(v.lanesRunning);
+    EXPECT_EQ(v.laneValue[0], 0.0f);
+    EXPECT_EQ(v.laneMutation[0][0], 0.0f);
+    EXPECT_EQ(v.layerMeter, d->layerMeter); // the layer meter survives a reset
 }
 
 TEST(View, ReleasingVoicesAreActiveButNotGated)
