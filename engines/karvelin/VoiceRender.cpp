@@ -12,8 +12,8 @@
 // carries no branch on a setting), and then the filters of up to sixteen
 // voices together. Each filter sample is a long chain of dependent
 // saturators; several voices' chains at once keep the processor busy while
-// one alone would leave it waiting. Every lane does exactly the arithmetic a
-// voice rendered alone would, in the same order.
+// one alone would leave it waiting. No lane's arithmetic depends on the other
+// voices in its group: a voice sounds the same staged alone or with others.
 
 #include "engines/freskavi/Wavetables.h"
 #include "engines/karvelin/Engine.h"
@@ -787,6 +787,14 @@ void Engine::stageVoice(Voice& voice, const ValueArray& blockValues, const float
     if (waveTables == nullptr)
         return;
 
+    // A queue holds a voice at most once, and its running state (envelope
+    // levels, gate, phases) is only up to date once the queue has run: a
+    // voice staged again first has its earlier block rendered.
+    for (const auto* queued : {&voiceBatch.ladder, &voiceBatch.svf})
+        for (int j = 0; j < queued->count; ++j)
+            if (queued->voice[j] == &voice)
+                flushVoices();
+
     const int unison = std::max(voice.unisonCount, 1);
     const float half = 0.5f * static_cast<float>(unison - 1);
     const float spread = unison > 1 ? (static_cast<float>(voice.unisonIndex) - half) / half : 0.0f;
@@ -853,13 +861,8 @@ void Engine::stageVoice(Voice& voice, const ValueArray& blockValues, const float
         return;
     }
 
-    // A queue holds one block length, and a voice at most once: its running
-    // state is read when the queue runs.
+    // A queue holds one block length.
     VoiceQueue& queue = ladder ? voiceBatch.ladder : voiceBatch.svf;
-    for (const auto* other : {&voiceBatch.ladder, &voiceBatch.svf})
-        for (int j = 0; j < other->count; ++j)
-            if (other->voice[j] == &voice)
-                flushVoices();
     if (queue.count > 0 && queue.n != n)
         flushVoices();
 

@@ -591,6 +591,37 @@ TEST(VoiceRender, StagedVoicesMatchSingleRenders)
     EXPECT_GT(rms(one.first), 1e-3);
 }
 
+// A voice staged again before its queue ran (as a direct caller may do) first
+// has its earlier block rendered, so the second block starts from the state
+// the first left: the same sound as rendering block by block.
+TEST(VoiceRender, RestagingAVoiceRendersItsEarlierBlockFirst)
+{
+    const auto play = [](bool restage) {
+        VoiceRig rig;
+        rig.set(vp::envAmount, 0.8f); // the cutoff follows ENV 1 block by block
+        rig.set(vp::env1Attack, 5.0f);
+        rig.engine->values = &rig.values;
+        rig.start(48);
+        std::vector<float> left, right;
+        for (int b = 0; b < 40; ++b)
+        {
+            rig.clearBus();
+            rig.engine->stageVoice(rig.voice(), rig.values, rig.offsets, 1.0f, 0.0f, Engine::kOverBlock);
+            if (!restage)
+                rig.engine->flushVoices();
+            rig.engine->stageVoice(rig.voice(), rig.values, rig.offsets, 1.0f, 0.0f, Engine::kOverBlock);
+            rig.engine->flushVoices();
+            rig.appendBus(&left, &right);
+        }
+        return std::make_pair(left, right);
+    };
+    const auto byBlock = play(false);
+    const auto restaged = play(true);
+    EXPECT_EQ(byBlock.first, restaged.first);
+    EXPECT_EQ(byBlock.second, restaged.second);
+    EXPECT_GT(rms(byBlock.first), 1e-3);
+}
+
 // ---- Bounds ---------------------------------------------------------------------------
 
 // Every voice setting at its extremes and then at random within its range,
