@@ -108,7 +108,7 @@ struct OpenedReader
 {
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::InputStream* stream = nullptr; // owned by the reader
-    bool readsInPlace = false;           // uncompressed: frames past the stream's end are zeros
+    bool readsInPlace = false;           // uncompressed: reading stops at the stream's end
 };
 
 // The first format that claims the file's extension and makes a reader from
@@ -225,8 +225,9 @@ SamplePtr loadSample(const juce::File& file)
 
         done += count;
 
-        // A header may claim far more frames than the file holds; past the
-        // end an uncompressed reader only gives zeros, which are already there.
+        // A header may claim far more frames than the file holds: what lies
+        // past the end of an uncompressed file plays as silence (the zeros
+        // already there), and reading stops.
         if (opened.readsInPlace && opened.stream->isExhausted())
             break;
     }
