@@ -34,7 +34,7 @@ constexpr double blep(double t, double dt) noexcept
     if (t > 1.0 - dt)
     {
         const double x = (t - 1.0) / dt;
-        return x * x + x + x + 1.0;
+        return x * x + 2.0 * x + 1.0;
     }
     return 0.0;
 }

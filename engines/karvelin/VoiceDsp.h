@@ -360,7 +360,7 @@ struct VoiceQueue
     alignas(16) float ring[kSlots]{};
     alignas(16) float level[4][kSlots]{};
     alignas(16) float spread[kSlots]{};
-    alignas(16) float noise[kSlots]{};     // NOISE x 1.4; 0 when off
+    alignas(16) float noise[kSlots]{};     // NOISE; 0 when off
     alignas(16) float noiseStep[kSlots]{}; // the noise filter's step; 0 when off
     alignas(16) float white[kSamples][kSlots]{};
 

@@ -267,7 +267,7 @@ using Double4 = double __attribute__((vector_size(32)));
         return splat(0.0);
     const DoubleLanes x = select(rising, t, t - 1.0) / dt;
     const DoubleLanes early = x + x - x * x - 1.0;
-    const DoubleLanes late = x * x + x + x + 1.0;
+    const DoubleLanes late = x * x + 2.0 * x + 1.0;
     return select(rising, early, select(falling, late, splat(0.0)));
 }
 
@@ -497,14 +497,14 @@ void renderSources(VoiceQueue& q, int group) noexcept
             const Lanes w4 = readLanes(lo4, hi4, mix4, phase[3]);
             // RING 0 leaves WAVE 3 exactly as it is.
             w3 = w3 + (1.4f * w3 * w4 - w3) * ring;
-            left += w3 * level3 + w4 * level4 * spread;
-            right += w3 * level3 * spread + w4 * level4;
+            left = left + w3 * level3 + w4 * level4 * spread;
+            right = right + w3 * level3 * spread + w4 * level4;
         }
 
         if constexpr (Noise)
         {
             noiseLow += (lanes(q.white[i]) - noiseLow) * noiseStep;
-            const Lanes nz = noiseLow * noise;
+            const Lanes nz = noiseLow * noise * 1.4f;
             left += nz;
             right += nz;
         }
@@ -919,12 +919,11 @@ void Engine::stageVoice(Voice& voice, const ValueArray& blockValues, const float
     }
 
     const float noise = v(vp::noise);
-    const float noiseGain = noise > 0.0f ? noise * 1.4f : 0.0f;
-    if (noiseGain > 0.0f)
+    if (noise > 0.0f)
     {
         // The loop draws nothing else, so the block's draws can come first.
         shape |= partNoise;
-        queue.noise[slot] = noiseGain;
+        queue.noise[slot] = noise;
         queue.noiseStep[slot] = 0.35f;
         for (int i = 0; i < n; ++i)
             queue.white[i][slot] = 2.0f * voice.random.nextFloat() - 1.0f;
