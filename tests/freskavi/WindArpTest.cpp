@@ -137,6 +137,8 @@ const SequenceCase kSequences[] = {
     { "UnknownModePlaysTheLowestNote", 9, 3, { 64, 60 }, { 60, 60, 60 } },
 };
 
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
+
 class WindArpSequence : public testing::TestWithParam<SequenceCase>
 {
 };
@@ -201,6 +203,28 @@ TEST(WindArp, SixteenthStepsFallOnTheirSubBlocksFromTheFirstNote)
     ASSERT_EQ(g.run(1).size(), 1u);
     EXPECT_FALSE(g.gateOpen(60));
     EXPECT_TRUE(g.gateOpen(64));
+}
+
+TEST(WindArp, ALateSubBlockShiftsNeitherTheGridNorTheGate)
+{
+    // At 44.1 kHz a sixteenth is 344.53 sub-blocks: each step plays on the
+    // first sub-block past its grid beat, and ends half a step after the
+    // grid beat, not after the sub-block it played on.
+    ArpFixture f;
+    f.engine->beatsPerSample = 120.0 / 60.0 / 44100.0;
+    f.add(60);
+    f.add(64);
+    auto steps = f.run(517);
+    EXPECT_TRUE(f.gateOpen(64)) << "open until beat 0.375 (sub-block 516.8)";
+    f.run(1);
+    EXPECT_FALSE(f.gateOpen(64));
+    const auto later = f.run(1100 - f.subBlock);
+    steps.insert(steps.end(), later.begin(), later.end());
+
+    std::vector<int> at;
+    for (const auto& s : steps)
+        at.push_back(s.subBlock);
+    EXPECT_EQ(at, (std::vector<int> { 0, 345, 690, 1034 }));
 }
 
 TEST(WindArp, PositionJumpsReanchorOnlyBeyondEightBeats)

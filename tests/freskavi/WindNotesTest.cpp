@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -122,7 +124,10 @@ struct AllocationCase
     std::array<int, 4> activePerWind;
     std::vector<Heard> heard;
     int stack = -1;                 // NORTE's stack depth, -1 unchecked
+    float lastPitch = -1.0f;        // NORTE's, -1 unchecked
 };
+
+void PrintTo(const AllocationCase& c, std::ostream* os) { *os << c.name; }
 
 Event press(int wind, int note, int count = 1) { return { Op::press, wind, note, count }; }
 Event release(int note, int count = 1) { return { Op::release, 0, note, count }; }
@@ -189,7 +194,7 @@ const AllocationCase kAllocationCases[] = {
       { press(0, 60), press(0, 64), release(64) },
       2, { 1, 0, 0, 0 },
       { { 0, 60, 1, 0 }, { 0, 64, 0, 0 } },
-      1 },
+      1, 60.0f },
     { "MonoLastReleaseClosesTheGate",
       { { 0, slotVoiceMode, kMono } },
       { press(0, 60), press(0, 64), release(64), release(60) },
@@ -278,26 +283,26 @@ TEST_P(WindAllocation, PoolHoldsWhatTheKeysAsk)
     for (const auto& e : c.events)
         switch (e.op)
         {
-            case Op::press:
-                for (int i = 0; i < e.count; ++i)
-                    f.press(e.wind, e.note + i);
-                break;
-            case Op::release:
-                for (int i = 0; i < e.count; ++i)
-                    f.engine->noteOff(e.note + i);
-                break;
-            case Op::pedalDown:
-                f.engine->pedal = true;
-                break;
-            case Op::pedalUp:
-                f.pedalUp();
-                break;
-            case Op::holdOn:
-                f.values[paramHold] = 1.0f;
-                break;
-            case Op::holdOff:
-                f.holdOff();
-                break;
+        case Op::press:
+            for (int i = 0; i < e.count; ++i)
+                f.press(e.wind, e.note + i);
+            break;
+        case Op::release:
+            for (int i = 0; i < e.count; ++i)
+                f.engine->noteOff(e.note + i);
+            break;
+        case Op::pedalDown:
+            f.engine->pedal = true;
+            break;
+        case Op::pedalUp:
+            f.pedalUp();
+            break;
+        case Op::holdOn:
+            f.values[paramHold] = 1.0f;
+            break;
+        case Op::holdOff:
+            f.holdOff();
+            break;
         }
     EXPECT_EQ(allocations.count(), 0u) << "the note routines allocated";
 
@@ -313,6 +318,10 @@ TEST_P(WindAllocation, PoolHoldsWhatTheKeysAsk)
     if (c.stack >= 0)
     {
         EXPECT_EQ(f.engine->layers[0].stackCount, c.stack);
+    }
+    if (c.lastPitch >= 0.0f)
+    {
+        EXPECT_EQ(f.engine->layers[0].lastPitch, c.lastPitch);
     }
 }
 
@@ -513,6 +522,96 @@ TEST(WindNotes, NoteOffActsOnTheClampedNoteAndLeavesEveryArpList)
     EXPECT_TRUE(e.sustained[64]);
     EXPECT_EQ(f.count(0, 64, true), 1);
     EXPECT_EQ(e.layers[2].arpCount, 3);
+}
+
+// A fixed-seed mutation loop: settings anywhere (out of range, huge, not a
+// number), keys in and out of range, pedal and HOLD, arpeggios with position
+// jumps. Nothing may read outside a record or leave one inconsistent.
+TEST(WindNotes, ArbitrarySettingsAndKeysKeepEveryRecordInRange)
+{
+    WindNotesFixture f;
+    auto& e = *f.engine;
+    e.beatsPerSample = 2.0 / 48000.0;
+    juce::Random rng(20261226);
+    const int slots[] = { slotVoiceMode, slotVoices, slotUnison, slotUniDetune, slotGlide,  slotArpOn,
+                          slotArpMode,   slotArpRate, slotArpOct, slotArpGate,  paramHold };
+    const float odd[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(), 3.0e38f, -3.0e38f, -1.0f, 0.0f, 0.49f, 0.5f };
+
+    vorl::test::AllocationScope allocations;
+    for (int i = 0; i < 40000; ++i)
+    {
+        const int wind = rng.nextInt(kNumWinds);
+        auto& s = e.layers[wind];
+        switch (rng.nextInt(8))
+        {
+        case 0:
+        {
+            const int slot = slots[rng.nextInt(11)];
+            const int index = slot == paramHold ? (int) paramHold : kSlotsPerWind * wind + slot;
+            f.values[index] = rng.nextBool() ? odd[rng.nextInt(9)] : rng.nextFloat() * 20.0f - 2.0f;
+            break;
+        }
+        case 1:
+        case 2:
+            f.press(wind, rng.nextInt(128), rng.nextFloat());
+            break;
+        case 3:
+        {
+            const int note = rng.nextInt(128);
+            e.keyDown[note] = true;
+            if (std::find(s.arpNotes, s.arpNotes + s.arpCount, note) == s.arpNotes + s.arpCount
+                && s.arpCount < Engine::kMaxStack)
+            {
+                s.arpNotes[s.arpCount] = note;
+                s.arpVelocities[s.arpCount++] = rng.nextFloat();
+            }
+            if (!s.arpRunning)
+            {
+                s.arpRunning = true;
+                s.arpNext = e.beat;
+                s.arpStep = 0;
+            }
+            break;
+        }
+        case 4:
+            e.noteOff(rng.nextInt(1000) - 500);
+            break;
+        case 5:
+            e.pedal = rng.nextBool();
+            if (!e.pedal)
+                f.releaseSustained();
+            break;
+        default:
+            e.beat += rng.nextInt(20) == 0 ? rng.nextDouble() * 40.0 - 20.0 : e.beatsPerSample * 16.0;
+            for (int w = 0; w < kNumWinds; ++w)
+                e.runArp(w, Engine::kSubBlock);
+            break;
+        }
+
+        for (const auto& layer : e.layers)
+        {
+            ASSERT_GE(layer.stackCount, 0);
+            ASSERT_LE(layer.stackCount, Engine::kMaxStack);
+            ASSERT_GE(layer.arpCount, 0);
+            ASSERT_LE(layer.arpCount, Engine::kMaxStack);
+            ASSERT_GE(layer.arpSounding, -1);
+            ASSERT_LE(layer.arpSounding, 127);
+        }
+        for (const auto& v : e.voices)
+            if (v.active)
+            {
+                ASSERT_GE(v.layer, 0);
+                ASSERT_LT(v.layer, kNumWinds);
+                ASSERT_GE(v.note, 0);
+                ASSERT_LE(v.note, 127);
+                ASSERT_GE(v.unisonCount, 1);
+                ASSERT_LE(v.unisonCount, 4);
+                ASSERT_GE(v.unisonIndex, 0);
+                ASSERT_LT(v.unisonIndex, 4);
+            }
+    }
+    EXPECT_EQ(allocations.count(), 0u);
 }
 
 } // namespace
