@@ -907,6 +907,46 @@ TEST(WindModulators, StepsInTimeFollowsTheSong)
     EXPECT_EQ(rig.out(voice, steps, 1), 0.0f);
 }
 
+TEST(WindModulators, SubBlockCoefficientsFromKnobs)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto onePole = [](double seconds)
+    { return static_cast<float>(1.0 - std::exp(-1.0 / (seconds * kRate))); };
+    struct Case
+    {
+        ModuleType type;
+        int knob;
+        float value;
+        int coef;
+        float expected;
+    };
+    const Case cases[] = {
+        {kEnv, 0, 10.0f, 0, onePole(0.010 / static_cast<double>(1.466f))},
+        {kEnv, 0, nan, 0, onePole(0.00005 / static_cast<double>(1.466f))}, // at least 0.05 ms
+        {kEnv, 1, 400.0f, 1, onePole(0.1)},
+        {kEnv, 3, 0.01f, 2, onePole(0.00005 * 0.25)},
+        {kAd, 1, 20.0f, 1, onePole(0.005)},
+        {kSlew, 0, 0.01f, 0, 1.0f},
+        {kSlew, 1, 10.0f, 1, 1.0f - std::exp(-1.0f / 480.0f)},
+        {kFollow, 0, 0.005f, 0, 1.0f},
+        {kSteps, 10, 0.0005f, 0, 1.0f},
+        {kSteps, 10, 0.5f, 0, 1.0f - std::exp(-1.0f / 4800.0f)},
+        {kDrive, 2, 9000.0f, 0, 1.0f - std::exp(-6.2831853f * 9000.0f / 48000.0f)},
+        {kDelay, 2, 0.5f, 0, 1.0f - std::exp(-6.2831853f / 48000.0f)}, // TONE of 1 Hz or less counts as 1
+    };
+
+    for (const auto& c : cases)
+    {
+        WindRig rig;
+        const int id = rig.add(c.type, {{c.knob, c.value}});
+        rig.compile();
+        auto& voice = rig.start();
+        rig.render(voice, 0);
+        EXPECT_NEAR(voice.mods[rig.pos(id)].coef[c.coef], c.expected, std::abs(c.expected) * 1e-5f)
+            << getModuleSpec(c.type).name << " knob " << c.knob << " = " << c.value;
+    }
+}
+
 // --- the audio thread ------------------------------------------------------------
 
 TEST(WindRender, VoicesRenderWithoutAllocating)
