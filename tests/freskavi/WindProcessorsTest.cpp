@@ -163,7 +163,16 @@ TEST(WindProcessors, BitsHoldsForRateSamplesOnAverage)
     }
     EXPECT_EQ(changes, 40);
 
+    // A new BITS takes effect at the next requantisation.
+    bits.knob(1, 1.0f);
+    bits.knob(0, 3.0f);
+    bits.in(0, 0.3f);
+    EXPECT_FLOAT_EQ(bits.run(), 0.25f);
+    bits.knob(0, 2.0f);
+    EXPECT_FLOAT_EQ(bits.run(), 0.5f);
+
     // 16 bits at RATE 1 is nearly transparent.
+    bits.knob(0, 16.0f);
     bits.knob(1, 1.0f);
     bits.in(0, 0.123456f);
     EXPECT_NEAR(bits.run(), 0.123456f, 1.0f / 32768.0f);
