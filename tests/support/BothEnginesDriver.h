@@ -50,7 +50,10 @@ public:
     // 413 + 48 w).
     void set(int index, float value) { karvelin.set(index, value); }
     float get(int index) const { return karvelin.get(index); }
-    void setWind(int w, int slot, float value) { set(karvelin::kFirstWindParam + freskavi::kSlotsPerWind * w + slot, value); }
+    void setWind(int w, int slot, float value)
+    {
+        set(karvelin::kFirstWindParam + freskavi::kSlotsPerWind * w + slot, value);
+    }
 
     void noteOn(int note, int velocity, int sample = 0)
     {
@@ -66,7 +69,7 @@ public:
     // The processor's per-block fill of the wind values from the 619.
     static WindDriver::Values windValuesOf(const KarvelinDriver::Engine::ValueArray& v)
     {
-        WindDriver::Values w {};
+        WindDriver::Values w{};
         const auto from = [&v](int i) { return v[static_cast<std::size_t>(i)]; };
         for (int j = 0; j < karvelin::kNumWindBlockParams; ++j)
             w[static_cast<std::size_t>(j)] = from(karvelin::kFirstWindParam + j);
@@ -151,8 +154,8 @@ public:
     juce::AudioBuffer<float> output;
 
 private:
-    WindDriver::Values blockWinds {};
-    WindDriver::Values chunkWinds {};
+    WindDriver::Values blockWinds{};
+    WindDriver::Values chunkWinds{};
     juce::MidiBuffer pending;
     juce::MidiBuffer chunkMidi;
 };
