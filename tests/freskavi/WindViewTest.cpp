@@ -161,8 +161,9 @@ TEST(WindView, WithoutARackModulesVanishButNotesGoOn)
 }
 
 // Racks handed over from one thread and the record copied on another while
-// the audio thread processes: meant to run under ThreadSanitizer too.
-TEST(WindView, PublishingAndCopyingRaceNothingAgainstProcess)
+// the audio thread processes; the ThreadSanitizer stage runs it ("Thread" in
+// its name).
+TEST(WindView, ThreadsPublishingRacksAndCopyingViewsRaceNothingAgainstProcess)
 {
     WindDriver d;
     d.setWind(1, slotOn, 1);

@@ -13,6 +13,8 @@
 //
 // Not modelled: the LFOs, the MIDI map and channel filter, and the crossing.
 //
+// Flush-to-zero is on while `render` runs, as in the processor.
+//
 // Header-only; everything runs on the caller's thread. After one warm-up
 // render of the same length `render` allocates nothing.
 
@@ -91,6 +93,7 @@ public:
     // One processor block of `numSamples` into `output` (two channels).
     const juce::AudioBuffer<float>& render(int numSamples)
     {
+        const juce::ScopedNoDenormals noDenormals; // as the processor's audio block
         output.setSize(2, numSamples, false, false, true);
         blockWinds = windValuesOf(karvelin.values);
 

@@ -11,6 +11,8 @@
 // Also here: a 32-module patch for the heavy cases, and the wind value
 // lookup by id that the render tool's --set uses.
 //
+// Flush-to-zero is on while `render` runs, as in the processor.
+//
 // Header-only, so the shared test support library need not link the engines.
 // Everything runs on the test's thread unless a test hands racks over from
 // another one (publish takes the rack lock as the processor does). After one
@@ -149,6 +151,7 @@ public:
     // block's length) instead. The queued MIDI is consumed.
     const juce::AudioBuffer<float>& render(int numSamples, int channels = 2)
     {
+        const juce::ScopedNoDenormals noDenormals; // as the processor's audio block
         output.setSize(channels, numSamples, false, false, true);
         const bool routed =
             std::any_of(std::begin(toFilterOn), std::end(toFilterOn), [](bool b) { return b; });
