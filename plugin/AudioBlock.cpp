@@ -118,7 +118,11 @@ void VorlKarvelinProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     const juce::ScopedNoDenormals noDenormals;
 
     const int numSamples = buffer.getNumSamples();
-    const int numChannels = buffer.getNumChannels();
+    // The engines render one or two channels; any further channel a host
+    // might pass stays silent.
+    const int numChannels = std::min(buffer.getNumChannels(), 2);
+    for (int c = numChannels; c < buffer.getNumChannels(); ++c)
+        buffer.clear(c, 0, numSamples);
 
     if (!prepared)
     {

@@ -275,7 +275,7 @@ TEST(AudioBlock, AnyHostBlockLengthRendersTheSameLevel)
     }
 }
 
-TEST(AudioBlock, MonoOutputAndAMissingBus)
+TEST(AudioBlock, MonoOutputAMissingBusAndSurplusChannels)
 {
     ProcessorHost h;
     h.set(kNorteOn, 1.0f);
@@ -291,6 +291,13 @@ TEST(AudioBlock, MonoOutputAndAMissingBus)
     h->processBlock(none, midi);
     EXPECT_TRUE(midi.isEmpty());
     EXPECT_GT(h->blockValuesMs, 0u);
+
+    // Channels past the second, which no accepted layout has, stay silent.
+    midi = cMinor();
+    auto& four = h.block(512, midi, 4);
+    EXPECT_GT(four.getMagnitude(0, 0, 512), 0.0f);
+    EXPECT_EQ(four.getMagnitude(2, 0, 512), 0.0f);
+    EXPECT_EQ(four.getMagnitude(3, 0, 512), 0.0f);
 }
 
 TEST(AudioBlock, AnEmptyBlockStillRefreshesTheViewValues)

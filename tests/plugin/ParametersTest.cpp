@@ -123,7 +123,9 @@ TEST(Parameters, RealRowsPutTheirCentreAtHalfTravel)
     // Both sorts occur: a centre of 0 on a range starting at 0 (LEVEL 1) is linear.
     EXPECT_GT(skewed, 0);
     EXPECT_GT(linear, 0);
-    EXPECT_EQ(dynamic_cast<juce::AudioParameterFloat*>(p.params[293])->range.skew, 1.0f);
+    auto* level1 = dynamic_cast<juce::AudioParameterFloat*>(p.params[293]);
+    ASSERT_NE(level1, nullptr);
+    EXPECT_EQ(level1->range.skew, 1.0f);
 }
 
 TEST(Parameters, ValueTexts)
