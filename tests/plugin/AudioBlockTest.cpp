@@ -232,6 +232,46 @@ TEST(AudioBlock, KarvelinModulationOfTheWindsComesFromThePreviousChunk)
     expectNear(h.raw(kNorteCutoff), 2400.0f);
 }
 
+TEST(AudioBlock, WindsSentToFilterLeaveTheMainMixForTheFilterPath)
+{
+    struct Case
+    {
+        const char* name;
+        bool norteToFilter;
+        bool surToFilter;
+        bool mainSounds;
+        bool filterSounds;
+    };
+    const Case cases[] = {
+        {"neither", false, false, true, false},
+        {"SUR only", false, true, true, true},
+        {"both", true, true, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        ProcessorHost h;
+        h.set(param::karvelinOn, 0.0f);
+        h.set(kNorteOn, 1.0f);
+        h.set(kNorteOn + 48, 1.0f);
+        h.set(kNorteToFilter, c.norteToFilter ? 1.0f : 0.0f);
+        h.set(kNorteToFilter + 1, c.surToFilter ? 1.0f : 0.0f);
+        float mainPeak = 0.0f;
+        float filterPeak = 0.0f;
+        juce::MidiBuffer midi = cMinor();
+        for (int b = 0; b < 100; ++b)
+        {
+            const auto& out = h.block(64, midi);
+            ASSERT_TRUE(measure(out).finite);
+            mainPeak = std::max(mainPeak, h->windOut.getMagnitude(0, 64));
+            filterPeak = std::max(filterPeak, h->windToFilter.getMagnitude(0, 64));
+        }
+        EXPECT_EQ(mainPeak > 0.0f, c.mainSounds) << c.name;
+        EXPECT_EQ(filterPeak > 0.0f, c.filterSounds) << c.name;
+        EXPECT_GT(measure(h.output).rms, 1.0e-4) << c.name << ": the winds reach the output either way";
+        EXPECT_EQ(h->mainEngine.windMain[0], nullptr) << "no wind input is left behind after the block";
+    }
+}
+
 // ---- Play head -----------------------------------------------------------------
 
 // The lane clock advances by the tempo the engines were given while a note
