@@ -610,6 +610,48 @@ TEST(WindProcess, ProcessNeverAllocates)
     }
 }
 
+TEST(WindProcess, RandomMidiBytesKeepTheEngineSound)
+{
+    // Fixed-seed mutation loop over the one outside input the engine reads
+    // itself: raw messages of any status and data bytes (above 127 too), at
+    // any position, with the arpeggiator, mono stacks and the pedal in play.
+    WindDriver d;
+    d.setWind(0, slotVoiceMode, kMono);
+    d.setWind(1, slotOn, 1);
+    d.setWind(1, slotArpOn, 1);
+    d.setWind(2, slotOn, 1);
+    d.setWind(2, slotUnison, 4);
+    juce::Random random(1709);
+    juce::AudioBuffer<float> out(2, 64);
+
+    for (int chunk = 0; chunk < 3000; ++chunk)
+    {
+        juce::MidiBuffer midi;
+        for (int e = random.nextInt(12); e > 0; --e)
+        {
+            const int status = random.nextBool() ? 0x80 + random.nextInt(0x80) : random.nextInt(256);
+            const juce::uint8 bytes[3] = { static_cast<juce::uint8>(status), static_cast<juce::uint8>(random.nextInt(256)),
+                                           static_cast<juce::uint8>(random.nextInt(256)) };
+            midi.addEvent(bytes, 1 + random.nextInt(3), random.nextInt(96) - 16);
+        }
+        const int length = random.nextInt(65);
+        juce::AudioBuffer<float> chunkOut(out.getArrayOfWritePointers(), 2, 0, length);
+        d->process(d.values, chunkOut, midi, {});
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < length; ++i)
+                ASSERT_TRUE(std::abs(chunkOut.getSample(c, i)) <= 1.0f) << chunk;
+        for (const auto& layer : d->layers)
+        {
+            ASSERT_TRUE(layer.stackCount >= 0 && layer.stackCount <= Engine::kMaxStack);
+            ASSERT_TRUE(layer.arpCount >= 0 && layer.arpCount <= Engine::kMaxStack);
+        }
+        ASSERT_TRUE(d->bend >= -1.0f && d->bend <= 1.0f);
+        ASSERT_TRUE(d->wheel >= 0.0f && d->wheel <= 1.0f && d->pressure >= 0.0f && d->pressure <= 1.0f);
+    }
+    EXPECT_GT(d->noteOns.load(), 100);
+}
+
 TEST(WindProcess, DefaultRackPlaysACMinorChordCleanly)
 {
     WindDriver d;
