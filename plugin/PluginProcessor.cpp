@@ -102,7 +102,7 @@ int VorlKarvelinProcessor::getNumPrograms()
 
 int VorlKarvelinProcessor::getCurrentProgram()
 {
-    return 0;
+    return factory;
 }
 
 void VorlKarvelinProcessor::setCurrentProgram(int) {}

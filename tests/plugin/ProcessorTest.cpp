@@ -50,6 +50,7 @@ TEST(Processor, HostAnswers)
     EXPECT_TRUE(p.hasEditor());
     EXPECT_FALSE(p.supportsDoublePrecisionProcessing());
     EXPECT_EQ(p.getLatencySamples(), 0);
+    EXPECT_EQ(p.getCurrentProgram(), 0);
     EXPECT_EQ(p.getTotalNumInputChannels(), 0);
     EXPECT_EQ(p.getTotalNumOutputChannels(), 2);
     EXPECT_EQ(p.getBus(false, 0)->getName(), "Output");
