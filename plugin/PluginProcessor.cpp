@@ -22,7 +22,8 @@ VorlKarvelinProcessor::VorlKarvelinProcessor()
         const juce::String& id = vorl::karvelin::getParamSpec(i).id;
         params[static_cast<std::size_t>(i)] = parameters.getParameter(id);
         rawValues[static_cast<std::size_t>(i)] = parameters.getRawParameterValue(id);
-        jassert(params[static_cast<std::size_t>(i)] != nullptr && rawValues[static_cast<std::size_t>(i)] != nullptr);
+        jassert(params[static_cast<std::size_t>(i)] != nullptr &&
+                rawValues[static_cast<std::size_t>(i)] != nullptr);
     }
 
     for (int i = 0; i < kNumParams; ++i)

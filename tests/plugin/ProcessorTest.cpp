@@ -33,7 +33,8 @@ TEST(Processor, FreshProcessorPlaysTheTableDefaults)
         EXPECT_EQ(p.params[j]->getParameterID(), spec.id);
         // The tree keeps its default in normalised form, so a skewed row comes
         // back within rounding.
-        EXPECT_NEAR(p.rawValues[j]->load(), spec.defaultValue, 1.0e-5f * std::max(1.0f, std::abs(spec.defaultValue)))
+        EXPECT_NEAR(p.rawValues[j]->load(), spec.defaultValue,
+                    1.0e-5f * std::max(1.0f, std::abs(spec.defaultValue)))
             << spec.id;
     }
 }
