@@ -1541,7 +1541,7 @@ std::vector<Preset> build()
         v[norte + slotVoices] = 12;
         v[norte + slotOscMode] = fm;
         v[norte + slotOscWave] = 6; // 1 : 7
-        v[norte + slotOscShape] = 0.2f;
+        v[norte + slotOscShape] = 0.6f; // a little feedback
         v[norte + slotOscMod] = 0.45f;
         v[norte + slotCutoff] = 6000;
         v[norte + slotFltEnv] = 0;
