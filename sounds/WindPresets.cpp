@@ -86,7 +86,7 @@ std::vector<Preset> build()
     {
         B b("Nieve Sobre Volcan", "PAD");
         auto& v = b.values;
-        v[norte + slotLevel] = 0.6f;
+        v[norte + slotLevel] = 0.42f;
         v[norte + slotPan] = -0.3f;
         v[norte + slotVoices] = 16;
         v[norte + slotUnison] = 2;
@@ -107,7 +107,7 @@ std::vector<Preset> build()
         v[norte + slotLfoDest] = destCutoff;
         v[norte + slotLfoAmount] = 0.15f;
         v[sur + slotOn] = 1;
-        v[sur + slotLevel] = 0.45f;
+        v[sur + slotLevel] = 0.3f;
         v[sur + slotPan] = 0.3f;
         v[sur + slotOctave] = 1;
         v[sur + slotOscMode] = table;
@@ -137,7 +137,7 @@ std::vector<Preset> build()
     {
         B b("Cuarto Frio", "PAD");
         auto& v = b.values;
-        v[norte + slotLevel] = 0.75f;
+        v[norte + slotLevel] = 0.4f;
         v[norte + slotOscMode] = table;
         v[norte + slotOscWave] = 1; // HOLLOW
         v[norte + slotOscShape] = 0.35f;
@@ -170,7 +170,7 @@ std::vector<Preset> build()
     {
         B b("Ventisca Lenta", "PAD");
         auto& v = b.values;
-        v[norte + slotLevel] = 0.7f;
+        v[norte + slotLevel] = 0.58f;
         v[norte + slotPan] = -0.2f;
         v[norte + slotOscMode] = sample;
         v[norte + slotOscShape] = 0.2f;
@@ -186,7 +186,7 @@ std::vector<Preset> build()
         v[norte + slotLfoDest] = destCutoff;
         v[norte + slotLfoAmount] = 0.2f;
         v[sur + slotOn] = 1;
-        v[sur + slotLevel] = 0.4f;
+        v[sur + slotLevel] = 0.33f;
         v[sur + slotPan] = 0.2f;
         v[sur + slotOctave] = -1;
         v[sur + slotOscWave] = 2; // TRIANGLE
@@ -234,7 +234,7 @@ std::vector<Preset> build()
         v[norte + slotLfoDest] = destCutoff;
         v[norte + slotLfoAmount] = 0.1f;
         v[paramSpaceSize] = 0.8f;
-        v[paramSpaceDecay] = 6;
+        v[norte + slotLevel] = 0.32f;
         keep(b);
     }
 
@@ -250,7 +250,6 @@ std::vector<Preset> build()
         v[norte + slotFltEnv] = 0.2f;
         v[norte + slotFA] = 600;
         v[norte + slotFD] = 1800;
-        v[norte + slotFR] = 1500;
         v[norte + slotAA] = 600;
         v[norte + slotAD] = 1500;
         v[norte + slotAS] = 0.85f;
@@ -261,6 +260,7 @@ std::vector<Preset> build()
         v[paramSpaceType] = plate;
         v[paramSpaceDecay] = 2.5f;
         v[paramSpaceLevel] = 0.25f;
+        v[norte + slotLevel] = 0.58f;
         keep(b);
     }
 
@@ -270,7 +270,7 @@ std::vector<Preset> build()
     {
         B b("Cave Bass", "BASS");
         auto& v = b.values;
-        v[norte + slotLevel] = 0.85f;
+        v[norte + slotLevel] = 1;
         v[norte + slotOctave] = -1;
         v[norte + slotVoiceMode] = mono;
         v[norte + slotVoices] = 1;
@@ -278,7 +278,7 @@ std::vector<Preset> build()
         v[norte + slotGlide] = 20;
         v[norte + slotOscDetune] = 0.15f;
         v[norte + slotFltType] = ladder;
-        v[norte + slotCutoff] = 250;
+        v[norte + slotCutoff] = 320;
         v[norte + slotRes] = 0.35f;
         v[norte + slotFltDrive] = 0.4f;
         v[norte + slotFltEnv] = 0.45f;
@@ -366,7 +366,7 @@ std::vector<Preset> build()
     {
         B b("Hoover Bajo", "BASS");
         auto& v = b.values;
-        v[norte + slotLevel] = 0.7f;
+        v[norte + slotLevel] = 1;
         v[norte + slotOctave] = -1;
         v[norte + slotVoiceMode] = legato;
         v[norte + slotVoices] = 1;
@@ -474,7 +474,7 @@ std::vector<Preset> build()
         v[norte + slotOscWave] = 2; // THROAT
         v[norte + slotOscShape] = 0.3f;
         v[norte + slotOscMod] = 0.3f;
-        v[norte + slotCutoff] = 3000;
+        v[norte + slotCutoff] = 4000;
         v[norte + slotRes] = 0.3f;
         v[norte + slotFltEnv] = 0.2f;
         v[norte + slotAA] = 30;
@@ -487,7 +487,7 @@ std::vector<Preset> build()
         v[paramSpaceSize] = 0.7f;
         v[paramSpaceDecay] = 4;
         v[paramSpaceLevel] = 0.3f;
-        v[norte + slotFR] = 500;
+        v[norte + slotLevel] = 1;
         b.layer = 0;
         b.morphRole(kRoleOsc, 0, 4, 0.45f);
         keep(b);
@@ -544,17 +544,17 @@ std::vector<Preset> build()
         v[norte + slotFS] = 0.05f;
         v[norte + slotFR] = 500;
         v[norte + slotAA] = 1;
-        v[norte + slotAD] = 1800;
+        v[norte + slotAD] = 2600;
         v[norte + slotAS] = 0;
         v[norte + slotAR] = 600;
         v[norte + slotAVel] = 0.7f;
-        v[norte + slotLfoRate] = 5;
-        v[norte + slotLfoDest] = destOff;
         v[paramSpaceType] = room;
         v[paramSpaceSize] = 0.5f;
         v[paramSpaceDecay] = 1.5f;
         v[paramSpaceLevel] = 0.25f;
         v[norte + slotFltKey] = 0.7f;
+        v[norte + slotLevel] = 0.75f;
+        v[norte + slotOscLevel] = 1;
         keep(b);
     }
 
@@ -566,7 +566,7 @@ std::vector<Preset> build()
         v[norte + slotOscMode] = table;
         v[norte + slotOscWave] = 5; // ASH
         v[norte + slotOscShape] = 0.4f;
-        v[norte + slotCutoff] = 2500;
+        v[norte + slotCutoff] = 3200;
         v[norte + slotRes] = 0.15f;
         v[norte + slotFltEnv] = 0.35f;
         v[norte + slotFA] = 1;
@@ -574,16 +574,16 @@ std::vector<Preset> build()
         v[norte + slotFS] = 0.2f;
         v[norte + slotAA] = 2;
         v[norte + slotAD] = 1200;
-        v[norte + slotAS] = 0.3f;
+        v[norte + slotAS] = 0.45f;
         v[norte + slotAR] = 700;
-        v[norte + slotAVel] = 0.6f;
         v[norte + slotLfoRate] = 3;
         v[norte + slotLfoDest] = destShape;
         v[norte + slotLfoAmount] = 0.1f;
         v[paramSpaceType] = plate;
         v[paramSpaceDecay] = 2;
         v[norte + slotFR] = 600;
-        v[norte + slotFltVel] = 0.4f;
+        v[norte + slotLevel] = 1;
+        v[norte + slotOscLevel] = 1;
         keep(b);
     }
 
@@ -608,11 +608,10 @@ std::vector<Preset> build()
         v[norte + slotLfoDest] = destAmp;
         v[norte + slotLfoAmount] = 0.15f;
         v[paramSpaceType] = room;
-        v[paramSpaceSize] = 0.6f;
         v[paramSpaceDecay] = 1.8f;
         v[norte + slotOscDetune] = 0.12f;
         v[norte + slotLfoWave] = 1;
-        v[norte + slotFR] = 150;
+        v[norte + slotLevel] = 0.25f;
         keep(b);
     }
 
@@ -661,8 +660,6 @@ std::vector<Preset> build()
         v[norte + slotAS] = 0;
         v[norte + slotAR] = 400;
         v[norte + slotAVel] = 0.6f;
-        v[norte + slotLfoRate] = 5;
-        v[norte + slotLfoDest] = destOff;
         v[norte + slotArpOn] = 1;
         v[norte + slotArpMode] = 3; // RANDOM
         v[norte + slotArpRate] = 4; // 1/16T
@@ -677,6 +674,8 @@ std::vector<Preset> build()
         v[paramSpaceDecay] = 5;
         v[paramSpaceLevel] = 0.3f;
         v[norte + slotFR] = 300;
+        v[norte + slotLevel] = 1;
+        v[norte + slotOscLevel] = 1;
         keep(b);
     }
 
@@ -687,14 +686,14 @@ std::vector<Preset> build()
         v[norte + slotOscWave] = 5; // SAW x2
         v[norte + slotOscDetune] = 0.2f;
         v[norte + slotFltType] = ladder;
-        v[norte + slotCutoff] = 800;
-        v[norte + slotRes] = 0.5f;
+        v[norte + slotCutoff] = 1500;
+        v[norte + slotRes] = 0.4f;
         v[norte + slotFltDrive] = 0.3f;
         v[norte + slotFD] = 250;
         v[norte + slotFS] = 0.2f;
         v[norte + slotAA] = 1;
         v[norte + slotAD] = 300;
-        v[norte + slotAS] = 0.5f;
+        v[norte + slotAS] = 0.7f;
         v[norte + slotAR] = 150;
         v[norte + slotLfoWave] = 1; // TRIANGLE
         v[norte + slotLfoSync] = 3; // 1 BAR
@@ -712,7 +711,7 @@ std::vector<Preset> build()
         v[paramEchoLevel] = 0.2f;
         v[paramSpaceOn] = 0;
         v[norte + slotFltEnv] = 0.45f;
-        v[norte + slotFR] = 150;
+        v[norte + slotLevel] = 1;
         keep(b);
     }
 
@@ -740,7 +739,7 @@ std::vector<Preset> build()
         v[paramSpaceSize] = 0.9f;
         v[paramSpaceDecay] = 8;
         v[paramSpaceLevel] = 0.35f;
-        v[norte + slotFR] = 2500;
+        v[norte + slotLevel] = 0.5f;
         keep(b);
     }
 
@@ -768,7 +767,7 @@ std::vector<Preset> build()
         v[paramSpaceLevel] = 0.3f;
         v[norte + slotFltDrive] = 0.2f;
         v[norte + slotFR] = 1500;
-        v[norte + slotLevel] = 0.7f;
+        v[norte + slotLevel] = 0.55f;
         v[norte + slotVoices] = 6;
         keep(b);
     }
@@ -795,7 +794,7 @@ std::vector<Preset> build()
         v[paramSpaceLevel] = 0.3f;
         v[norte + slotFR] = 1500;
         v[norte + slotVoices] = 6;
-        v[norte + slotLevel] = 0.75f;
+        v[norte + slotLevel] = 0.53f;
         b.layer = 0;
         const int clock = b.add(kClock, 1, 2);
         b.setKnob(clock, 0, 4);    // RATE 1/16
@@ -824,7 +823,7 @@ std::vector<Preset> build()
     {
         B b("Volcan Dormido", "DRONE");
         auto& v = b.values;
-        v[norte + slotLevel] = 0.7f;
+        v[norte + slotLevel] = 0.55f;
         v[norte + slotPan] = -0.25f;
         v[norte + slotOctave] = -2;
         v[norte + slotOscWave] = 5; // SAW x2
@@ -843,7 +842,7 @@ std::vector<Preset> build()
         v[norte + slotLfoDest] = destCutoff;
         v[norte + slotLfoAmount] = 0.2f;
         v[sur + slotOn] = 1;
-        v[sur + slotLevel] = 0.5f;
+        v[sur + slotLevel] = 0.45f;
         v[sur + slotPan] = 0.25f;
         v[sur + slotOctave] = -1;
         v[sur + slotOscMode] = table;
@@ -886,7 +885,7 @@ std::vector<Preset> build()
         v[paramSpaceSize] = 0.8f;
         v[paramSpaceDecay] = 7;
         v[paramSpaceLevel] = 0.25f;
-        v[norte + slotLevel] = 0.7f;
+        v[norte + slotLevel] = 0.63f;
         v[norte + slotFltDrive] = 0.3f;
         v[norte + slotFR] = 4000;
         v[norte + slotNoiseLevel] = 0.05f;
@@ -924,16 +923,16 @@ std::vector<Preset> build()
         v[norte + slotFS] = 0;
         v[norte + slotFR] = 100;
         v[norte + slotAA] = 0.5f;
-        v[norte + slotAD] = 150;
+        v[norte + slotAD] = 400;
         v[norte + slotAS] = 0;
         v[norte + slotAR] = 120;
         v[norte + slotAVel] = 0.8f;
-        v[norte + slotLfoRate] = 5;
-        v[norte + slotLfoDest] = destOff;
         v[paramSpaceType] = room;
         v[paramSpaceSize] = 0.35f;
         v[paramSpaceDecay] = 0.8f;
         v[paramSpaceLevel] = 0.3f;
+        v[norte + slotLevel] = 1;
+        v[norte + slotOscLevel] = 1;
         keep(b);
     }
 
@@ -942,7 +941,7 @@ std::vector<Preset> build()
         B b("Hielo Partido", "PERC");
         auto& v = b.values;
         v[norte + slotVoices] = 16;
-        v[norte + slotOscLevel] = 0.3f;
+        v[norte + slotOscLevel] = 0.2f;
         v[norte + slotNoiseColour] = 0.2f;
         v[norte + slotNoiseLevel] = 0.7f;
         v[norte + slotCutoff] = 6000;
@@ -951,8 +950,6 @@ std::vector<Preset> build()
         v[norte + slotAD] = 2500;
         v[norte + slotAS] = 0;
         v[norte + slotAR] = 800;
-        v[norte + slotLfoRate] = 5;
-        v[norte + slotLfoDest] = destOff;
         v[paramSpaceType] = room;
         v[paramSpaceSize] = 0.4f;
         v[paramSpaceDecay] = 1.2f;
@@ -960,6 +957,8 @@ std::vector<Preset> build()
         v[norte + slotFR] = 800;
         v[norte + slotFltKey] = 0.8f;
         v[norte + slotAVel] = 0.7f;
+        v[norte + slotLevel] = 1;
+        v[norte + slotRes] = 0.1f;
         b.layer = 0;
         const int ad = b.add(kAd, 1, 2);
         b.setKnob(ad, 0, 0.5f); // ATTACK
@@ -1043,9 +1042,8 @@ std::vector<Preset> build()
         v[norte + slotLfoAmount] = 0.5f;
         v[paramSpaceType] = plate;
         v[paramSpaceDecay] = 2;
-        v[paramSpaceLevel] = 0.2f;
         v[norte + slotFltEnv] = 0.1f;
-        v[norte + slotAS] = 0.9f;
+        v[norte + slotLevel] = 0.27f;
         b.layer = 0;
         const int fold = b.add(kFold, 2, 2);
         b.setKnob(fold, 0, 3);    // FOLD
@@ -1078,7 +1076,7 @@ std::vector<Preset> build()
         v[paramSpaceSize] = 0.7f;
         v[paramSpaceDecay] = 3.5f;
         v[paramSpaceLevel] = 0.25f;
-        v[norte + slotFR] = 1500;
+        v[norte + slotLevel] = 0.62f;
         b.layer = 0;
         const int vowel = b.add(kVowel, 4, 2);
         b.setKnob(vowel, 1, 0.7f); // RES
@@ -1115,7 +1113,7 @@ std::vector<Preset> build()
         v[paramEchoLevel] = 0.2f;
         v[paramSpaceOn] = 0;
         v[norte + slotOscShape] = 0.45f;
-        v[norte + slotLevel] = 0.7f;
+        v[norte + slotLevel] = 0.31f;
         b.layer = 0;
         const int bits = b.add(kBits, 4, 2);
         b.setKnob(bits, 0, 6);    // BITS
@@ -1140,12 +1138,12 @@ std::vector<Preset> build()
         v[norte + slotAD] = 1500;
         v[norte + slotAS] = 0.3f;
         v[norte + slotAR] = 800;
-        v[norte + slotLfoRate] = 5;
-        v[norte + slotLfoDest] = destOff;
         v[paramSpaceType] = room;
         v[paramSpaceSize] = 0.5f;
         v[paramSpaceDecay] = 1.5f;
         v[paramSpaceLevel] = 0.25f;
+        v[norte + slotLevel] = 1;
+        v[norte + slotOscLevel] = 1;
         b.layer = 0;
         const int sine = b.add(kSine, 1, 2);
         b.setKnob(sine, 0, 7); // PITCH
@@ -1172,10 +1170,9 @@ std::vector<Preset> build()
         v[norte + slotLfoAmount] = 0.4f;
         v[paramSpaceType] = plate;
         v[paramSpaceDecay] = 2;
-        v[paramSpaceLevel] = 0.2f;
         v[norte + slotFltEnv] = 0.15f;
         v[norte + slotAS] = 0.9f;
-        v[norte + slotFR] = 800;
+        v[norte + slotLevel] = 0.58f;
         b.layer = 0;
         const int delay = b.add(kDelay, 4, 2);
         b.setKnob(delay, 0, 6);     // TIME
@@ -1207,10 +1204,9 @@ std::vector<Preset> build()
         v[paramEchoFeedback] = 0.35f;
         v[paramEchoLevel] = 0.25f;
         v[paramSpaceDecay] = 3.5f;
-        v[paramSpaceLevel] = 0.2f;
         v[norte + slotVoices] = 6;
         v[norte + slotFD] = 300;
-        v[norte + slotFR] = 500;
+        v[norte + slotLevel] = 0.44f;
         b.layer = 0;
         const int straight = b.add(kClock, 1, 2);
         b.setKnob(straight, 0, 4);    // RATE 1/16
@@ -1249,14 +1245,14 @@ std::vector<Preset> build()
         v[norte + slotAD] = 900;
         v[norte + slotAS] = 0.4f;
         v[norte + slotAR] = 500;
-        v[norte + slotLfoRate] = 5;
-        v[norte + slotLfoDest] = destOff;
         v[paramSpaceType] = room;
         v[paramSpaceSize] = 0.5f;
         v[paramSpaceDecay] = 1.4f;
         v[paramSpaceLevel] = 0.25f;
         v[norte + slotFR] = 500;
         v[norte + slotAVel] = 0.5f;
+        v[norte + slotLevel] = 0.75f;
+        v[norte + slotOscLevel] = 1;
         b.layer = 0;
         const int random = b.add(kRandom, 1, 2);
         b.setKnob(random, 0, 0); // MODE NOTE
@@ -1288,10 +1284,8 @@ std::vector<Preset> build()
         v[norte + slotAA] = 1;
         v[norte + slotAD] = 700;
         v[norte + slotAR] = 150;
-        v[norte + slotLfoRate] = 5;
-        v[norte + slotLfoDest] = destOff;
         v[sur + slotOn] = 1;
-        v[sur + slotLevel] = 0.6f;
+        v[sur + slotLevel] = 0.42f;
         v[sur + slotPan] = 0.15f;
         v[sur + slotKeyLow] = 60;
         v[sur + slotOscWave] = 4; // MORPH
@@ -1314,6 +1308,8 @@ std::vector<Preset> build()
         v[paramSpaceLevel] = 0.15f;
         v[norte + slotFR] = 150;
         v[sur + slotFltKey] = 0.4f;
+        v[norte + slotLevel] = 0.6f;
+        v[norte + slotOscLevel] = 0.9f;
         keep(b);
     }
 
@@ -1322,7 +1318,7 @@ std::vector<Preset> build()
     {
         B b("Cuatro Vientos", "WINDS");
         auto& v = b.values;
-        v[norte + slotLevel] = 0.6f;
+        v[norte + slotLevel] = 0.36f;
         v[norte + slotPan] = -0.4f;
         v[norte + slotOscWave] = 4; // MORPH
         v[norte + slotOscShape] = 0.3f;
@@ -1336,10 +1332,9 @@ std::vector<Preset> build()
         v[norte + slotLfoDest] = destShape;
         v[norte + slotLfoAmount] = 0.2f;
         v[sur + slotOn] = 1;
-        v[sur + slotLevel] = 0.5f;
+        v[sur + slotLevel] = 0.3f;
         v[sur + slotPan] = 0.4f;
         v[sur + slotOscMode] = table;
-        v[sur + slotOscWave] = 0; // HARMONIC
         v[sur + slotOscShape] = 0.4f;
         v[sur + slotOscDetune] = 0.15f;
         v[sur + slotCutoff] = 2500;
@@ -1351,7 +1346,7 @@ std::vector<Preset> build()
         v[sur + slotLfoDest] = destShape;
         v[sur + slotLfoAmount] = 0.3f;
         v[oriente + slotOn] = 1;
-        v[oriente + slotLevel] = 0.6f;
+        v[oriente + slotLevel] = 0.45f;
         v[oriente + slotPan] = -0.6f;
         v[oriente + slotOctave] = 1;
         v[oriente + slotOscMode] = sample;
@@ -1367,7 +1362,7 @@ std::vector<Preset> build()
         v[oriente + slotLfoDest] = destPan;
         v[oriente + slotLfoAmount] = 0.4f;
         v[poniente + slotOn] = 1;
-        v[poniente + slotLevel] = 0.5f;
+        v[poniente + slotLevel] = 0.35f;
         v[poniente + slotPan] = 0.6f;
         v[poniente + slotOctave] = -1;
         v[poniente + slotOscWave] = 5; // SAW x2
@@ -1405,7 +1400,7 @@ std::vector<Preset> build()
     {
         B b("Norte Y Sur", "WINDS");
         auto& v = b.values;
-        v[norte + slotLevel] = 0.65f;
+        v[norte + slotLevel] = 0.25f;
         v[norte + slotPan] = -0.7f;
         v[norte + slotOscFine] = -7;
         v[norte + slotCutoff] = 2000;
@@ -1416,10 +1411,8 @@ std::vector<Preset> build()
         v[norte + slotAA] = 20;
         v[norte + slotAD] = 1000;
         v[norte + slotAR] = 700;
-        v[norte + slotLfoRate] = 5;
-        v[norte + slotLfoDest] = destOff;
         v[sur + slotOn] = 1;
-        v[sur + slotLevel] = 0.65f;
+        v[sur + slotLevel] = 0.25f;
         v[sur + slotPan] = 0.7f;
         v[sur + slotOscFine] = 7;
         v[sur + slotOscWave] = 1; // PULSE
@@ -1436,12 +1429,13 @@ std::vector<Preset> build()
         v[sur + slotLfoDest] = destOff;
         v[paramSpaceSize] = 0.65f;
         v[paramSpaceDecay] = 2.5f;
-        v[paramSpaceLevel] = 0.2f;
         v[norte + slotFR] = 700;
         v[sur + slotFR] = 700;
         v[norte + slotOscDetune] = 0.1f;
         v[sur + slotOscDetune] = 0.1f;
         v[norte + slotFltKey] = 0.4f;
+        v[paramSpaceLevel] = 0.25f;
+        v[norte + slotAS] = 0.75f;
         keep(b);
     }
 
@@ -1494,10 +1488,9 @@ std::vector<Preset> build()
         v[norte + slotLfoRate] = 5.5f;
         v[paramSpaceType] = plate;
         v[paramSpaceDecay] = 2.5f;
-        v[paramSpaceLevel] = 0.2f;
         v[norte + slotVoices] = 6;
         v[norte + slotFD] = 800;
-        v[norte + slotFR] = 700;
+        v[norte + slotLevel] = 0.66f;
         b.layer = 0;
         b.morphRole(kRoleFilter, 2, 1, 0.4f);
         b.morphRole(kRoleLfo, 2, 3, 0.06f);
@@ -1540,7 +1533,7 @@ std::vector<Preset> build()
         auto& v = b.values;
         v[norte + slotVoices] = 12;
         v[norte + slotOscMode] = fm;
-        v[norte + slotOscWave] = 6; // 1 : 7
+        v[norte + slotOscWave] = 6;     // 1 : 7
         v[norte + slotOscShape] = 0.6f; // a little feedback
         v[norte + slotOscMod] = 0.45f;
         v[norte + slotCutoff] = 6000;
@@ -1550,11 +1543,11 @@ std::vector<Preset> build()
         v[norte + slotAS] = 0;
         v[norte + slotAR] = 1200;
         v[norte + slotAVel] = 0.6f;
-        v[norte + slotLfoRate] = 5;
-        v[norte + slotLfoDest] = destOff;
         v[paramSpaceType] = room;
         v[paramSpaceSize] = 0.5f;
         v[paramSpaceDecay] = 1.8f;
+        v[norte + slotLevel] = 0.6f;
+        v[norte + slotOscLevel] = 0.9f;
         keep(b);
     }
 
