@@ -133,17 +133,17 @@ std::vector<Preset> build()
         keep(b);
     }
 
-    // 2: a small, cold room of hollow tables whose scan drifts.
+    // 2: a small, cold room of narrow tables whose scan drifts.
     {
         B b("Cuarto Frio", "PAD");
         auto& v = b.values;
         v[norte + slotLevel] = 0.4f;
         v[norte + slotOscMode] = table;
-        v[norte + slotOscWave] = 1; // HOLLOW
+        v[norte + slotOscWave] = 3; // NARROW
         v[norte + slotOscShape] = 0.35f;
         v[norte + slotOscDetune] = 0.25f;
         v[norte + slotOscMod] = 0.15f;
-        v[norte + slotCutoff] = 1800;
+        v[norte + slotCutoff] = 2200;
         v[norte + slotRes] = 0.25f;
         v[norte + slotFltEnv] = 0.15f;
         v[norte + slotFltKey] = 0.4f;
@@ -1162,7 +1162,7 @@ std::vector<Preset> build()
         B b("Eco Corto", "PATCH");
         auto& v = b.values;
         v[norte + slotOscDetune] = 0.1f;
-        v[norte + slotCutoff] = 3000;
+        v[norte + slotCutoff] = 6000;
         v[norte + slotAA] = 10;
         v[norte + slotAR] = 800;
         v[norte + slotLfoRate] = 0.5f;

@@ -2,8 +2,10 @@
 // phrase that suits it (a held chord, a bass line, a melody, struck notes, a
 // held triad for the arpeggiator) into one WAV per sound, and prints a table:
 // peak, integrated loudness (EBU R128, measured by libebur128), spectral
-// centroid, the nearest other sound by spectral shape, and how far the
-// sound's loudness lies from its category's median.
+// centroid, the nearest other sound by spectral shape, how far the sound's
+// loudness lies from its category's median, and two marks of its envelope:
+// how long it takes to come within 3 dB of its loudest, and how long it
+// rings after the phrase's last note-off before it has fallen by 40 dB.
 //
 //     wind-audition --out DIR [--seconds S] [--rate R]
 //
@@ -40,6 +42,8 @@ struct Measure
     double peakDb = -200.0;
     double lufs = -200.0;
     double centroid = 0.0;
+    double rise = 0.0;                  // seconds until the level first comes within 3 dB of its maximum
+    double tail = 0.0;                  // seconds after the last note-off until it has fallen by 40 dB
     std::array<double, kBands> shape{}; // band levels in dB around their mean
 };
 
@@ -96,6 +100,33 @@ Measure measure(const juce::AudioBuffer<float>& audio, double rate)
         if (ebur128_loudness_global(state, &lufs) == EBUR128_SUCCESS && std::isfinite(lufs))
             m.lufs = lufs;
         ebur128_destroy(&state);
+    }
+
+    // Envelope: the level of 20 ms blocks of the mono mix.
+    const int block = std::max(1, static_cast<int>(rate * 0.02));
+    std::vector<double> levels;
+    for (int start = 0; start + block <= n; start += block)
+    {
+        double energy = 0.0;
+        for (int i = start; i < start + block; ++i)
+            energy += 0.25 * double(left[i] + right[i]) * double(left[i] + right[i]);
+        levels.push_back(10.0 * std::log10(energy / block + 1e-20));
+    }
+    if (!levels.empty())
+    {
+        const double loudest = *std::max_element(levels.begin(), levels.end());
+        const auto first =
+            std::find_if(levels.begin(), levels.end(), [&](double l) { return l > loudest - 3.0; });
+        m.rise = double(first - levels.begin()) * block / rate;
+        const size_t released =
+            static_cast<size_t>(n * vorl::test::kWindPhraseEnd) / static_cast<size_t>(block);
+        size_t quiet = levels.size();
+        for (size_t b = levels.size(); b > released; --b)
+            if (levels[b - 1] > loudest - 40.0)
+                break;
+            else
+                quiet = b - 1;
+        m.tail = double(quiet - std::min(quiet, released)) * block / rate;
     }
 
     // Average magnitude spectrum of the mono mix, Hann frames with half overlap.
@@ -214,8 +245,8 @@ int main(int argc, char** argv)
         median[category] = n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
     }
 
-    std::printf("%-3s %-22s %-8s %-6s %8s %8s %7s %9s  %-22s %6s\n", "#", "NAME", "CATEGORY", "PHRASE",
-                "PEAK dB", "LUFS", "vs MED", "CENTROID", "NEAREST", "DIST");
+    std::printf("%-3s %-22s %-8s %-6s %8s %7s %7s %6s %6s %9s  %-22s %5s\n", "#", "NAME", "CATEGORY",
+                "PHRASE", "PEAK dB", "LUFS", "vs MED", "RISE", "TAIL", "CENTROID", "NEAREST", "DIST");
     for (size_t i = 0; i < presets.size(); ++i)
     {
         size_t nearest = i;
@@ -227,11 +258,11 @@ int main(int argc, char** argv)
                 nearest = j;
             }
         const Measure& m = measures[i];
-        std::printf("%-3d %-22s %-8s %-6s %8.1f %8.1f %+7.1f %9.0f  %-22s %6.1f\n", int(i),
+        std::printf("%-3d %-22s %-8s %-6s %8.1f %7.1f %+7.1f %6.2f %6.2f %9.0f  %-22s %5.1f\n", int(i),
                     presets[i].name.toRawUTF8(), presets[i].category.toRawUTF8(),
                     vorl::test::windPhraseName(phrases[i]), m.peakDb, m.lufs,
-                    m.lufs - median[presets[i].category], m.centroid, presets[nearest].name.toRawUTF8(),
-                    best);
+                    m.lufs - median[presets[i].category], m.rise, m.tail, m.centroid,
+                    presets[nearest].name.toRawUTF8(), best);
     }
     return 0;
 }

@@ -65,13 +65,16 @@ inline WindPhrase windPhraseFor(const freskavi::Preset& preset)
     return WindPhrase::chord;
 }
 
-// The phrase's notes at `bpm`; everything is released by 60 % of
+// The share of a render after which every note of the phrase is released.
+inline constexpr double kWindPhraseEnd = 0.6;
+
+// The phrase's notes at `bpm`; everything is released by kWindPhraseEnd of
 // `totalSamples`, so the rest is the release and the effects' tails.
 inline juce::MidiBuffer windPhraseMidi(WindPhrase phrase, double sampleRate, double bpm, int totalSamples)
 {
     juce::MidiBuffer midi;
     const double beat = sampleRate * 60.0 / bpm;
-    const int end = static_cast<int>(totalSamples * 0.6);
+    const int end = static_cast<int>(totalSamples * kWindPhraseEnd);
     const auto note = [&](int key, double startBeats, double lengthBeats, int velocity)
     {
         const int on = static_cast<int>(startBeats * beat);
