@@ -25,7 +25,6 @@ constexpr int outId = 9;
 // Frequently written choice values.
 enum : int
 {
-    poly = 0,
     mono = 1,
     legato = 2
 };
@@ -39,7 +38,6 @@ enum : int
 enum : int
 {
     lp12 = 0,
-    lp24 = 1,
     ladder = 2,
     bandPass = 3,
     highPass = 4
@@ -47,7 +45,6 @@ enum : int
 enum : int
 {
     destOff = 0,
-    destPitch = 1,
     destCutoff = 2,
     destShape = 3,
     destAmp = 4,
@@ -55,8 +52,6 @@ enum : int
 };
 enum : int
 {
-    tape = 0,
-    digital = 1,
     bucket = 2
 };
 enum : int
