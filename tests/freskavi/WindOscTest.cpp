@@ -291,17 +291,18 @@ TEST(WindOsc, TableReadsTheBandLevelItsFrequencyAllows)
         float hz;
         int level;
     };
-    const Case cases[] = { { 19.37f, 0 }, { 20.0f, 1 }, { 100.0f, 3 }, { 1000.0f, 6 },
-                           { 5000.0f, 9 }, { 9922.5f, 9 }, { 9923.0f, 10 } };
+    // One oscillator throughout, so each new frequency must pick its own level.
+    const Case cases[] = { { 19.37f, 0 }, { 20.0f, 1 }, { 100.0f, 3 }, { 1000.0f, 6 }, { 5000.0f, 9 },
+                           { 9922.5f, 9 }, { 9923.0f, 10 }, { 20.0f, 1 } };
     const auto& set = fk::tables();
 
+    Osc osc(1, 2, {}, 44100.0);
+    osc.knob(kShape, 0.3f);
     for (const auto& tc : cases)
     {
-        Osc osc(1, 2, {}, 44100.0);
-        osc.knob(kShape, 0.3f);
         osc.exactly(tc.hz);
-        double phase = 0.0;
-        bool differsFromNeighbours = false;
+        double phase = osc.state().phase[0];
+        bool differsFromNeighbour = false;
         for (int i = 0; i < 64; ++i)
         {
             const float got = osc.run();
@@ -309,9 +310,9 @@ TEST(WindOsc, TableReadsTheBandLevelItsFrequencyAllows)
             phase -= std::floor(phase);
             ASSERT_FLOAT_EQ(got, fk::readTable(set, 2, tc.level, 0.3f, phase)) << tc.hz << " Hz, sample " << i;
             const int other = tc.level == 10 ? 9 : tc.level + 1;
-            differsFromNeighbours |= std::abs(got - fk::readTable(set, 2, other, 0.3f, phase)) > 1e-6f;
+            differsFromNeighbour |= std::abs(got - fk::readTable(set, 2, other, 0.3f, phase)) > 1e-6f;
         }
-        EXPECT_TRUE(differsFromNeighbours) << tc.hz;
+        EXPECT_TRUE(differsFromNeighbour) << tc.hz;
     }
 }
 
