@@ -30,24 +30,21 @@ constexpr double kRate = 48000.0;
 constexpr int kChunk = 64;
 constexpr int kPoly32 = 6;
 
-template <typename Engine>
-int activeVoices(const Engine& e)
+template <typename Engine> int activeVoices(const Engine& e)
 {
     return static_cast<int>(
         std::count_if(std::begin(e.voices), std::end(e.voices), [](const auto& v) { return v.active; }));
 }
 
 // NORTE with room for all 64 voices: 16 voices of 4 unison each.
-template <typename Driver>
-void fillNorte(Driver& d)
+template <typename Driver> void fillNorte(Driver& d)
 {
     d.setWind(0, fk::slotOn, 1.0f);
     d.setWind(0, fk::slotVoices, 16.0f);
     d.setWind(0, fk::slotUnison, 4.0f);
 }
 
-template <typename Driver>
-void measure(benchmark::State& state, Driver& d)
+template <typename Driver> void measure(benchmark::State& state, Driver& d)
 {
     for (auto _ : state)
     {

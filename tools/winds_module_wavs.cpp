@@ -46,12 +46,12 @@ Chain makeChain(double sampleRate, fk::SamplePtr sample)
     const auto pitch = fk::makeModule(patch, fk::kConstant, 0.0f, 0.0f, fk::kRoleNone);
     const auto osc = fk::makeModule(patch, fk::kOsc, 2.0f, 0.0f, fk::kRoleOsc);
     const auto filter = fk::makeModule(patch, fk::kFilter, 4.0f, 0.0f, fk::kRoleFilter);
-    patch.modules = { pitch, osc, filter };
-    patch.cables = { { pitch.id, 0, osc.id, 0, 1.0f, false, -1 }, { osc.id, 0, filter.id, 0, 1.0f, false, -1 } };
+    patch.modules = {pitch, osc, filter};
+    patch.cables = {{pitch.id, 0, osc.id, 0, 1.0f, false, -1}, {osc.id, 0, filter.id, 0, 1.0f, false, -1}};
 
     fk::Rack rack;
     rack.patches[0] = patch;
-    std::array<fk::SamplePtr, fk::kNumWinds> samples {};
+    std::array<fk::SamplePtr, fk::kNumWinds> samples{};
     samples[0] = std::move(sample);
 
     Chain chain;
@@ -88,7 +88,8 @@ float clean(float x)
     return std::isfinite(x) ? std::clamp(x, -64.0f, 64.0f) : 0.0f;
 }
 
-juce::AudioBuffer<float> render(double sampleRate, int note, bool filtered, fk::SamplePtr sample, const Shape& shape)
+juce::AudioBuffer<float> render(double sampleRate, int note, bool filtered, fk::SamplePtr sample,
+                                const Shape& shape)
 {
     Chain chain = makeChain(sampleRate, std::move(sample));
     auto& engine = *chain.engine;
@@ -102,10 +103,11 @@ juce::AudioBuffer<float> render(double sampleRate, int note, bool filtered, fk::
 
     for (int i = 0; i < length; ++i)
     {
-        shape(voice.knobs[chain.osc], voice.knobs[chain.filter], static_cast<float>(i) / static_cast<float>(length));
+        shape(voice.knobs[chain.osc], voice.knobs[chain.filter],
+              static_cast<float>(i) / static_cast<float>(length));
         voice.mods[chain.pitch].out[0] = kbOct;
 
-        fk::ModuleContext c { engine, voice, layer, engine.layers[0] };
+        fk::ModuleContext c{engine, voice, layer, engine.layers[0]};
         c.sample = i % fk::Engine::kSubBlock;
         c.kbOct = kbOct;
         c.kbSemis = kbOct * 12.0f;
@@ -122,7 +124,7 @@ juce::AudioBuffer<float> render(double sampleRate, int note, bool filtered, fk::
             y = filterOut;
         }
 
-        const float fade = static_cast<float>(std::min({ i, length - 1 - i, ramp })) / static_cast<float>(ramp);
+        const float fade = static_cast<float>(std::min({i, length - 1 - i, ramp})) / static_cast<float>(ramp);
         out.setSample(0, i, 0.5f * y * fade);
         out.setSample(1, i, 0.5f * y * fade);
     }
@@ -135,13 +137,16 @@ int main(int argc, char* argv[])
 {
     if (argc < 2)
     {
-        std::fprintf(stderr, "usage: winds_module_wavs <output folder> [note = 48] [sample rate = 48000] [sample file]\n");
+        std::fprintf(
+            stderr,
+            "usage: winds_module_wavs <output folder> [note = 48] [sample rate = 48000] [sample file]\n");
         return 1;
     }
 
     const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
     const int note = argc > 2 ? std::clamp(juce::String(argv[2]).getIntValue(), 0, 127) : 48;
-    const double rate = argc > 3 ? std::clamp(juce::String(argv[3]).getDoubleValue(), 8000.0, 192000.0) : 48000.0;
+    const double rate =
+        argc > 3 ? std::clamp(juce::String(argv[3]).getDoubleValue(), 8000.0, 192000.0) : 48000.0;
     fk::SamplePtr sample;
     if (argc > 4)
     {
@@ -150,14 +155,15 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "could not read %s; playing the built-in snow\n", argv[4]);
     }
 
-    if (! folder.createDirectory())
+    if (!folder.createDirectory())
     {
         std::fprintf(stderr, "cannot create %s\n", folder.getFullPathName().toRawUTF8());
         return 1;
     }
 
     int failures = 0;
-    const auto write = [&](const juce::String& name, const juce::AudioBuffer<float>& audio) {
+    const auto write = [&](const juce::String& name, const juce::AudioBuffer<float>& audio)
+    {
         const juce::File file = folder.getChildFile(name + ".wav");
         const bool ok = vorl::tools::writeWav(file, audio, rate);
         std::printf("%s %s (peak %.3f)\n", ok ? "wrote" : "FAILED", file.getFullPathName().toRawUTF8(),
@@ -166,8 +172,10 @@ int main(int argc, char* argv[])
     };
 
     // OSC knobs: MODE, WAVE, PITCH, FINE, SHAPE, DETUNE, MOD, LEVEL.
-    const auto oscSweep = [](int mode, int wave, float detune, float mod) {
-        return [=](float* osc, float*, float t) {
+    const auto oscSweep = [](int mode, int wave, float detune, float mod)
+    {
+        return [=](float* osc, float*, float t)
+        {
             osc[0] = static_cast<float>(mode);
             osc[1] = static_cast<float>(wave);
             osc[4] = t;
@@ -179,15 +187,18 @@ int main(int argc, char* argv[])
 
     const auto analogNames = fk::getOscWaveNames(0);
     for (int w = 0; w < 8; ++w)
-        write("osc_analog_" + juce::String(w) + "_" + analogNames[w].replaceCharacters(" ", "_").toLowerCase(),
+        write("osc_analog_" + juce::String(w) + "_" +
+                  analogNames[w].replaceCharacters(" ", "_").toLowerCase(),
               render(rate, note, false, sample, oscSweep(0, w, 0.3f, 0.0f)));
-    write("osc_analog_saw_hard_sync", render(rate, note, false, sample, [](float* osc, float*, float t) {
-              osc[0] = 0.0f;
-              osc[1] = 0.0f;
-              osc[4] = 0.5f;
-              osc[6] = t; // MOD: sync ratio 1 to 8
-              osc[7] = 1.0f;
-          }));
+    write("osc_analog_saw_hard_sync", render(rate, note, false, sample,
+                                             [](float* osc, float*, float t)
+                                             {
+                                                 osc[0] = 0.0f;
+                                                 osc[1] = 0.0f;
+                                                 osc[4] = 0.5f;
+                                                 osc[6] = t; // MOD: sync ratio 1 to 8
+                                                 osc[7] = 1.0f;
+                                             }));
 
     for (int w = 0; w < 8; ++w)
         write("osc_table_" + juce::String(w), render(rate, note, false, sample, oscSweep(1, w, 0.0f, 0.2f)));
@@ -199,19 +210,22 @@ int main(int argc, char* argv[])
     // FILTER knobs: TYPE, CUTOFF, RES, DRIVE, ENV, KEY, VEL.
     const auto filterNames = fk::getChoices(fk::kFilter, 0);
     for (int type = 0; type < filterNames.size(); ++type)
-        write("filter_" + juce::String(type) + "_" + filterNames[type].replaceCharacters(" ", "_").toLowerCase(),
-              render(rate, note, true, sample, [type](float* osc, float* filter, float t) {
-                  osc[0] = 0.0f;
-                  osc[1] = 0.0f;
-                  osc[4] = 0.5f;
-                  osc[7] = 0.8f;
-                  filter[0] = static_cast<float>(type);
-                  filter[1] = 80.0f * std::pow(150.0f, t);
-                  filter[2] = 0.6f;
-                  filter[3] = 0.2f;
-                  filter[4] = 0.0f;
-                  filter[5] = 0.0f;
-              }));
+        write("filter_" + juce::String(type) + "_" +
+                  filterNames[type].replaceCharacters(" ", "_").toLowerCase(),
+              render(rate, note, true, sample,
+                     [type](float* osc, float* filter, float t)
+                     {
+                         osc[0] = 0.0f;
+                         osc[1] = 0.0f;
+                         osc[4] = 0.5f;
+                         osc[7] = 0.8f;
+                         filter[0] = static_cast<float>(type);
+                         filter[1] = 80.0f * std::pow(150.0f, t);
+                         filter[2] = 0.6f;
+                         filter[3] = 0.2f;
+                         filter[4] = 0.0f;
+                         filter[5] = 0.0f;
+                     }));
 
     return failures == 0 ? 0 : 1;
 }

@@ -72,10 +72,10 @@ struct PatchRig
     }
 
     std::unique_ptr<fk::Engine> engine;
-    fk::Engine::WindValues values {};
+    fk::Engine::WindValues values{};
     std::unique_ptr<fk::CompiledRack> compiled;
-    float left[fk::Engine::kSubBlock] {};
-    float right[fk::Engine::kSubBlock] {};
+    float left[fk::Engine::kSubBlock]{};
+    float right[fk::Engine::kSubBlock]{};
 };
 
 TEST(WindPatchRender, DefaultPatchPlaysTheNoteOnBothSides)
@@ -109,7 +109,7 @@ TEST(WindPatchRender, DefaultPatchPlaysTheNoteOnBothSides)
 
 TEST(WindPatchRender, RandomRacksOfEveryTypeStayBoundedWithoutAllocating)
 {
-    juce::Random random { 2027 };
+    juce::Random random{2027};
     for (int trial = 0; trial < 40; ++trial)
     {
         fk::Patch patch;
@@ -123,9 +123,10 @@ TEST(WindPatchRender, RandomRacksOfEveryTypeStayBoundedWithoutAllocating)
             {
                 const auto& knob = spec.knobs[static_cast<size_t>(k)];
                 const int pick = random.nextInt(4);
-                module.p[static_cast<size_t>(k)] = pick == 0   ? knob.min
-                                                   : pick == 1 ? knob.max
-                                                               : knob.min + random.nextFloat() * (knob.max - knob.min);
+                module.p[static_cast<size_t>(k)] =
+                    pick == 0   ? knob.min
+                    : pick == 1 ? knob.max
+                                : knob.min + random.nextFloat() * (knob.max - knob.min);
             }
             patch.modules.push_back(module);
         }
@@ -133,8 +134,8 @@ TEST(WindPatchRender, RandomRacksOfEveryTypeStayBoundedWithoutAllocating)
         {
             const int a = patch.modules[static_cast<size_t>(random.nextInt(count))].id;
             const int b = patch.modules[static_cast<size_t>(random.nextInt(count))].id;
-            patch.cables.push_back({ a, random.nextInt(4), b, random.nextInt(4), random.nextFloat() * 8.0f - 4.0f,
-                                     false, -1 });
+            patch.cables.push_back(
+                {a, random.nextInt(4), b, random.nextInt(4), random.nextFloat() * 8.0f - 4.0f, false, -1});
         }
 
         PatchRig rig(patch);
@@ -150,7 +151,8 @@ TEST(WindPatchRender, RandomRacksOfEveryTypeStayBoundedWithoutAllocating)
             {
                 const auto& s = voice.mods[u];
                 for (int o = 0; o < fk::kOutsOf[rig.layer().modules[static_cast<size_t>(u)].type]; ++o)
-                    ASSERT_TRUE(std::isfinite(s.out[o]) && std::abs(s.out[o]) <= 64.0f) << trial << " module " << u;
+                    ASSERT_TRUE(std::isfinite(s.out[o]) && std::abs(s.out[o]) <= 64.0f)
+                        << trial << " module " << u;
                 for (const float x : s.slot)
                     ASSERT_TRUE(std::isfinite(x)) << trial << " module " << u;
             }

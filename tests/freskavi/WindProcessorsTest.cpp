@@ -30,15 +30,21 @@ struct OneSample
     float out2 = kAny;
 };
 
-ModuleRig makeRig(fk::ModuleType type, const std::vector<int>& fed, double rate = 48000.0, int leadingDelays = 0)
+ModuleRig makeRig(fk::ModuleType type, const std::vector<int>& fed, double rate = 48000.0,
+                  int leadingDelays = 0)
 {
     switch (fed.size())
     {
-        case 0: return ModuleRig(type, {}, rate, nullptr, leadingDelays);
-        case 1: return ModuleRig(type, { fed[0] }, rate, nullptr, leadingDelays);
-        case 2: return ModuleRig(type, { fed[0], fed[1] }, rate, nullptr, leadingDelays);
-        case 3: return ModuleRig(type, { fed[0], fed[1], fed[2] }, rate, nullptr, leadingDelays);
-        default: return ModuleRig(type, { fed[0], fed[1], fed[2], fed[3] }, rate, nullptr, leadingDelays);
+    case 0:
+        return ModuleRig(type, {}, rate, nullptr, leadingDelays);
+    case 1:
+        return ModuleRig(type, {fed[0]}, rate, nullptr, leadingDelays);
+    case 2:
+        return ModuleRig(type, {fed[0], fed[1]}, rate, nullptr, leadingDelays);
+    case 3:
+        return ModuleRig(type, {fed[0], fed[1], fed[2]}, rate, nullptr, leadingDelays);
+    default:
+        return ModuleRig(type, {fed[0], fed[1], fed[2], fed[3]}, rate, nullptr, leadingDelays);
     }
 }
 
@@ -47,56 +53,82 @@ TEST(WindProcessors, StatelessModulesFollowTheirFormulas)
     using namespace fk;
     const OneSample cases[] = {
         // VCA: IN x CTRL x GAIN, opened or closed by AM; open when CTRL is unpatched.
-        { "VCA open, CTRL unpatched, EXP", kVca, { 0 }, { { 0, 1.0f }, { 1, 1.0f } }, { { 0, 0.5f } }, 0.5f },
-        { "VCA EXP squares with sign", kVca, { 0, 1 }, { { 0, 1.0f }, { 1, 1.0f } }, { { 0, 1.0f }, { 1, -0.5f } }, -0.25f },
-        { "VCA AM -1 closes", kVca, { 0, 2 }, { { 0, 2.0f } }, { { 0, 0.5f }, { 2, -1.0f } }, 0.0f },
-        { "VCA AM +1 doubles", kVca, { 0, 2 }, { { 0, 1.0f } }, { { 0, 0.5f }, { 2, 1.0f } }, 1.0f },
-        { "MIX weighs four inputs", kMix, { 0, 1, 2, 3 }, { { 0, 1.0f }, { 1, 0.5f }, { 2, 0.25f }, { 3, 0.0f } },
-          { { 0, 0.4f }, { 1, 0.4f }, { 2, 0.4f }, { 3, 9.0f } }, 0.7f },
-        { "XFADE CV clamps to B", kXfade, { 0, 1, 2 }, { { 0, 0.5f } }, { { 0, 0.2f }, { 1, 0.8f }, { 2, 3.0f } }, 0.8f },
-        { "XFADE halfway", kXfade, { 0, 1 }, { { 0, 0.5f } }, { { 0, 0.2f }, { 1, 0.8f } }, 0.5f },
-        { "RING without B passes A", kRing, { 0 }, { { 0, 0.3f } }, { { 0, 0.7f } }, 0.7f },
-        { "RING A x B", kRing, { 0, 1 }, { { 0, 1.0f } }, { { 0, 0.5f }, { 1, 0.5f } }, 0.35f },
-        { "FOLD with FOLD in -1 is the constant", kFold, { 0, 1 }, { { 0, 4.0f }, { 1, 1.0f }, { 2, 1.0f } },
-          { { 0, 0.9f }, { 1, -1.0f } }, static_cast<float>(std::sin(kPi / 4.0)) },
-        { "FOLD folds back", kFold, { 0 }, { { 0, 2.0f }, { 1, 0.0f }, { 2, 1.0f } }, { { 0, 1.0f } },
-          static_cast<float>(std::sin(kPi)) },
-        { "SCALE", kScale, { 0 }, { { 0, -2.0f }, { 1, 0.5f } }, { { 0, 0.25f } }, 0.0f },
-        { "MATH A-B", kMath, { 0, 1 }, { { 0, 1.0f } }, { { 0, 0.2f }, { 1, 0.5f } }, -0.3f },
-        { "MATH MIN", kMath, { 0, 1 }, { { 0, 3.0f } }, { { 0, 0.2f }, { 1, -0.5f } }, -0.5f },
-        { "MATH MODE 9 is DIFF", kMath, { 0, 1 }, { { 0, 9.0f } }, { { 0, 0.2f }, { 1, 0.5f } }, 0.3f },
-        { "MATH MODE -2 is DIFF", kMath, { 0, 1 }, { { 0, -2.0f } }, { { 0, 0.2f }, { 1, 0.5f } }, 0.3f },
-        { "MATH MODE NaN is A+B", kMath, { 0, 1 }, { { 0, kAny } }, { { 0, 0.2f }, { 1, 0.5f } }, 0.7f },
-        { "COMPARE against THRESHOLD", kCompare, { 0 }, { { 0, 0.3f } }, { { 0, 0.31f } }, 1.0f, 0.0f },
-        { "COMPARE against B", kCompare, { 0, 1 }, { { 0, -1.0f } }, { { 0, 0.31f }, { 1, 0.5f } }, 0.0f, 1.0f },
-        { "COMPARE equal is low", kCompare, { 0 }, { { 0, 0.5f } }, { { 0, 0.5f } }, 0.0f, 1.0f },
-        { "LOGIC XOR", kLogic, { 0, 1 }, { { 0, 2.0f } }, { { 0, 1.0f }, { 1, 0.0f } }, 1.0f },
-        { "LOGIC NAND", kLogic, { 0, 1 }, { { 0, 3.0f } }, { { 0, 1.0f }, { 1, 1.0f } }, 0.0f },
-        { "LOGIC gate of 0.5 is low", kLogic, { 0, 1 }, { { 0, 1.0f } }, { { 0, 0.5f }, { 1, 0.5f } }, 0.0f },
-        { "LOGIC MODE 7 is NOT A", kLogic, { 0, 1 }, { { 0, 7.0f } }, { { 0, 0.0f }, { 1, 1.0f } }, 1.0f },
+        {"VCA open, CTRL unpatched, EXP", kVca, {0}, {{0, 1.0f}, {1, 1.0f}}, {{0, 0.5f}}, 0.5f},
+        {"VCA EXP squares with sign", kVca, {0, 1}, {{0, 1.0f}, {1, 1.0f}}, {{0, 1.0f}, {1, -0.5f}}, -0.25f},
+        {"VCA AM -1 closes", kVca, {0, 2}, {{0, 2.0f}}, {{0, 0.5f}, {2, -1.0f}}, 0.0f},
+        {"VCA AM +1 doubles", kVca, {0, 2}, {{0, 1.0f}}, {{0, 0.5f}, {2, 1.0f}}, 1.0f},
+        {"MIX weighs four inputs",
+         kMix,
+         {0, 1, 2, 3},
+         {{0, 1.0f}, {1, 0.5f}, {2, 0.25f}, {3, 0.0f}},
+         {{0, 0.4f}, {1, 0.4f}, {2, 0.4f}, {3, 9.0f}},
+         0.7f},
+        {"XFADE CV clamps to B", kXfade, {0, 1, 2}, {{0, 0.5f}}, {{0, 0.2f}, {1, 0.8f}, {2, 3.0f}}, 0.8f},
+        {"XFADE halfway", kXfade, {0, 1}, {{0, 0.5f}}, {{0, 0.2f}, {1, 0.8f}}, 0.5f},
+        {"RING without B passes A", kRing, {0}, {{0, 0.3f}}, {{0, 0.7f}}, 0.7f},
+        {"RING A x B", kRing, {0, 1}, {{0, 1.0f}}, {{0, 0.5f}, {1, 0.5f}}, 0.35f},
+        {"FOLD with FOLD in -1 is the constant",
+         kFold,
+         {0, 1},
+         {{0, 4.0f}, {1, 1.0f}, {2, 1.0f}},
+         {{0, 0.9f}, {1, -1.0f}},
+         static_cast<float>(std::sin(kPi / 4.0))},
+        {"FOLD folds back",
+         kFold,
+         {0},
+         {{0, 2.0f}, {1, 0.0f}, {2, 1.0f}},
+         {{0, 1.0f}},
+         static_cast<float>(std::sin(kPi))},
+        {"SCALE", kScale, {0}, {{0, -2.0f}, {1, 0.5f}}, {{0, 0.25f}}, 0.0f},
+        {"MATH A-B", kMath, {0, 1}, {{0, 1.0f}}, {{0, 0.2f}, {1, 0.5f}}, -0.3f},
+        {"MATH MIN", kMath, {0, 1}, {{0, 3.0f}}, {{0, 0.2f}, {1, -0.5f}}, -0.5f},
+        {"MATH MODE 9 is DIFF", kMath, {0, 1}, {{0, 9.0f}}, {{0, 0.2f}, {1, 0.5f}}, 0.3f},
+        {"MATH MODE -2 is DIFF", kMath, {0, 1}, {{0, -2.0f}}, {{0, 0.2f}, {1, 0.5f}}, 0.3f},
+        {"MATH MODE NaN is A+B", kMath, {0, 1}, {{0, kAny}}, {{0, 0.2f}, {1, 0.5f}}, 0.7f},
+        {"COMPARE against THRESHOLD", kCompare, {0}, {{0, 0.3f}}, {{0, 0.31f}}, 1.0f, 0.0f},
+        {"COMPARE against B", kCompare, {0, 1}, {{0, -1.0f}}, {{0, 0.31f}, {1, 0.5f}}, 0.0f, 1.0f},
+        {"COMPARE equal is low", kCompare, {0}, {{0, 0.5f}}, {{0, 0.5f}}, 0.0f, 1.0f},
+        {"LOGIC XOR", kLogic, {0, 1}, {{0, 2.0f}}, {{0, 1.0f}, {1, 0.0f}}, 1.0f},
+        {"LOGIC NAND", kLogic, {0, 1}, {{0, 3.0f}}, {{0, 1.0f}, {1, 1.0f}}, 0.0f},
+        {"LOGIC gate of 0.5 is low", kLogic, {0, 1}, {{0, 1.0f}}, {{0, 0.5f}, {1, 0.5f}}, 0.0f},
+        {"LOGIC MODE 7 is NOT A", kLogic, {0, 1}, {{0, 7.0f}}, {{0, 0.0f}, {1, 1.0f}}, 1.0f},
         // QUANTIZE, in octaves.
-        { "QUANTIZE MAJOR 11.88 st to the next C", kQuantize, { 0 }, { { 0, 1.0f } }, { { 0, 11.88f / 12.0f } }, 1.0f },
-        { "QUANTIZE MAJOR 0.4 st to C", kQuantize, { 0 }, { { 0, 1.0f } }, { { 0, 0.4f / 12.0f } }, 0.0f },
-        { "QUANTIZE MAJOR below C", kQuantize, { 0 }, { { 0, 1.0f } }, { { 0, -1.3f / 12.0f } }, -1.0f / 12.0f },
-        { "QUANTIZE CHROMATIC tie keeps the lower", kQuantize, { 0 }, { { 0, 0.0f } }, { { 0, 3.5f / 12.0f } },
-          3.0f / 12.0f },
-        { "QUANTIZE CHROMATIC tie at 11.5 goes up", kQuantize, { 0 }, { { 0, 0.0f } }, { { 0, 11.5f / 12.0f } }, 1.0f },
-        { "QUANTIZE FIFTHS", kQuantize, { 0 }, { { 0, 6.0f } }, { { 0, 5.0f / 12.0f } }, 7.0f / 12.0f },
-        { "QUANTIZE SCALE 40 is OCTAVES", kQuantize, { 0 }, { { 0, 40.0f } }, { { 0, 5.0f / 12.0f } }, 0.0f },
+        {"QUANTIZE MAJOR 11.88 st to the next C", kQuantize, {0}, {{0, 1.0f}}, {{0, 11.88f / 12.0f}}, 1.0f},
+        {"QUANTIZE MAJOR 0.4 st to C", kQuantize, {0}, {{0, 1.0f}}, {{0, 0.4f / 12.0f}}, 0.0f},
+        {"QUANTIZE MAJOR below C", kQuantize, {0}, {{0, 1.0f}}, {{0, -1.3f / 12.0f}}, -1.0f / 12.0f},
+        {"QUANTIZE CHROMATIC tie keeps the lower",
+         kQuantize,
+         {0},
+         {{0, 0.0f}},
+         {{0, 3.5f / 12.0f}},
+         3.0f / 12.0f},
+        {"QUANTIZE CHROMATIC tie at 11.5 goes up", kQuantize, {0}, {{0, 0.0f}}, {{0, 11.5f / 12.0f}}, 1.0f},
+        {"QUANTIZE FIFTHS", kQuantize, {0}, {{0, 6.0f}}, {{0, 5.0f / 12.0f}}, 7.0f / 12.0f},
+        {"QUANTIZE SCALE 40 is OCTAVES", kQuantize, {0}, {{0, 40.0f}}, {{0, 5.0f / 12.0f}}, 0.0f},
         // BITS 1: levels of 1, so x to the nearest integer, halves away from zero.
-        { "BITS 1 rounds 1.4 down", kBits, { 0 }, { { 0, 1.0f }, { 1, 1.0f }, { 2, 1.0f } }, { { 0, 1.4f } }, 1.0f },
-        { "BITS 1 rounds -0.5 away", kBits, { 0 }, { { 0, 1.0f }, { 1, 1.0f }, { 2, 1.0f } }, { { 0, -0.5f } }, -1.0f },
-        { "BITS 1 rounds 0.49 to 0", kBits, { 0 }, { { 0, 1.0f }, { 1, 1.0f }, { 2, 1.0f } }, { { 0, 0.49f } }, 0.0f },
-        { "BITS 3 steps of a quarter", kBits, { 0 }, { { 0, 3.0f }, { 1, 1.0f }, { 2, 1.0f } }, { { 0, 0.3f } }, 0.25f },
+        {"BITS 1 rounds 1.4 down", kBits, {0}, {{0, 1.0f}, {1, 1.0f}, {2, 1.0f}}, {{0, 1.4f}}, 1.0f},
+        {"BITS 1 rounds -0.5 away", kBits, {0}, {{0, 1.0f}, {1, 1.0f}, {2, 1.0f}}, {{0, -0.5f}}, -1.0f},
+        {"BITS 1 rounds 0.49 to 0", kBits, {0}, {{0, 1.0f}, {1, 1.0f}, {2, 1.0f}}, {{0, 0.49f}}, 0.0f},
+        {"BITS 3 steps of a quarter", kBits, {0}, {{0, 3.0f}, {1, 1.0f}, {2, 1.0f}}, {{0, 0.3f}}, 0.25f},
         // OUT.
-        { "OUT with only L sends L to both", kOut, { 0 }, { { 0, 1.5f }, { 1, 0.0f } }, { { 0, 0.4f } }, 0.6f, 0.6f, 0.0f },
-        { "OUT pan clamps to 1", kOut, { 0, 1, 2 }, { { 0, 1.0f }, { 1, 0.5f } }, { { 0, 0.4f }, { 1, -0.2f }, { 2, 1.0f } },
-          0.4f, -0.2f, 1.0f },
+        {"OUT with only L sends L to both", kOut, {0}, {{0, 1.5f}, {1, 0.0f}}, {{0, 0.4f}}, 0.6f, 0.6f, 0.0f},
+        {"OUT pan clamps to 1",
+         kOut,
+         {0, 1, 2},
+         {{0, 1.0f}, {1, 0.5f}},
+         {{0, 0.4f}, {1, -0.2f}, {2, 1.0f}},
+         0.4f,
+         -0.2f,
+         1.0f},
         // DRIVE with an open tone (coef 1): the shaper alone.
-        { "DRIVE TUBE is silent at rest", kDrive, { 0 }, { { 1, 2.0f }, { 3, 1.0f } }, { { 0, 0.0f } }, 0.0f },
-        { "DRIVE HARD clips", kDrive, { 0 }, { { 0, 1.0f }, { 1, 1.0f }, { 3, 1.0f } }, { { 0, 0.5f } }, 1.0f / 1.5f },
-        { "DRIVE TYPE 9 is SOFT", kDrive, { 0 }, { { 0, 0.0f }, { 1, 9.0f }, { 3, 1.0f } }, { { 0, 0.5f } },
-          static_cast<float>(std::tanh(0.5)) },
+        {"DRIVE TUBE is silent at rest", kDrive, {0}, {{1, 2.0f}, {3, 1.0f}}, {{0, 0.0f}}, 0.0f},
+        {"DRIVE HARD clips", kDrive, {0}, {{0, 1.0f}, {1, 1.0f}, {3, 1.0f}}, {{0, 0.5f}}, 1.0f / 1.5f},
+        {"DRIVE TYPE 9 is SOFT",
+         kDrive,
+         {0},
+         {{0, 0.0f}, {1, 9.0f}, {3, 1.0f}},
+         {{0, 0.5f}},
+         static_cast<float>(std::tanh(0.5))},
     };
 
     for (const auto& tc : cases)
@@ -110,11 +142,11 @@ TEST(WindProcessors, StatelessModulesFollowTheirFormulas)
         rig.run();
         const float* out = rig.state().out;
         EXPECT_NEAR(out[0], tc.out0, 1e-5f) << tc.name;
-        if (! std::isnan(tc.out1))
+        if (!std::isnan(tc.out1))
         {
             EXPECT_NEAR(out[1], tc.out1, 1e-6f) << tc.name;
         }
-        if (! std::isnan(tc.out2))
+        if (!std::isnan(tc.out2))
         {
             EXPECT_NEAR(out[2], tc.out2, 1e-6f) << tc.name;
         }
@@ -123,10 +155,10 @@ TEST(WindProcessors, StatelessModulesFollowTheirFormulas)
 
 TEST(WindProcessors, FuzzIsOddAndDriveToneLowPasses)
 {
-    ModuleRig fuzz(fk::kDrive, { 0 });
+    ModuleRig fuzz(fk::kDrive, {0});
     fuzz.knob(1, 3.0f);
     fuzz.state().coef[0] = 1.0f;
-    for (const float x : { 0.01f, 0.2f, 0.7f, 3.0f })
+    for (const float x : {0.01f, 0.2f, 0.7f, 3.0f})
     {
         fuzz.in(0, x);
         const float up = fuzz.run();
@@ -136,7 +168,7 @@ TEST(WindProcessors, FuzzIsOddAndDriveToneLowPasses)
 
     // With a tone factor of 0.1 the output closes on the shaped value
     // by a tenth per sample.
-    ModuleRig tone(fk::kDrive, { 0 });
+    ModuleRig tone(fk::kDrive, {0});
     tone.knob(0, 0.0f);
     tone.knob(3, 1.0f);
     tone.state().coef[0] = 0.1f;
@@ -148,7 +180,7 @@ TEST(WindProcessors, FuzzIsOddAndDriveToneLowPasses)
 
 TEST(WindProcessors, BitsHoldsForRateSamplesOnAverage)
 {
-    ModuleRig bits(fk::kBits, { 0 });
+    ModuleRig bits(fk::kBits, {0});
     bits.knob(0, 16.0f);
     bits.knob(1, 2.5f);
     bits.knob(2, 1.0f);
@@ -180,7 +212,8 @@ TEST(WindProcessors, BitsHoldsForRateSamplesOnAverage)
 
 TEST(WindProcessors, DivideCountsGatesAndResets)
 {
-    const auto pulses = [](ModuleRig& rig, int count, std::vector<int>& passed, int& gate) {
+    const auto pulses = [](ModuleRig& rig, int count, std::vector<int>& passed, int& gate)
+    {
         for (int g = 0; g < count; ++g)
         {
             ++gate;
@@ -195,31 +228,31 @@ TEST(WindProcessors, DivideCountsGatesAndResets)
         }
     };
 
-    ModuleRig three(fk::kDivide, { 0, 1 });
+    ModuleRig three(fk::kDivide, {0, 1});
     three.knob(0, 3.0f);
     std::vector<int> passed;
     int gate = 0;
     pulses(three, 8, passed, gate);
-    EXPECT_EQ(passed, (std::vector<int> { 1, 4, 7 }));
+    EXPECT_EQ(passed, (std::vector<int>{1, 4, 7}));
 
     // A reset edge makes the next gate pass; a held reset does not reset again.
     three.in(1, 1.0f);
     three.run();
     passed.clear();
     pulses(three, 4, passed, gate);
-    EXPECT_EQ(passed, (std::vector<int> { 9, 12 }));
+    EXPECT_EQ(passed, (std::vector<int>{9, 12}));
 
-    ModuleRig one(fk::kDivide, { 0 });
+    ModuleRig one(fk::kDivide, {0});
     one.knob(0, 1.0f);
     passed.clear();
     gate = 0;
     pulses(one, 4, passed, gate);
-    EXPECT_EQ(passed, (std::vector<int> { 1, 2, 3, 4 }));
+    EXPECT_EQ(passed, (std::vector<int>{1, 2, 3, 4}));
 }
 
 TEST(WindProcessors, FollowRisesAndFallsByItsOwnFactors)
 {
-    ModuleRig follow(fk::kFollow, { 0 });
+    ModuleRig follow(fk::kFollow, {0});
     follow.knob(2, 2.0f);
     follow.state().coef[0] = 0.5f;
     follow.state().coef[1] = 0.25f;
@@ -246,7 +279,7 @@ enum
 
 ModuleRig makeFilter(int type, float cutoff, float res, double rate = 48000.0)
 {
-    ModuleRig rig(fk::kFilter, { 0, 1, 2 }, rate);
+    ModuleRig rig(fk::kFilter, {0, 1, 2}, rate);
     rig.knob(kFType, static_cast<float>(type));
     rig.knob(kFCutoff, cutoff);
     rig.knob(kFRes, res);
@@ -287,14 +320,14 @@ TEST(WindProcessors, FilterTypesAtTheirCutoff)
     // The trapezoidal filter keeps the analog response at the cutoff: a
     // low pass of damping k gives 1 / k there.
     const Case cases[] = {
-        { "LP 12, RES 0 (damping 2)", 0, 0.0f, 0.5 },
-        { "LP 12, RES 0.5", 0, 0.5f, 1.0 / 1.015 },
-        { "LP 24, RES 0 (dampings 1.41 and 2)", 1, 0.0f, 0.5 / 1.41 },
-        { "LP 24, RES 1", 1, 1.0f, 1.0 / (1.41 * 0.03) },
-        { "BP peaks at 1", 3, 0.3f, 1.0 },
-        { "HP, RES 0", 4, 0.0f, 0.5 },
-        { "NOTCH", 5, 0.2f, 0.0 },
-        { "TYPE 9 is NOTCH", 9, 0.2f, 0.0 },
+        {"LP 12, RES 0 (damping 2)", 0, 0.0f, 0.5},
+        {"LP 12, RES 0.5", 0, 0.5f, 1.0 / 1.015},
+        {"LP 24, RES 0 (dampings 1.41 and 2)", 1, 0.0f, 0.5 / 1.41},
+        {"LP 24, RES 1", 1, 1.0f, 1.0 / (1.41 * 0.03)},
+        {"BP peaks at 1", 3, 0.3f, 1.0},
+        {"HP, RES 0", 4, 0.0f, 0.5},
+        {"NOTCH", 5, 0.2f, 0.0},
+        {"TYPE 9 is NOTCH", 9, 0.2f, 0.0},
     };
     for (const auto& tc : cases)
     {
@@ -314,7 +347,7 @@ TEST(WindProcessors, LadderCompensatesItsFeedbackAtLowFrequencies)
 {
     // Small signals stay linear: y = x (1 + 1.3312 r) / (1 + 4.16 r),
     // then lifted by 0.9 r + 1.
-    for (const float res : { 0.0f, 0.5f, 0.9f })
+    for (const float res : {0.0f, 0.5f, 0.9f})
     {
         ModuleRig rig = makeFilter(2, 2000.0f, res);
         rig.in(0, 0.01f);
@@ -337,12 +370,12 @@ TEST(WindProcessors, FilterCutoffLimitsPerType)
         double g;
     };
     const Case cases[] = {
-        { 0, 20000.0f, 0.0f, std::tan(kPi * 0.42) },
-        { 4, 20000.0f, 1.0f, std::tan(kPi * 0.42) },
-        { 2, 20000.0f, 0.0f, 1.0 - std::exp(-2.0 * kPi * 0.3) },
-        { 0, 20.0f, -1.0f, std::tan(kPi * 20.0 / rate) },      // 2^4 = 16 Hz, held at 20
-        { 2, 20.0f, -1.0f, 1.0 - std::exp(-2.0 * kPi * 20.0 / rate) },
-        { 0, 1000.0f, 0.0f, std::tan(kPi * 1000.0 / rate) },
+        {0, 20000.0f, 0.0f, std::tan(kPi * 0.42)},
+        {4, 20000.0f, 1.0f, std::tan(kPi * 0.42)},
+        {2, 20000.0f, 0.0f, 1.0 - std::exp(-2.0 * kPi * 0.3)},
+        {0, 20.0f, -1.0f, std::tan(kPi * 20.0 / rate)}, // 2^4 = 16 Hz, held at 20
+        {2, 20.0f, -1.0f, 1.0 - std::exp(-2.0 * kPi * 20.0 / rate)},
+        {0, 1000.0f, 0.0f, std::tan(kPi * 1000.0 / rate)},
     };
     for (const auto& tc : cases)
     {
@@ -356,7 +389,8 @@ TEST(WindProcessors, FilterCutoffLimitsPerType)
 
 TEST(WindProcessors, FilterFollowsKeyEnvelopeAndVelocity)
 {
-    const auto cutoffAfter = [](float key, float kbOct, float envIn, float envKnob, float vel, float velocity) {
+    const auto cutoffAfter = [](float key, float kbOct, float envIn, float envKnob, float vel, float velocity)
+    {
         ModuleRig rig = makeFilter(0, 1000.0f, 0.0f);
         rig.knob(kFKey, key);
         rig.knob(kFEnv, envKnob);
@@ -369,8 +403,9 @@ TEST(WindProcessors, FilterFollowsKeyEnvelopeAndVelocity)
     };
     EXPECT_NEAR(cutoffAfter(1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f), 2000.0, 0.5);
     EXPECT_NEAR(cutoffAfter(0.5f, 2.0f, 0.0f, 0.0f, 0.0f, 1.0f), 2000.0, 0.5);
-    EXPECT_NEAR(cutoffAfter(0.0f, 0.0f, 0.25f, 0.5f, 0.0f, 1.0f), 2000.0, 0.5);  // 0.25 x 0.5 x 8 = 1 octave
-    EXPECT_NEAR(cutoffAfter(0.0f, 0.0f, 0.25f, 1.0f, 1.0f, 0.5f), 2000.0, 0.5);  // a soft note opens it half as far
+    EXPECT_NEAR(cutoffAfter(0.0f, 0.0f, 0.25f, 0.5f, 0.0f, 1.0f), 2000.0, 0.5); // 0.25 x 0.5 x 8 = 1 octave
+    EXPECT_NEAR(cutoffAfter(0.0f, 0.0f, 0.25f, 1.0f, 1.0f, 0.5f), 2000.0,
+                0.5); // a soft note opens it half as far
     EXPECT_NEAR(cutoffAfter(0.0f, 0.0f, 0.25f, -0.5f, 0.0f, 1.0f), 500.0, 0.2);
 }
 
@@ -393,7 +428,7 @@ TEST(WindProcessors, FilterDriveClipsIntoTheFilter)
 {
     // DC through an open LP 12 comes out as the driven input: 1 driven by 7,
     // clipped to 1 and divided by 0.4 sqrt(7) + 0.6.
-    for (const auto& [drive, expected] : { std::pair { 1.0f, 0.60302f }, std::pair { 0.0f, 0.8f } })
+    for (const auto& [drive, expected] : {std::pair{1.0f, 0.60302f}, std::pair{0.0f, 0.8f}})
     {
         ModuleRig rig = makeFilter(0, 20000.0f, 0.0f);
         rig.knob(kFDrive, drive);
@@ -407,7 +442,7 @@ TEST(WindProcessors, FilterDriveClipsIntoTheFilter)
 
 TEST(WindProcessors, FilterRecoversFromANonFiniteInput)
 {
-    for (const int type : { 0, 1, 2, 3, 4, 5 })
+    for (const int type : {0, 1, 2, 3, 4, 5})
     {
         ModuleRig rig = makeFilter(type, 2000.0f, 0.7f);
         for (int i = 0; i < 101; ++i)
@@ -467,15 +502,15 @@ TEST(WindProcessors, CombIsTunedToTheKey)
         int at; // the delay in samples, rounded
     };
     const Case cases[] = {
-        { "note 60", 48000.0, 0.0f, 0.0f, 0.0f, 183 },                           // 48000 / 261.63 = 183.47
-        { "TUNE +12", 48000.0, 0.0f, 12.0f, 0.0f, 92 },                         // 91.73
-        { "PITCH in -1 octave", 48000.0, 0.0f, 0.0f, -1.0f, 367 },              // 366.94
-        { "note 0 held at 4092", 44100.0, -5.0f, 0.0f, 0.0f, 4092 },            // 8.18 Hz
-        { "10.79 Hz just above the cap", 44100.0, 0.0f, 0.0f, -4.59974f, 4087 }, // 4087.1
+        {"note 60", 48000.0, 0.0f, 0.0f, 0.0f, 183},                           // 48000 / 261.63 = 183.47
+        {"TUNE +12", 48000.0, 0.0f, 12.0f, 0.0f, 92},                          // 91.73
+        {"PITCH in -1 octave", 48000.0, 0.0f, 0.0f, -1.0f, 367},               // 366.94
+        {"note 0 held at 4092", 44100.0, -5.0f, 0.0f, 0.0f, 4092},             // 8.18 Hz
+        {"10.79 Hz just above the cap", 44100.0, 0.0f, 0.0f, -4.59974f, 4087}, // 4087.1
     };
     for (const auto& tc : cases)
     {
-        ModuleRig rig(fk::kComb, { 0, 1 }, tc.rate);
+        ModuleRig rig(fk::kComb, {0, 1}, tc.rate);
         rig.kbOct = tc.kbOct;
         rig.knob(0, tc.tune);
         rig.knob(1, 0.0f); // no feedback
@@ -494,11 +529,11 @@ TEST(WindProcessors, DelayTimeFollowsItsInput)
         float timeIn;
         int at;
     };
-    const Case cases[] = { { 10.0f, 0.0f, 480 }, { 10.0f, 1.0f, 912 }, { 10.0f, -1.0f, 48 }, { 10.0f, -5.0f, 24 },
-                           { 80.0f, 1.0f, 4092 }, { 0.1f, -1.0f, 1 } };
+    const Case cases[] = {{10.0f, 0.0f, 480}, {10.0f, 1.0f, 912},  {10.0f, -1.0f, 48},
+                          {10.0f, -5.0f, 24}, {80.0f, 1.0f, 4092}, {0.1f, -1.0f, 1}};
     for (const auto& tc : cases)
     {
-        ModuleRig rig(fk::kDelay, { 0, 1 });
+        ModuleRig rig(fk::kDelay, {0, 1});
         rig.knob(0, tc.timeMs);
         rig.knob(1, 0.0f);
         rig.knob(3, 1.0f);
@@ -510,19 +545,19 @@ TEST(WindProcessors, DelayTimeFollowsItsInput)
 
 TEST(WindProcessors, DelayLinesGoToTheFirstTwoDelayModulesOnly)
 {
-    for (const auto type : { fk::kComb, fk::kDelay })
+    for (const auto type : {fk::kComb, fk::kDelay})
     {
-        ModuleRig third = makeRig(type, { 0 }, 48000.0, 2);
+        ModuleRig third = makeRig(type, {0}, 48000.0, 2);
         EXPECT_EQ(third.layer().modules[static_cast<size_t>(third.target)].delaySlot, -1);
         third.knob(3, 1.0f);
-        for (const float x : { 0.5f, -0.25f, 0.0f })
+        for (const float x : {0.5f, -0.25f, 0.0f})
         {
             third.in(0, x);
             EXPECT_EQ(third.run(), x);
         }
 
         // The second one writes its own line.
-        ModuleRig second = makeRig(type, { 0 }, 48000.0, 1);
+        ModuleRig second = makeRig(type, {0}, 48000.0, 1);
         second.in(0, 0.5f);
         second.run();
         EXPECT_EQ(second.voice().delayWrite[1], 1);
@@ -532,10 +567,10 @@ TEST(WindProcessors, DelayLinesGoToTheFirstTwoDelayModulesOnly)
 
 TEST(WindProcessors, FeedbackOfAnySignCannotRunAway)
 {
-    for (const auto type : { fk::kComb, fk::kDelay })
-        for (const float feedback : { -0.98f, 0.98f })
+    for (const auto type : {fk::kComb, fk::kDelay})
+        for (const float feedback : {-0.98f, 0.98f})
         {
-            ModuleRig rig(type, { 0 });
+            ModuleRig rig(type, {0});
             rig.knob(0, type == fk::kComb ? 24.0f : 0.5f);
             rig.knob(1, feedback);
             rig.knob(2, type == fk::kComb ? 0.0f : 20000.0f);
@@ -564,27 +599,28 @@ TEST(WindProcessors, VowelBlendsTheFormantsAlongItsKnob)
         float f[3];
     };
     const Case cases[] = {
-        { 0.0f, 0.0f, { 730.0f, 1090.0f, 2440.0f } },   // A
-        { 0.125f, 0.0f, { 630.0f, 1465.0f, 2460.0f } }, // halfway A to E
-        { 0.5f, 0.0f, { 270.0f, 2290.0f, 3010.0f } },   // I
-        { 1.0f, 0.0f, { 300.0f, 870.0f, 2240.0f } },    // U
-        { 0.75f, 1.0f, { 300.0f, 870.0f, 2240.0f } },   // pushed past U
-        { 0.2f, -1.0f, { 730.0f, 1090.0f, 2440.0f } },  // pulled below A
+        {0.0f, 0.0f, {730.0f, 1090.0f, 2440.0f}},   // A
+        {0.125f, 0.0f, {630.0f, 1465.0f, 2460.0f}}, // halfway A to E
+        {0.5f, 0.0f, {270.0f, 2290.0f, 3010.0f}},   // I
+        {1.0f, 0.0f, {300.0f, 870.0f, 2240.0f}},    // U
+        {0.75f, 1.0f, {300.0f, 870.0f, 2240.0f}},   // pushed past U
+        {0.2f, -1.0f, {730.0f, 1090.0f, 2440.0f}},  // pulled below A
     };
     for (const auto& tc : cases)
     {
-        ModuleRig rig(fk::kVowel, { 0, 1 });
+        ModuleRig rig(fk::kVowel, {0, 1});
         rig.knob(0, tc.knob);
         rig.knob(1, 0.5f);
         rig.in(1, tc.in);
         rig.run();
         for (int n = 0; n < 3; ++n)
-            EXPECT_NEAR(rig.state().coef[n], std::tan(kPi * tc.f[n] / 48000.0), 1e-5) << tc.knob << " formant " << n;
+            EXPECT_NEAR(rig.state().coef[n], std::tan(kPi * tc.f[n] / 48000.0), 1e-5)
+                << tc.knob << " formant " << n;
         EXPECT_FLOAT_EQ(rig.state().coef[3], 0.5f - 0.46f * 0.5f);
     }
 
     // Dry at MIX 0; a formant passes near its centre.
-    ModuleRig dry(fk::kVowel, { 0 });
+    ModuleRig dry(fk::kVowel, {0});
     dry.knob(2, 0.0f);
     dry.in(0, 0.4f);
     EXPECT_FLOAT_EQ(dry.run(), 0.4f);
@@ -595,9 +631,9 @@ TEST(WindProcessors, VowelBlendsTheFormantsAlongItsKnob)
 TEST(WindModules, StayFiniteAndBoundedAtKnobExtremesWithNoiseInputs)
 {
     using namespace fk;
-    const ModuleType types[] = { kOsc,  kFilter, kComb, kVowel,    kVca,     kMix,    kXfade,
-                                 kRing, kFold,   kDrive, kBits,    kScale,   kMath,   kQuantize,
-                                 kCompare, kLogic, kDivide, kFollow, kDelay, kOut };
+    const ModuleType types[] = {kOsc,     kFilter, kComb,   kVowel,  kVca,   kMix,  kXfade,
+                                kRing,    kFold,   kDrive,  kBits,   kScale, kMath, kQuantize,
+                                kCompare, kLogic,  kDivide, kFollow, kDelay, kOut};
     juce::Random random(4711);
 
     for (const auto type : types)
@@ -650,8 +686,9 @@ TEST(WindModules, StayFiniteAndBoundedAtKnobExtremesWithNoiseInputs)
 TEST(WindModules, LargeInputsLeaveNoNonFiniteState)
 {
     using namespace fk;
-    const ModuleType types[] = { kOsc,  kFilter, kComb, kVowel, kVca,      kMix,     kXfade, kRing,  kFold,   kDrive,
-                                 kBits, kScale,  kMath, kQuantize, kCompare, kLogic, kDivide, kFollow, kDelay, kOut };
+    const ModuleType types[] = {kOsc,     kFilter, kComb,   kVowel,  kVca,   kMix,  kXfade,
+                                kRing,    kFold,   kDrive,  kBits,   kScale, kMath, kQuantize,
+                                kCompare, kLogic,  kDivide, kFollow, kDelay, kOut};
     juce::Random random(99);
     for (const auto type : types)
     {
