@@ -15,7 +15,7 @@ APT_PACKAGES := \
 	libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev \
 	libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev \
 	libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libgl-dev \
-	libgtest-dev libgmock-dev googletest libbenchmark-dev \
+	libgtest-dev libgmock-dev googletest libbenchmark-dev libebur128-dev \
 	xvfb xauth
 
 STANDALONE := $(BUILD_DIR)/plugin/Karvelin_artefacts/$(BUILD_TYPE)/Standalone/VORL GRAVELOOM
