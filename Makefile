@@ -1,6 +1,7 @@
 # Two entry points: `make run` and `make test`. Each installs whatever is
 # missing on a Debian 12 machine, configures, builds and then starts the
-# standalone application or runs every test.
+# standalone application or runs every test. `make install` builds and copies
+# the plug-in bundles into the user's own folders (no root needed).
 
 BUILD_DIR  ?= build
 BUILD_TYPE ?= Release
@@ -19,7 +20,7 @@ APT_PACKAGES := \
 
 STANDALONE := $(BUILD_DIR)/plugin/Karvelin_artefacts/$(BUILD_TYPE)/Standalone/VORL GRAVELOOM
 
-.PHONY: run test sanitize build configure deps bench clean
+.PHONY: run test install sanitize build configure deps bench clean
 
 run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
@@ -30,6 +31,11 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The VST3 bundle into ~/.vst3 and the LV2 bundle into ~/.lv2, through the
+# install rules of plugin/CMakeLists.txt with the home folder as prefix.
+install: build
+	cmake --install $(BUILD_DIR) --prefix "$(HOME)"
 
 # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer, in a
 # build of its own (the engines and tests only; no plug-in, no benchmarks).

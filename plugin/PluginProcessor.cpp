@@ -1,24 +1,89 @@
-#include "PluginProcessor.h"
+// The processor as a whole: construction in the order the members are
+// declared, the answers to the host, the timer and teardown. The audio block
+// lives in AudioBlock.cpp, the parameter layout in ParameterLayout.cpp and
+// rack publishing in RackPublishing.cpp.
+
+#include "plugin/PluginProcessor.h"
+
+#include "engines/karvelin/ModTables.h"
+
+namespace
+{
+constexpr const char* kStateType = "VORL_KARVELIN";
+} // namespace
 
 VorlKarvelinProcessor::VorlKarvelinProcessor()
-    : AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true))
+    : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters(*this, &undoManager, juce::Identifier(kStateType), createParameterLayout()),
+      rack(vorl::freskavi::makeDefaultRack())
 {
+    for (int i = 0; i < kNumParams; ++i)
+    {
+        const juce::String& id = vorl::karvelin::getParamSpec(i).id;
+        params[static_cast<std::size_t>(i)] = parameters.getParameter(id);
+        rawValues[static_cast<std::size_t>(i)] = parameters.getRawParameterValue(id);
+        jassert(params[static_cast<std::size_t>(i)] != nullptr &&
+                rawValues[static_cast<std::size_t>(i)] != nullptr);
+    }
+
+    for (int i = 0; i < kNumParams; ++i)
+    {
+        const float v = vorl::karvelin::getParamSpec(i).defaultValue;
+        mainValues[static_cast<std::size_t>(i)] = v;
+        blockValues[static_cast<std::size_t>(i)].store(v, std::memory_order_relaxed);
+    }
+
+    // The wind parameters THE KARVELIN's modulation may move, in the
+    // destination table's order.
+    for (const auto& dest : vorl::karvelin::kDests)
+        if (dest.kind == vorl::karvelin::destParam && dest.param >= vorl::karvelin::kFirstWindParam &&
+            dest.param < vorl::karvelin::kFirstWindParam + vorl::karvelin::kNumWindBlockParams)
+            windModParams.push_back(dest.param);
+
+    publish();
+    startTimer(kTimerMs);
 }
 
-void VorlKarvelinProcessor::prepareToPlay(double, int) {}
-
-bool VorlKarvelinProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+VorlKarvelinProcessor::~VorlKarvelinProcessor()
 {
-    if (!layouts.inputBuses.isEmpty() && !layouts.getMainInputChannelSet().isDisabled())
-        return false;
-    const auto out = layouts.getMainOutputChannelSet();
-    return out == juce::AudioChannelSet::stereo() || out == juce::AudioChannelSet::mono();
+    // No tick may prune or act once teardown has begun.
+    stopTimer();
+
+    // The audio side must not adopt a compiled rack whose storage goes below.
+    {
+        const juce::SpinLock::ScopedLockType lock(windEngine.rackLock);
+        windEngine.pending = nullptr;
+    }
+
+    filteredMidi = juce::MidiBuffer();
+    // The remaining members go in reverse declaration order.
 }
 
-void VorlKarvelinProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+const juce::String VorlKarvelinProcessor::getName() const
 {
-    juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
+    return "VORL GRAVELOOM";
+}
+
+void VorlKarvelinProcessor::releaseResources() {}
+
+double VorlKarvelinProcessor::getTailLengthSeconds() const
+{
+    return 6.0;
+}
+
+bool VorlKarvelinProcessor::acceptsMidi() const
+{
+    return true;
+}
+
+bool VorlKarvelinProcessor::producesMidi() const
+{
+    return false;
+}
+
+bool VorlKarvelinProcessor::isMidiEffect() const
+{
+    return false;
 }
 
 juce::AudioProcessorEditor* VorlKarvelinProcessor::createEditor()
@@ -26,11 +91,43 @@ juce::AudioProcessorEditor* VorlKarvelinProcessor::createEditor()
     return new juce::GenericAudioProcessorEditor(*this);
 }
 
+bool VorlKarvelinProcessor::hasEditor() const
+{
+    return true;
+}
+
+int VorlKarvelinProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int VorlKarvelinProcessor::getCurrentProgram()
+{
+    return factory;
+}
+
+void VorlKarvelinProcessor::setCurrentProgram(int) {}
+
+const juce::String VorlKarvelinProcessor::getProgramName(int)
+{
+    return {};
+}
+
+void VorlKarvelinProcessor::changeProgramName(int, const juce::String&) {}
+
 void VorlKarvelinProcessor::getStateInformation(juce::MemoryBlock&) {}
 
 void VorlKarvelinProcessor::setStateInformation(const void*, int) {}
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+bool VorlKarvelinProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
-    return new VorlKarvelinProcessor();
+    if (layouts.getMainInputChannelSet().size() > 0)
+        return false;
+    const auto out = layouts.getMainOutputChannelSet();
+    return out == juce::AudioChannelSet::stereo() || out == juce::AudioChannelSet::mono();
+}
+
+void VorlKarvelinProcessor::timerCallback()
+{
+    pruneCompiled();
 }

@@ -1,40 +1,163 @@
 #pragma once
 
-// The plug-in processor. It owns the engines and runs them on the audio
-// thread; everything else (state, presets, MIDI learn, undo) lives here too
-// and runs on the message thread.
+// The plug-in processor: the object a host or the standalone application
+// creates. It owns the 623 automatable parameters (the 619 rows of THE
+// KARVELIN's table, then the pad's four axes), the undo history, THE
+// KARVELIN's two engines, the wind engine with its rack and the compiled
+// racks, and the values the last audio block used.
+//
+// Threads. Construction, destruction, `publish`, `pruneCompiled` and the
+// 33 ms timer run on the message thread. The audio thread enters only through
+// `prepareToPlay` and `processBlock` (AudioBlock.cpp); it never allocates,
+// logs or touches files, and the only locks it meets are the wind engine's
+// rack and display locks, which it only tries. Values cross to the audio
+// thread as the parameters' atomic raw values and as compiled racks handed
+// over under `windEngine.rackLock`; they cross back as `blockValues` (relaxed
+// atomics) with the plain time stamp `blockValuesMs`.
+//
+// The members are open in the manner of the engines' records: the editor and
+// its views read `params`, `rawValues`, `blockValues`, `blockValuesMs`,
+// `lfoShown`, `diceRequest`, `undoManager` and `parameters` directly and set
+// the three hooks, and the editor's sample loading writes `sampleCache`.
+// Their declaration order is also the order of construction; the destructor
+// undoes it (see the .cpp).
+
+#include "engines/freskavi/Engine.h"
+#include "engines/freskavi/Rack.h"
+#include "engines/freskavi/RackCompiler.h"
+#include "engines/freskavi/Sample.h"
+#include "engines/freskavi/WindParams.h"
+#include "engines/karvelin/Engine.h"
+#include "engines/karvelin/Params.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class VorlKarvelinProcessor final : public juce::AudioProcessor
+#include <array>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class VorlKarvelinProcessor final : public juce::AudioProcessor, public juce::Timer
 {
 public:
+    static constexpr int kNumParams = vorl::karvelin::kNumParams; // the table's rows
+    static constexpr int kNumPadAxes = 4;
+    static constexpr int kNumHostParams = kNumParams + kNumPadAxes;
+    static constexpr int kNumWindValues = vorl::freskavi::kNumWindParams;
+    static constexpr int kChunk = 64; // samples per control chunk
+    static constexpr int kFilteredMidiBytes = 8192;
+    static constexpr int kChunkMidiBytes = 4096;
+    static constexpr int kTimerMs = 33;
+
+    using ValueArray = vorl::karvelin::Engine::ValueArray;
+    using WindValues = vorl::freskavi::Engine::WindValues;
+
     VorlKarvelinProcessor();
-    ~VorlKarvelinProcessor() override = default;
+    ~VorlKarvelinProcessor() override;
 
-    void prepareToPlay(double sampleRate, int maximumBlockSize) override;
-    void releaseResources() override {}
-    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+    const juce::String getName() const override;
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
-
-    const juce::String getName() const override { return JucePlugin_Name; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    bool isMidiEffect() const override { return false; }
-    double getTailLengthSeconds() const override { return 6.0; }
-
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& newName) override;
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+    void timerCallback() override;
+
+    // Rack publishing (RackPublishing.cpp), message thread. `publish`
+    // compiles the current `rack` with its samples and hands it to the audio
+    // side; `pruneCompiled` frees the compiled racks the audio side has left.
+    void publish();
+    void pruneCompiled();
+
+    // The layout of the 623 parameters (ParameterLayout.cpp).
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    // The display text of a real-valued table row `index` at plain value `v`.
+    static juce::String valueText(int index, float value);
+
+    // Whether the channel filter lets an event through: `channel` 0 takes
+    // every channel, 1..16 only that one; program changes pass only while
+    // `programChanges` is on; events that are not channel messages always
+    // pass. An event must have at least one byte.
+    static bool passesChannelFilter(const juce::uint8* data, int size, int channel,
+                                    bool programChanges) noexcept;
+
+    // --- members, in declaration (and construction) order ---
+
+    std::function<void(int)> onShowLane;
+    std::function<void()> onRepaint;
+    std::function<void(const juce::String&)> onSay;
+
+    juce::UndoManager undoManager{30000, 50};
+    juce::AudioProcessorValueTreeState parameters;
+
+    std::array<juce::RangedAudioParameter*, kNumParams> params{};
+    std::array<std::atomic<float>*, kNumParams> rawValues{};
+    ValueArray mainValues{};
+    std::array<std::atomic<float>, kNumParams> blockValues{};
+    std::array<float, 4> lfoShown{};
+    juce::uint32 blockValuesMs = 0; // 0: views show rawValues until the first block
+    double lfoBeat = 0.0;
+
+    vorl::karvelin::Engine mainEngine;
+    vorl::freskavi::Engine windEngine;
+    WindValues windValues{};
+    juce::AudioBuffer<float> windOut;
+    juce::AudioBuffer<float> windToFilter;
+    juce::MidiBuffer windMidi;
+    std::vector<int> windModParams;
+
+    vorl::freskavi::Rack rack;
+    std::vector<std::unique_ptr<vorl::freskavi::CompiledRack>> compiledRacks; // newest last
+    std::map<juce::String, vorl::freskavi::SamplePtr> sampleCache; // by full path; null: unreadable
+    int focusLayer = 0;
+    int shownPage = -1;
+    int currentVariation = 0;
+
+    vorl::karvelin::Engine secondEngine;
+    juce::AudioBuffer<float> secondBuffer;
+    ValueArray secondValues{};
+    ValueArray secondKnobs{};
+    bool crossingLive = false;
+    float lastCrossWeight = 0.0f;
+    juce::MidiBuffer karvelinMidi;
+    double sampleRate = 48000.0;
+    int recLane = -1;
+    int recKnob = -1;
+    int recStep = -1;
+    float recStart = 0.0f;
+
+    ValueArray knobPositions{};
+    ValueArray mainKnobs{};
+
+    juce::String presetName{"INIT"};
+    int factory = 0;
+    bool preRollShown = false;
+    juce::Random random;
+    std::atomic<int> midiChannel{0}; // 0: every channel, else 1..16
+    std::atomic<int> outChannel{1};
+    std::atomic<bool> programChange{true};
+    std::atomic<bool> midiThru{false};
+    juce::MidiBuffer filteredMidi;
+    bool diceRequest = false;
 
 private:
+    bool prepared = false; // processBlock renders silence until the first prepareToPlay
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VorlKarvelinProcessor)
 };

@@ -1,16 +1,25 @@
-// karvelin-render: plays THE KARVELIN offline into a WAV file and prints the
-// peak, the RMS and how many times faster than real time it rendered.
+// karvelin-render: plays THE KARVELIN, THE WINDS or both offline into a WAV
+// file and prints the peak, the RMS and how many times faster than real time
+// it rendered.
 //
-//     karvelin-render --out FILE.wav [--midi FILE.mid] [--seconds S] [--rate R]
-//                     [--chunk N] [--set id=value ...]
+//     karvelin-render --out FILE.wav [--engine karvelin|winds|both]
+//                     [--midi FILE.mid] [--seconds S] [--rate R] [--chunk N]
+//                     [--set id=value ...]
 //
 // Without --midi it plays a C minor chord held for half the time. Values start
 // at the defaults; --set changes one by its parameter id (a number, or a
-// choice name for a choice row), clamped to the parameter's range. Exit code
-// 0 on success, 2 for a bad argument, 1 when the output cannot be written.
-// A developer tool: it renders through the same driver as the engine tests.
+// choice name for a choice row), clamped to the parameter's range. The winds
+// play the default rack: with --engine winds the wind engine alone from the
+// 227 wind values (NORTE on, its own ECHO and SPACE off as the processor
+// keeps them), with --engine both the two engines as the processor joins
+// them, NORTE switched on among the 619 values (which carry the winds' ids).
+// Exit code 0 on success, 2 for a bad argument, 1 when the output cannot be
+// written. A developer tool: it renders through the same drivers as the
+// engine tests.
 
+#include "tests/support/BothEnginesDriver.h"
 #include "tests/support/KarvelinRender.h"
+#include "tests/support/WindDriver.h"
 #include "tools/WavWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -23,21 +32,30 @@
 namespace
 {
 
+enum class Which
+{
+    karvelin,
+    winds,
+    both
+};
+
 struct Options
 {
+    Which engine = Which::karvelin;
     juce::File out;
     juce::File midi;
     double seconds = 4.0;
     double rate = 48000.0;
     int chunk = 64;
-    std::vector<std::pair<int, float>> sets;
+    juce::StringArray sets; // id=value, resolved once the engine is known
+    std::vector<std::pair<int, float>> values;
 };
 
 int usage(const juce::String& problem)
 {
     std::fprintf(stderr, "karvelin-render: %s\n", problem.toRawUTF8());
-    std::fprintf(stderr, "usage: karvelin-render --out FILE.wav [--midi FILE.mid] [--seconds S] [--rate R] "
-                         "[--chunk N] [--set id=value ...]\n");
+    std::fprintf(stderr, "usage: karvelin-render --out FILE.wav [--engine karvelin|winds|both] [--midi FILE.mid] "
+                         "[--seconds S] [--rate R] [--chunk N] [--set id=value ...]\n");
     return 2;
 }
 
@@ -87,24 +105,52 @@ std::optional<juce::String> parse(const juce::StringArray& args, Options& o)
                 return "--chunk needs a number, not " + arg;
             o.chunk = static_cast<int>(*v);
         }
-        else if (key == "--set")
+        else if (key == "--engine")
         {
-            const juce::String id = arg.upToFirstOccurrenceOf("=", false, false).trim();
-            const int index = vorl::test::findParam(id);
-            if (!arg.containsChar('=') || index < 0)
-                return "unknown parameter id in --set " + arg;
-            const auto v = vorl::test::parseValue(index, arg.fromFirstOccurrenceOf("=", false, false));
-            if (!v)
-                return "bad value in --set " + arg;
-            o.sets.emplace_back(index, *v);
+            if (arg == "karvelin")
+                o.engine = Which::karvelin;
+            else if (arg == "winds")
+                o.engine = Which::winds;
+            else if (arg == "both")
+                o.engine = Which::both;
+            else
+                return "--engine is karvelin, winds or both, not " + arg;
         }
+        else if (key == "--set")
+            o.sets.add(arg);
         else
             return "unknown option " + key;
     }
 
     if (o.out == juce::File())
         return juce::String("--out is required");
+
+    // THE WINDS alone read the 227 wind values; otherwise the 619, among
+    // which the winds' own ids stand too.
+    for (const auto& arg : o.sets)
+    {
+        const juce::String id = arg.upToFirstOccurrenceOf("=", false, false).trim();
+        const juce::String text = arg.fromFirstOccurrenceOf("=", false, false);
+        const bool winds = o.engine == Which::winds;
+        const int index = winds ? vorl::test::findWindParam(id) : vorl::test::findParam(id);
+        if (!arg.containsChar('=') || index < 0)
+            return "unknown parameter id in --set " + arg;
+        const auto v = winds ? vorl::test::parseWindValue(index, text) : vorl::test::parseValue(index, text);
+        if (!v)
+            return "bad value in --set " + arg;
+        o.values.emplace_back(index, *v);
+    }
     return std::nullopt;
+}
+
+// Renders the whole phrase through the driver, values applied first.
+template <typename Driver>
+vorl::test::RenderStats play(Driver& driver, const Options& o, const juce::MidiBuffer& midi, int total,
+                             juce::AudioBuffer<float>& audio)
+{
+    for (const auto& [index, v] : o.values)
+        driver.set(index, v);
+    return vorl::test::renderMidi(driver, midi, total, o.chunk, &audio);
 }
 
 } // namespace
@@ -126,12 +172,24 @@ int main(int argc, char** argv)
     else if (const auto problem = vorl::test::readMidiFile(o.midi, o.rate, midi))
         return usage(*problem);
 
-    vorl::test::KarvelinDriver driver(o.rate, o.chunk);
-    for (const auto& [index, v] : o.sets)
-        driver.set(index, v);
-
     juce::AudioBuffer<float> audio;
-    const auto stats = vorl::test::renderMidi(driver, midi, total, o.chunk, &audio);
+    vorl::test::RenderStats stats;
+    if (o.engine == Which::winds)
+    {
+        vorl::test::WindDriver driver(o.rate);
+        stats = play(driver, o, midi, total, audio);
+    }
+    else if (o.engine == Which::both)
+    {
+        vorl::test::BothEnginesDriver driver(o.rate, o.chunk);
+        driver.set(vorl::karvelin::kFirstWindParam + vorl::freskavi::slotOn, 1.0f); // NORTE
+        stats = play(driver, o, midi, total, audio);
+    }
+    else
+    {
+        vorl::test::KarvelinDriver driver(o.rate, o.chunk);
+        stats = play(driver, o, midi, total, audio);
+    }
 
     if (!vorl::tools::writeWav(o.out, audio, o.rate))
     {

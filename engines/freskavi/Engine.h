@@ -166,6 +166,15 @@ public:
     // The arpeggiator of one wind for the next numSamples samples.
     void runArp(int layer, int numSamples);
 
+    // Settings of the current chunk as the note routines and the arpeggiator
+    // read them: per-wind values for the wind index clamped to 0..3, the
+    // table's defaults while `params` is null.
+    float windValue(int layer, int slot) const noexcept;
+    int windInt(int layer, int slot) const noexcept; // truncated toward zero
+    float sharedValue(int index) const noexcept;
+    int voiceBudget(int layer) const noexcept;       // Voices x Unison, 1..64
+    int unisonCount(int layer) const noexcept;       // 1..4
+
     // Per sub-block: the voice's module coefficients from its knobs (after
     // morphing), written into each module state's coef.
     void computeModuleCoefficients(Voice& voice, const CompiledLayer& layer);

@@ -67,4 +67,24 @@ struct ModuleContext
     const float* knobs(int u) const noexcept { return voice.knobs[u]; }
 };
 
+// How many out[] values of each type the frame cleans after the step: the
+// type's output count, and 3 for OUT, which leaves left, right and pan.
+// A constant table, so no voice ever has to build it.
+inline constexpr int kOutsOf[kNumModuleTypes] = {
+    1, 1, 1, 4, 4, 1,          // OSC NOISE SINE KEYBOARD CONTROLS CONSTANT
+    1, 2, 2, 1, 1, 1, 1, 2,    // ENV AD LFO RANDOM S&H SLEW CLOCK STEPS
+    1, 1, 1, 1, 1, 1, 1, 1, 1, // FILTER COMB VOWEL VCA MIX XFADE RING FOLD DRIVE
+    1, 1, 1, 1, 2, 1, 1, 1, 1, // BITS SCALE MATH QUANTIZE COMPARE LOGIC DIVIDE FOLLOW DELAY
+    3                          // OUT
+};
+
+// A choice or integer knob read by truncation toward zero. Knob values are
+// finite and in range in practice; one that is not a number reads as the
+// lower bound and a huge one as +-2^24, so the conversion itself is defined.
+inline int knobIndex(float value) noexcept
+{
+    constexpr float limit = 16777216.0f;
+    return static_cast<int>(value >= -limit ? (value <= limit ? value : limit) : -limit);
+}
+
 } // namespace vorl::freskavi

@@ -5,13 +5,78 @@
 
 #include "engines/freskavi/ModuleRender.h"
 
+#include <cmath>
+
 namespace vorl::freskavi
 {
 
-inline void stepNoise(const ModuleContext&, int) noexcept {}
-inline void stepSine(const ModuleContext&, int) noexcept {}
-inline void stepKeyboard(const ModuleContext&, int) noexcept {}
-inline void stepControls(const ModuleContext&, int) noexcept {}
-inline void stepConstant(const ModuleContext&, int) noexcept {}
+// Knobs COLOUR, LEVEL. Slot 0 is the colouring low-pass. At LEVEL 0 the voice's
+// random generator is left alone, so silent noise does not shift the other
+// draws of the voice.
+inline void stepNoise(const ModuleContext& c, int u) noexcept
+{
+    auto& s = c.state(u);
+    const float* k = c.knobs(u);
+    const float colour = k[0];
+    const float level = k[1];
+
+    if (level <= 0.0f)
+    {
+        s.out[0] = 0.0f;
+        return;
+    }
+
+    const float white = 2.0f * c.voice.random.nextFloat() - 1.0f;
+    s.slot[0] = s.slot[0] + (white - s.slot[0]) * (1.0f - 0.985f * colour);
+    s.out[0] = level * ((1.0f + 3.0f * colour) * s.slot[0]);
+}
+
+// Inputs PITCH, PM; knobs PITCH, FINE, KEY, PM, LEVEL. PM in is in cycles.
+inline void stepSine(const ModuleContext& c, int u) noexcept
+{
+    auto& s = c.state(u);
+    const float* k = c.knobs(u);
+    const double sampleRate = c.engine.sampleRate;
+
+    const float semitones =
+        12.0f * c.input(u, 0) + (k[2] >= 0.5f ? c.kbSemis : 0.0f) + 60.0f + k[0] + k[1] * 0.01f;
+    const float f = std::clamp(440.0f * std::exp2((semitones - 69.0f) / 12.0f), 0.001f,
+                               static_cast<float>(0.45 * sampleRate));
+
+    double phase = s.phase[0] + f / sampleRate;
+    if (phase >= 1.0 || phase < 0.0)
+        phase -= std::floor(phase);
+    s.phase[0] = phase;
+
+    const double shifted = phase + c.input(u, 1) * k[3];
+    const float cycle = static_cast<float>(shifted - std::floor(shifted));
+    s.out[0] = k[4] * std::sin(6.2831853f * cycle);
+}
+
+// Pitch (glide, bend, the wind's OCTAVE and the unison offset included),
+// velocity, gate and pressure.
+inline void stepKeyboard(const ModuleContext& c, int u) noexcept
+{
+    auto& s = c.state(u);
+    s.out[0] = c.kbOct;
+    s.out[1] = c.voice.velocity;
+    s.out[2] = c.voice.gate ? 1.0f : 0.0f;
+    s.out[3] = c.engine.pressure;
+}
+
+// The hands and the two MACRO knobs.
+inline void stepControls(const ModuleContext& c, int u) noexcept
+{
+    auto& s = c.state(u);
+    s.out[0] = c.engine.wheel;
+    s.out[1] = c.engine.expression;
+    s.out[2] = c.engine.params != nullptr ? c.engine.params[paramMacro1] : 0.0f;
+    s.out[3] = c.engine.params != nullptr ? c.engine.params[paramMacro2] : 0.0f;
+}
+
+inline void stepConstant(const ModuleContext& c, int u) noexcept
+{
+    c.state(u).out[0] = c.knobs(u)[0];
+}
 
 } // namespace vorl::freskavi

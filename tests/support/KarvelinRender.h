@@ -116,8 +116,11 @@ struct RenderStats
 
 // Renders `totalSamples` from `midi` (positions from the start) through the
 // driver in host blocks of `block` samples. The output goes into `keep` when
-// given (resized to two channels by the length), else is only measured.
-inline RenderStats renderMidi(KarvelinDriver& driver, const juce::MidiBuffer& midi, int totalSamples, int block,
+// given (resized to two channels by the length), else is only measured. Any
+// driver with `add`, `render`, `output` and `sampleRate` will do (the
+// KARVELIN, wind and both-engines drivers).
+template <typename Driver>
+RenderStats renderMidi(Driver& driver, const juce::MidiBuffer& midi, int totalSamples, int block,
                               juce::AudioBuffer<float>* keep = nullptr)
 {
     block = std::max(block, 1);
