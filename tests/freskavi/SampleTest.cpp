@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <vector>
 
 #if JUCE_LINUX || JUCE_MAC
@@ -493,6 +494,74 @@ TEST_F(SampleFiles, MetadataChunksOfValidFilesStillLoad)
         EXPECT_EQ(a->samples, b->samples);
         EXPECT_EQ(b->sampleRate, 44100.0);
     }
+}
+
+// Fixed-seed mutations of small WAV and AIFF files with every kind of chunk:
+// loadSample reads each or refuses it, and what it reads keeps its promises.
+TEST_F(SampleFiles, MutatedHeadersReadOrRefuseCleanly)
+{
+    juce::StringPairArray metadata;
+    metadata.set("NumCuePoints", "1");
+    metadata.set("Cue0Identifier", "1");
+    metadata.set("Cue0Offset", "10");
+    metadata.set("NumCueLabels", "1");
+    metadata.set("CueLabel0Identifier", "1");
+    metadata.set("CueLabel0Text", "Start");
+    metadata.set("NumCueNotes", "1");
+    metadata.set("CueNote0Identifier", "1");
+    metadata.set("CueNote0Text", "note");
+    metadata.set("MidiUnityNote", "60");
+    metadata.set("NumSampleLoops", "1");
+    metadata.set("Loop0Start", "1");
+    metadata.set("Loop0End", "30");
+
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    const auto value = [](int c, int i) { return c == 0 ? 0.01f * static_cast<float>(i) : -0.3f; };
+    std::vector<std::pair<juce::String, juce::MemoryBlock>> seeds;
+
+    for (auto* format : { static_cast<juce::AudioFormat*>(&wav), static_cast<juce::AudioFormat*>(&aiff) })
+    {
+        const juce::String extension = format == &wav ? ".wav" : ".aiff";
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE(write(*format, "seed" + extension, 2, 40, 48000.0, 16, value, metadata).loadFileAsData(bytes));
+        seeds.emplace_back(extension, bytes);
+    }
+
+    std::mt19937 rng(1050);
+    const auto pick = [&rng](size_t n) { return static_cast<size_t>(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+    int loaded = 0;
+
+    for (int round = 0; round < 600; ++round)
+    {
+        const auto& seed = seeds[pick(seeds.size())];
+        juce::MemoryBlock bytes(seed.second);
+        auto* data = static_cast<juce::uint8*>(bytes.getData());
+
+        for (size_t edits = 1 + pick(4); edits-- > 0;)
+        {
+            const size_t at = pick(bytes.getSize());
+
+            switch (pick(3))
+            {
+                case 0: data[at] = static_cast<juce::uint8>(pick(256)); break;
+                case 1: data[at] ^= static_cast<juce::uint8>(1u << pick(8)); break;
+                default: data[at] = pick(2) == 0 ? 0xff : 0x00; break;
+            }
+        }
+
+        const auto sample = loadSample(writeBytes("mutated" + seed.first, bytes));
+
+        if (sample == nullptr)
+            continue;
+
+        ++loaded;
+        ASSERT_GE(sample->samples.size(), 16u) << "round " << round;
+        ASSERT_TRUE(std::isfinite(sample->sampleRate) && sample->sampleRate > 0.0) << "round " << round;
+        ASSERT_LE(peakOf(*sample), 1.0f) << "round " << round;
+    }
+
+    EXPECT_GT(loaded, 100); // most single-byte damage leaves a readable file
 }
 
 TEST(Snow, IsOneStableBreathedTone)
