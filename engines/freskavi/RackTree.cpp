@@ -260,6 +260,19 @@ void readKnobs(Module& module, const juce::String& text)
     }
 }
 
+// The knob text as JUCE's conversion gives it, except for a number that is not
+// finite (a tree read from binary data may hold one): JUCE's number-to-text
+// conversion casts it to int, which is undefined, so it reads as no text.
+juce::String readKnobText(const juce::ValueTree& node, const juce::Identifier& name)
+{
+    const auto* value = node.getPropertyPointer(name);
+
+    if (value == nullptr || (value->isDouble() && !std::isfinite(static_cast<double>(*value))))
+        return {};
+
+    return value->toString();
+}
+
 // A path that is not valid UTF-8 cannot name a file and would trip every
 // later use of it as text; such a wind plays the built-in snow. So does a
 // value that is not a text at all (a tree read from binary data may hold a
@@ -311,7 +324,7 @@ Patch readPatch(const juce::ValueTree& node)
             rolesTaken.set(static_cast<size_t>(role));
         }
 
-        readKnobs(module, child.getProperty(t.p).toString());
+        readKnobs(module, readKnobText(child, t.p));
         patch.modules.push_back(module);
         largestId = std::max(largestId, id);
     }

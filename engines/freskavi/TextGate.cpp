@@ -109,7 +109,7 @@ public:
             }
         }
 
-        if (startsWith("<!") && hasDoctypeAt(p))
+        if (atDoctype())
             return fail("DOCTYPE");
 
         if (!(remaining() >= 2 && *p == '<' && isNameChar(p[1])))
@@ -148,11 +148,17 @@ private:
                || c == '-';
     }
 
-    static bool hasDoctypeAt(const char* s)
+    // A DOCTYPE in any case, which XmlDocument would read as a DTD.
+    bool atDoctype() const
     {
         static constexpr char kDoctype[] = "<!DOCTYPE";
-        for (std::size_t i = 0; i + 1 < sizeof(kDoctype); ++i)
-            if (s[i] == 0 || (s[i] & ~0x20) != (kDoctype[i] & ~0x20))
+        constexpr std::size_t length = sizeof(kDoctype) - 1;
+
+        if (remaining() < length)
+            return false;
+
+        for (std::size_t i = 0; i < length; ++i)
+            if ((p[i] & ~0x20) != (kDoctype[i] & ~0x20))
                 return false;
 
         return true;
@@ -394,7 +400,7 @@ private:
             if (startsWith("<?"))
                 return refuse("processing instruction after the prolog");
 
-            if (hasDoctypeAt(p))
+            if (atDoctype())
                 return refuse("DOCTYPE");
 
             if (remaining() < 2 || !isNameChar(p[1]))

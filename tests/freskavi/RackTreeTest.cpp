@@ -430,9 +430,9 @@ TEST(RackTree, BrokenUtf8TextsAreReadSafely)
     EXPECT_FALSE(rack.patches[0].cables[0].muted);
 }
 
-// A tree built from binary data may hold any var where the path belongs; only
-// a text names a file, anything else plays the snow.
-TEST(RackTree, SamplePathThatIsNoTextReadsEmpty)
+// A tree built from binary data may hold any var where a text belongs: only a
+// text names a sample file, anything else plays the snow.
+TEST(RackTree, PropertiesThatAreNoTextReadSafely)
 {
     juce::Array<juce::var> list;
     list.add(1);
@@ -447,6 +447,25 @@ TEST(RackTree, SamplePathThatIsNoTextReadsEmpty)
         patch.setProperty("sample", value, nullptr);
         tree.appendChild(patch, nullptr);
         EXPECT_EQ(rackFromTree(tree).patches[1].sample, "") << juce::JSON::toString(value);
+    }
+
+    // A knob text that is a number reads as JUCE turns it into text, unless
+    // the number is not finite: then every knob keeps its default.
+    const std::pair<juce::var, float> knobs[] = { { 0.5, 0.5f }, { 9, 5.0f }, { std::numeric_limits<double>::quiet_NaN(), 1.0f },
+                                                  { -std::numeric_limits<double>::infinity(), 1.0f } };
+
+    for (const auto& [value, first] : knobs)
+    {
+        juce::ValueTree tree("RACK");
+        juce::ValueTree patch("PATCH");
+        juce::ValueTree filter("M");
+        patch.setProperty("layer", 0, nullptr);
+        filter.setProperty("id", 1, nullptr);
+        filter.setProperty("type", 14, nullptr); // FILTER: TYPE 0..5, default 1
+        filter.setProperty("p", value, nullptr);
+        patch.appendChild(filter, nullptr);
+        tree.appendChild(patch, nullptr);
+        EXPECT_EQ(rackFromTree(tree).patches[0].modules[0].p[0], first) << static_cast<double>(value);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace vorl::freskavi;
 
@@ -92,6 +93,22 @@ TEST(TextGate, RefusesTheInputsThatBreakTheXmlParser)
     EXPECT_FALSE(acceptsXml(endless));
     EXPECT_EQ(parseXmlSafely(juce::String(endless)), nullptr);
     EXPECT_TRUE(checkXmlText(endless.data(), endless.size()).getErrorMessage().contains("processing instruction"));
+
+    // Texts that end inside a construct the gate looks ahead for, in buffers
+    // of exactly their size (the sanitizer build sees any read beyond).
+    for (const std::string text : { "<.x:>?b<", "<a><!DOCTY", "<a>&#x10", "<a b='&am", "<a><![CDA", "<!-", "<?x" })
+    {
+        const std::vector<char> exact(text.begin(), text.end());
+        EXPECT_FALSE(checkXmlText(exact.data(), exact.size()).wasOk()) << text;
+    }
+
+    const std::pair<std::string, bool> json[] = { { "[\"ab", false }, { "[\"\\", false }, { "-", false }, { "[1e+", true }, { "[12", true } };
+
+    for (const auto& [text, accepted] : json)
+    {
+        const std::vector<char> exact(text.begin(), text.end());
+        EXPECT_EQ(checkJsonText(exact.data(), exact.size()).wasOk(), accepted) << text;
+    }
 }
 
 TEST(TextGate, XmlCases)
