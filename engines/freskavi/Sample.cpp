@@ -433,7 +433,11 @@ SamplePtr loadSample(const juce::File& file)
 
     const int channels = std::max(1, static_cast<int>(std::min(reader->numChannels, 65536u)));
 
-    if (static_cast<juce::int64>(channels) * reader->bitsPerSample / 8 > kMaxFrameBytes)
+    // A frame of no whole byte (a header claiming 0 or 4 bits) makes JUCE's
+    // AIFF reader divide by zero.
+    const juce::int64 frameBytes = static_cast<juce::int64>(channels) * reader->bitsPerSample / 8;
+
+    if (frameBytes > kMaxFrameBytes || (opened.readsInPlace && frameBytes < 1))
         return nullptr;
 
     const auto cap = static_cast<juce::int64>(std::min(rate, kMaxCapRate) * kMaxSeconds);

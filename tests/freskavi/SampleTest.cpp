@@ -159,13 +159,13 @@ Chunk fitting(const char* id, const juce::MemoryBlock& body)
     return { id, static_cast<juce::uint32>(body.getSize()), body };
 }
 
-// COMM of a 16-bit AIFF at 48 kHz, `frames` long.
-Chunk aiffComm(int channels, int frames)
+// COMM of an AIFF at 48 kHz, `frames` long.
+Chunk aiffComm(int channels, int frames, int bits = 16)
 {
     juce::MemoryOutputStream c;
     c.writeShortBigEndian(static_cast<short>(channels));
     c.writeIntBigEndian(frames);
-    c.writeShortBigEndian(16);
+    c.writeShortBigEndian(static_cast<short>(bits));
     c << bytesOf({ 0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0 }); // 48000 as an 80-bit float
     return fitting("COMM", c.getMemoryBlock());
 }
@@ -414,6 +414,9 @@ TEST_F(SampleFiles, ChunksThatClaimTooMuchAreRefused)
         { "comt-fits.aiff", chunked("FORM", "AIFF", { aiffComm(1, frames), comments(2, 16), aiffSound(1, frames) }, true), true },
         { "comm-wide.aiff", chunked("FORM", "AIFF", { aiffComm(65, frames), aiffSound(65, frames) }, true), false },
         { "comm-negative.aiff", chunked("FORM", "AIFF", { aiffComm(-2, frames), aiffSound(1, frames) }, true), false },
+        // Frames of less than a byte: JUCE's AIFF reader would divide by zero.
+        { "comm-no-bits.aiff", chunked("FORM", "AIFF", { aiffComm(2, frames, 0) }, true), false },
+        { "comm-four-bits.aiff", chunked("FORM", "AIFF", { aiffComm(1, frames, 4), aiffSound(1, frames) }, true), false },
         // An extensible WAV claiming 22,044 channels: JUCE would build a
         // channel layout past the end of its enum.
         { "wide.wav", chunked("RIFF", "WAVE", { wavFormat(22044, true), wavData(1, frames) }, false), false },
