@@ -1,4 +1,5 @@
 #include "engines/freskavi/RackTree.h"
+#include "engines/freskavi/TextGate.h"
 
 #include "fuzz/RackInvariants.h"
 
@@ -15,9 +16,10 @@ using namespace vorl::freskavi;
 namespace
 {
 
+// Stored racks are read as every reader of outside text reads: through the gate.
 Rack readXml(const juce::String& xml)
 {
-    const auto element = juce::XmlDocument::parse(xml);
+    const auto element = parseXmlSafely(xml);
     return rackFromTree(element != nullptr ? juce::ValueTree::fromXml(*element) : juce::ValueTree());
 }
 
@@ -562,7 +564,7 @@ TEST(RackTree, MutatedTreesAlwaysReadValid)
                 }
             }
 
-            if (const auto element = juce::XmlDocument::parse(text))
+            if (const auto element = parseXmlSafely(text))
             {
                 tree = juce::ValueTree::fromXml(*element);
                 ++parsed;
