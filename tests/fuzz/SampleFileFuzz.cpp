@@ -12,20 +12,29 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace
+{
+
+// The folder of this process's input files, removed when the run ends.
+struct Folder
+{
+    const juce::File dir = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                               .getChildFile("karvelin-sample-fuzz-" + juce::Uuid().toDashedString());
+
+    Folder() { dir.createDirectory(); }
+    ~Folder() { dir.deleteRecursively(); }
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const juce::File folder = []
-    {
-        auto dir = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                       .getChildFile("karvelin-sample-fuzz-" + juce::Uuid().toDashedString());
-        dir.createDirectory();
-        return dir;
-    }();
+    static const Folder folder;
 
     if (size == 0)
         return 0;
 
-    const auto file = folder.getChildFile((data[0] & 1) == 0 ? "input.wav" : "input.aiff");
+    const auto file = folder.dir.getChildFile((data[0] & 1) == 0 ? "input.wav" : "input.aiff");
 
     if (!file.replaceWithData(data + 1, size - 1))
         return 0;
