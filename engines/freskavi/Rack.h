@@ -22,6 +22,10 @@ namespace vorl::freskavi
 constexpr int kNumWinds = 4;
 constexpr int kMaxModules = 32;
 constexpr int kMaxMorphGroups = 8;
+// Cables a patch may hold, ordinary and front together. Real patches use a few
+// dozen; the bound keeps a damaged or hostile file from making one input sum
+// thousands of cables per sample on the audio thread.
+constexpr int kMaxCables = 2048;
 
 struct Module
 {

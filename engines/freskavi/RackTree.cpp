@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <string>
+#include <tuple>
 
 namespace vorl::freskavi
 {
@@ -181,17 +183,17 @@ bool readBool(const juce::ValueTree& node, const juce::Identifier& name)
     return toInt(*value) != 0 || is("true") || is("yes");
 }
 
-// Read as double, then narrowed; a value that is not finite once narrowed
-// takes the default, like a knob token does.
-float readFloat(const juce::ValueTree& node, const juce::Identifier& name, float fallback)
+// Read as double, clamped, then narrowed. Infinite values clamp like any
+// other out-of-range value; a value that is not a number takes the default.
+float readClamped(const juce::ValueTree& node, const juce::Identifier& name, float fallback, float lo, float hi)
 {
     const auto* value = node.getPropertyPointer(name);
 
     if (value == nullptr)
         return fallback;
 
-    const auto f = static_cast<float>(toDouble(*value));
-    return std::isfinite(f) ? f : fallback;
+    const double d = toDouble(*value);
+    return std::isnan(d) ? fallback : static_cast<float>(std::clamp(d, static_cast<double>(lo), static_cast<double>(hi)));
 }
 
 bool isIndexBelow(int value, int count)
@@ -258,13 +260,28 @@ void readKnobs(Module& module, const juce::String& text)
     }
 }
 
+// The knob text as JUCE's conversion gives it, except for a number that is not
+// finite (a tree read from binary data may hold one): JUCE's number-to-text
+// conversion casts it to int, which is undefined, so it reads as no text.
+juce::String readKnobText(const juce::ValueTree& node, const juce::Identifier& name)
+{
+    const auto* value = node.getPropertyPointer(name);
+
+    if (value == nullptr || (value->isDouble() && !std::isfinite(static_cast<double>(*value))))
+        return {};
+
+    return value->toString();
+}
+
 // A path that is not valid UTF-8 cannot name a file and would trip every
-// later use of it as text; such a wind plays the built-in snow.
+// later use of it as text; such a wind plays the built-in snow. So does a
+// value that is not a text at all (a tree read from binary data may hold a
+// number there, and turning a NaN into text is undefined in JUCE).
 juce::String readSamplePath(const juce::ValueTree& node, const juce::Identifier& name)
 {
     const auto* value = node.getPropertyPointer(name);
 
-    if (value == nullptr)
+    if (value == nullptr || !value->isString())
         return {};
 
     const juce::String path = value->toString();
@@ -296,8 +313,8 @@ Patch readPatch(const juce::ValueTree& node)
         Module module;
         module.id = id;
         module.type = static_cast<ModuleType>(type);
-        module.x = std::clamp(readFloat(child, t.x, 0.0f), 0.0f, 40.0f);
-        module.y = std::clamp(readFloat(child, t.y, 0.0f), 0.0f, 40.0f);
+        module.x = readClamped(child, t.x, 0.0f, 0.0f, 40.0f);
+        module.y = readClamped(child, t.y, 0.0f, 0.0f, 40.0f);
 
         const int role = readInt(child, t.role, -1);
 
@@ -307,7 +324,7 @@ Patch readPatch(const juce::ValueTree& node)
             rolesTaken.set(static_cast<size_t>(role));
         }
 
-        readKnobs(module, child.getProperty(t.p).toString());
+        readKnobs(module, readKnobText(child, t.p));
         patch.modules.push_back(module);
         largestId = std::max(largestId, id);
     }
@@ -315,11 +332,17 @@ Patch readPatch(const juce::ValueTree& node)
     // Ordinary cables are told apart by (source, pin, destination, pin); with
     // both ends accepted modules and pins below 4 they fit one small bit set,
     // so a file with a huge number of cables reads in linear time.
+    // Front cables keep the pins they were stored with, so their repeats are
+    // told apart by all five values in a set, which the cable bound keeps small.
     std::bitset<kMaxModules * kMaxOutputs * kMaxModules * kMaxInputs> ordinaryTaken;
+    std::set<std::tuple<int, int, int, int, int>> frontTaken;
     std::vector<Cable> cables;
 
     for (const auto& child : node)
     {
+        if (cables.size() >= static_cast<size_t>(kMaxCables))
+            break;
+
         if (!child.hasType(t.cable))
             continue;
 
@@ -328,7 +351,7 @@ Patch readPatch(const juce::ValueTree& node)
         cable.ap = readInt(child, t.ap, 0);
         cable.b = readInt(child, t.b, 0);
         cable.bp = readInt(child, t.bp, 0);
-        cable.amount = std::clamp(readFloat(child, t.amount, 1.0f), -4.0f, 4.0f);
+        cable.amount = readClamped(child, t.amount, 1.0f, -4.0f, 4.0f);
         cable.muted = readBool(child, t.muted);
         const int front = readInt(child, t.front, -1);
 
@@ -353,7 +376,8 @@ Patch readPatch(const juce::ValueTree& node)
         }
         else
         {
-            if (source < 0 || destination < 0 || front > kMaxFrontOwner)
+            if (source < 0 || destination < 0 || front > kMaxFrontOwner
+                || !frontTaken.insert({ cable.a, cable.ap, cable.b, cable.bp, front }).second)
                 continue;
 
             cable.front = front;
@@ -386,7 +410,7 @@ void readMorphs(const juce::ValueTree& tree, Rack& rack)
         target.module = readInt(child, t.moduleId, 0);
         target.param = readInt(child, t.param, 0);
         target.group = readInt(child, t.group, 0);
-        target.range = std::clamp(readFloat(child, t.range, 0.0f), -1.0f, 1.0f);
+        target.range = readClamped(child, t.range, 0.0f, -1.0f, 1.0f);
 
         if (!isIndexBelow(target.layer, kNumWinds) || !isIndexBelow(target.group, kMaxMorphGroups)
             || !isIndexBelow(target.param, kMaxKnobs) || target.range == 0.0f)

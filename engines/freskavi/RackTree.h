@@ -9,7 +9,8 @@
 // it starts from the default rack and takes over only what passes its checks,
 // clamping values into range. Whatever the tree holds, the result keeps the
 // rack's invariants (unique ids and roles, at most 32 modules, knob values,
-// positions, gains and reaches in range, cables to modules that exist).
+// positions, gains and reaches in range, cables to modules that exist, no
+// cable twice, at most kMaxCables cables a patch: later ones are dropped).
 
 #include "engines/freskavi/Rack.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
  #include <sys/stat.h>
@@ -104,6 +105,252 @@ bool isRegularFile(const juce::File& file)
 #endif
 }
 
+// JUCE's WAV and AIFF readers trust their headers: a metadata chunk is
+// allocated at the size it claims (4 GB for a damaged INST chunk), a marker or
+// comment count is looped over however little the chunk holds, and a channel
+// count in the tens of thousands runs the channel layout past its enum. So a
+// file is walked chunk by chunk first, as the reader will walk it, and refused
+// when a chunk claims more bytes than the file holds, when it has more than
+// kMaxChannels channels, or when its markers or comments overrun their chunk.
+// Only the sound data may run past the end: a recording cut short plays what
+// it has and silence after, as the reader gives it.
+constexpr int kMaxChannels = 64;
+
+class ChunkWalker
+{
+public:
+    explicit ChunkWalker(juce::InputStream& stream) : in(stream), fileSize(stream.getTotalLength()) {}
+
+    bool wavIsSane()
+    {
+        const auto riff = id(0);
+        const bool rf64 = riff == "RF64";
+
+        if ((riff != "RIFF" && !rf64) || id(8) != "WAVE")
+            return true; // not a WAV file the reader would take; it refuses it itself
+
+        juce::int64 end = 8 + static_cast<juce::int64>(u32le(4));
+        juce::int64 pos = 12;
+        juce::int64 rf64DataLength = 0;
+
+        if (rf64)
+        {
+            if (id(12) != "ds64" || u32le(16) < 28)
+                return true; // the reader stops here
+
+            const auto length = u32le(16);
+
+            if (overruns(12, length))
+                return false;
+
+            end = 8 + static_cast<juce::int64>(u64le(20));
+            rf64DataLength = static_cast<juce::int64>(u64le(36));
+            pos = 20 + length + (length & 1);
+        }
+
+        for (; pos < end && pos + 8 <= fileSize;)
+        {
+            const auto type = id(pos);
+            juce::int64 length = u32le(pos + 4);
+
+            if (type == "data")
+            {
+                if (rf64 && rf64DataLength > 0)
+                    length = rf64DataLength;
+
+                if (pos + 8 + length >= fileSize)
+                    return true; // nothing can follow data that reaches the end
+            }
+            else if (overruns(pos, length))
+            {
+                return false;
+            }
+            else if (type == "fmt " && channelsOutOfRange(static_cast<juce::int16>(u16le(pos + 10))))
+            {
+                return false;
+            }
+            else if (type == "LIST" && id(pos + 8) == "adtl" && !subChunksFit(pos + 12, pos + 8 + length))
+            {
+                return false;
+            }
+
+            pos += 8 + length + (length & 1);
+        }
+
+        return true;
+    }
+
+    bool aiffIsSane()
+    {
+        if (id(0) != "FORM" || (id(8) != "AIFF" && id(8) != "AIFC"))
+            return true;
+
+        const juce::int64 end = 8 + static_cast<juce::int64>(static_cast<juce::int32>(u32be(4)));
+
+        for (juce::int64 pos = 12; pos < end && pos + 8 <= fileSize;)
+        {
+            const auto type = id(pos);
+            const juce::int64 length = u32be(pos + 4);
+            const juce::int64 body = pos + 8;
+
+            if (type == "SSND")
+            {
+                if (body + length >= fileSize)
+                    return true;
+            }
+            else if (overruns(pos, length))
+            {
+                return false;
+            }
+            else if (type == "COMM" && channelsOutOfRange(static_cast<juce::int16>(u16be(body))))
+            {
+                return false;
+            }
+            else if (type == "MARK" && !markersFit(body, body + length))
+            {
+                return false;
+            }
+            else if (type == "COMT" && !commentsFit(body, body + length))
+            {
+                return false;
+            }
+
+            pos = body + length + ((body + length) & 1);
+        }
+
+        return true;
+    }
+
+private:
+    juce::InputStream& in;
+    const juce::int64 fileSize;
+
+    // True when the chunk at pos claims more bytes than the file holds after
+    // its header (a missing pad byte at the very end is let through).
+    bool overruns(juce::int64 pos, juce::int64 length) const { return pos + 8 + length > fileSize; }
+
+    static bool channelsOutOfRange(juce::int16 channels) { return channels < 0 || channels > kMaxChannels; }
+
+    // Bytes at pos, zeros past the end, as the readers see them.
+    void read(juce::int64 pos, void* out, int count)
+    {
+        std::memset(out, 0, static_cast<size_t>(count));
+
+        if (pos >= 0 && pos < fileSize && in.setPosition(pos))
+            in.read(out, count);
+    }
+
+    juce::String id(juce::int64 pos)
+    {
+        char text[5] {};
+        read(pos, text, 4);
+        return juce::String::fromUTF8(text, 4);
+    }
+
+    juce::uint32 u32le(juce::int64 pos)
+    {
+        juce::uint8 b[4];
+        read(pos, b, 4);
+        return juce::ByteOrder::littleEndianInt(b);
+    }
+
+    juce::uint64 u64le(juce::int64 pos)
+    {
+        return static_cast<juce::uint64>(u32le(pos)) | (static_cast<juce::uint64>(u32le(pos + 4)) << 32);
+    }
+
+    juce::uint16 u16le(juce::int64 pos)
+    {
+        juce::uint8 b[2];
+        read(pos, b, 2);
+        return juce::ByteOrder::littleEndianShort(b);
+    }
+
+    juce::uint32 u32be(juce::int64 pos)
+    {
+        juce::uint8 b[4];
+        read(pos, b, 4);
+        return juce::ByteOrder::bigEndianInt(b);
+    }
+
+    juce::uint16 u16be(juce::int64 pos)
+    {
+        juce::uint8 b[2];
+        read(pos, b, 2);
+        return juce::ByteOrder::bigEndianShort(b);
+    }
+
+    juce::uint8 u8(juce::int64 pos)
+    {
+        juce::uint8 b = 0;
+        read(pos, &b, 1);
+        return b;
+    }
+
+    bool subChunksFit(juce::int64 pos, juce::int64 end)
+    {
+        while (pos + 8 <= end)
+        {
+            const juce::int64 length = u32le(pos + 4);
+
+            if (pos + 8 + length > end)
+                return false;
+
+            pos += 8 + length + (length & 1);
+        }
+
+        return true;
+    }
+
+    // Each marker: id (2), position (4), a counted name padded to even.
+    bool markersFit(juce::int64 pos, juce::int64 end)
+    {
+        const int count = u16be(pos);
+        pos += 2;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const int name = u8(pos + 6);
+            pos += 7 + name + ((name & 1) == 0 ? 1 : 0);
+
+            if (pos > end)
+                return false;
+        }
+
+        return true;
+    }
+
+    // Each comment: time stamp (4), marker (2), a length (2) and the text
+    // padded to even.
+    bool commentsFit(juce::int64 pos, juce::int64 end)
+    {
+        const int count = u16be(pos);
+        pos += 2;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const int text = u16be(pos + 6);
+            pos += 8 + text + (text & 1);
+
+            if (pos > end)
+                return false;
+        }
+
+        return true;
+    }
+};
+
+bool hasSaneChunks(const juce::File& file, bool wav)
+{
+    juce::FileInputStream stream(file);
+
+    if (!stream.openedOk())
+        return false;
+
+    ChunkWalker walker(stream);
+    return wav ? walker.wavIsSane() : walker.aiffIsSane();
+}
+
 struct OpenedReader
 {
     std::unique_ptr<juce::AudioFormatReader> reader;
@@ -127,6 +374,12 @@ OpenedReader openReader(const juce::File& file)
         if (!format->canHandleFile(file))
             continue;
 
+        const bool wav = dynamic_cast<juce::WavAudioFormat*>(format) != nullptr;
+        const bool aiff = dynamic_cast<juce::AiffAudioFormat*>(format) != nullptr;
+
+        if ((wav || aiff) && !hasSaneChunks(file, wav))
+            continue;
+
         auto stream = file.createInputStream();
 
         if (stream == nullptr)
@@ -138,8 +391,7 @@ OpenedReader openReader(const juce::File& file)
         {
             opened.reader.reset(reader);
             opened.stream = raw;
-            opened.readsInPlace = dynamic_cast<juce::WavAudioFormat*>(format) != nullptr
-                                  || dynamic_cast<juce::AiffAudioFormat*>(format) != nullptr;
+            opened.readsInPlace = wav || aiff;
             break;
         }
     }
@@ -181,7 +433,11 @@ SamplePtr loadSample(const juce::File& file)
 
     const int channels = std::max(1, static_cast<int>(std::min(reader->numChannels, 65536u)));
 
-    if (static_cast<juce::int64>(channels) * reader->bitsPerSample / 8 > kMaxFrameBytes)
+    // A frame of no whole byte (a header claiming 0 or 4 bits) makes JUCE's
+    // AIFF reader divide by zero.
+    const juce::int64 frameBytes = static_cast<juce::int64>(channels) * reader->bitsPerSample / 8;
+
+    if (frameBytes > kMaxFrameBytes || (opened.readsInPlace && frameBytes < 1))
         return nullptr;
 
     const auto cap = static_cast<juce::int64>(std::min(rate, kMaxCapRate) * kMaxSeconds);

@@ -1,4 +1,5 @@
 #include "engines/freskavi/RackTree.h"
+#include "engines/freskavi/TextGate.h"
 
 #include "fuzz/RackInvariants.h"
 
@@ -15,9 +16,10 @@ using namespace vorl::freskavi;
 namespace
 {
 
+// Stored racks are read as every reader of outside text reads: through the gate.
 Rack readXml(const juce::String& xml)
 {
-    const auto element = juce::XmlDocument::parse(xml);
+    const auto element = parseXmlSafely(xml);
     return rackFromTree(element != nullptr ? juce::ValueTree::fromXml(*element) : juce::ValueTree());
 }
 
@@ -225,7 +227,7 @@ TEST(RackTree, RepairsOrRefusesEveryBadFixture)
               EXPECT_EQ(wind(r, 0).modules[0].type, kNoise);
               EXPECT_EQ(wind(r, 0).next, 8);
           } },
-        { "positions clamped, non-finite ones at 0",
+        { "positions clamped, infinite ones too, NaN at 0",
           R"(<RACK><PATCH layer="0"><M id="1" type="1" x="-3" y="55"/><M id="2" type="1" x="nan" y="inf"/>
              <M id="3" type="1" x="1e300" y="-inf"/><M id="4" type="1" x="12.5" y="word"/>
              <M id="5" type="1" x="2.5e00000000001" y="1e40620001700"/></PATCH></RACK>)",
@@ -236,13 +238,13 @@ TEST(RackTree, RepairsOrRefusesEveryBadFixture)
               EXPECT_EQ(m[0].x, 0.0f);
               EXPECT_EQ(m[0].y, 40.0f);
               EXPECT_EQ(m[1].x, 0.0f);
-              EXPECT_EQ(m[1].y, 0.0f);
-              EXPECT_EQ(m[2].x, 0.0f); // 1e300 is no float
+              EXPECT_EQ(m[1].y, 40.0f);
+              EXPECT_EQ(m[2].x, 40.0f); // 1e300 is no float: infinite, clamped
               EXPECT_EQ(m[2].y, 0.0f);
               EXPECT_EQ(m[3].x, 12.5f);
               EXPECT_EQ(m[3].y, 0.0f);
-              EXPECT_EQ(m[4].x, 25.0f); // leading zeros of an exponent count for nothing
-              EXPECT_EQ(m[4].y, 0.0f);  // an exponent too long for an int is infinite
+              EXPECT_EQ(m[4].x, 25.0f);  // leading zeros of an exponent count for nothing
+              EXPECT_EQ(m[4].y, 40.0f);  // an exponent too long for an int is infinite
           } },
         { "repeated and unknown roles",
           R"(<RACK><PATCH layer="0"><M id="1" type="0" role="1"/><M id="2" type="0" role="1"/><M id="3" type="0" role="9"/>
@@ -284,23 +286,30 @@ TEST(RackTree, RepairsOrRefusesEveryBadFixture)
              <C a="1" ap="-1" b="2" bp="0"/><C a="1" ap="0" b="2" bp="4"/><C a="1" ap="0" b="9" bp="0"/><C/>
              <C a="2" ap="3" b="2" bp="7" front="2"/><C a="1" ap="0" b="9" bp="0" front="1"/>
              <C a="1" ap="0" b="2" bp="0" front="1000"/><C a="1" ap="0" b="2" bp="0" front="6"/>
-             <C a="1" ap="0" b="2" bp="0" front="5"/><C a="1" ap="0" b="2" bp="0" front="-9"/></PATCH></RACK>)",
+             <C a="1" ap="0" b="2" bp="0" front="5"/><C a="1" ap="0" b="2" bp="0" front="-9"/>
+             <C a="1" ap="0" b="2" bp="0" front="5" amount="0.5" muted="1"/><C a="1" ap="0" b="2" bp="1" front="5"/>
+             <C a="2" ap="3" b="2" bp="7" front="3"/></PATCH></RACK>)",
           [&](const Rack& r)
           {
+              // A front cable repeating an earlier one is dropped whatever its
+              // gain; another pin or another owner makes a new cable.
               const auto& c = wind(r, 0).cables;
-              ASSERT_EQ(c.size(), 3u);
+              ASSERT_EQ(c.size(), 5u);
               EXPECT_EQ(c[0].amount, 1.0f);
               EXPECT_EQ(c[0].front, -1);
               EXPECT_EQ(c[1].front, 2);
               EXPECT_EQ(c[1].ap, 3);
               EXPECT_EQ(c[1].bp, 7);
               EXPECT_EQ(c[2].front, 5);
+              EXPECT_EQ(c[2].amount, 1.0f);
+              EXPECT_EQ(c[3].bp, 1);
+              EXPECT_EQ(c[4].front, 3);
           } },
         { "cable gains and flags",
           R"(<RACK><PATCH layer="0"><M id="1" type="5"/>
              <C a="1" b="1" bp="0" front="0" amount="9"/><C a="1" b="1" front="1" amount="-9"/><C a="1" b="1" front="2" amount="nan"/>
              <C a="1" b="1" front="3" amount="-inf"/><C a="1" b="1" front="4" muted="true"/><C a="1" b="1" front="5" muted="0"/>
-             <C a="1" b="1" front="3" muted="yes"/><C a="1" b="1" front="3" amount="0.125" muted="7"/></PATCH></RACK>)",
+             <C a="1" b="1" bp="1" front="3" muted="yes"/><C a="1" b="1" bp="2" front="3" amount="0.125" muted="7"/></PATCH></RACK>)",
           [&](const Rack& r)
           {
               const auto& c = wind(r, 0).cables;
@@ -308,7 +317,7 @@ TEST(RackTree, RepairsOrRefusesEveryBadFixture)
               EXPECT_EQ(c[0].amount, 4.0f);
               EXPECT_EQ(c[1].amount, -4.0f);
               EXPECT_EQ(c[2].amount, 1.0f);
-              EXPECT_EQ(c[3].amount, 1.0f);
+              EXPECT_EQ(c[3].amount, -4.0f); // -inf clamps
               EXPECT_EQ(c[4].amount, 1.0f);
               EXPECT_TRUE(c[4].muted);
               EXPECT_FALSE(c[5].muted);
@@ -337,9 +346,10 @@ TEST(RackTree, RepairsOrRefusesEveryBadFixture)
              <MORPH layer="1" module="2" param="4"/><MORPH layer="-1" module="2" range="1"/></RACK>)",
           [&](const Rack& r)
           {
-              ASSERT_EQ(r.morphs.size(), 2u);
+              ASSERT_EQ(r.morphs.size(), 3u);
               EXPECT_TRUE((r.morphs[0] == MorphTarget { 1, 2, 1, 0, 1.0f }));
               EXPECT_TRUE((r.morphs[1] == MorphTarget { 0, 4, 11, 7, -0.25f }));
+              EXPECT_TRUE((r.morphs[2] == MorphTarget { 1, 2, 3, 0, -1.0f })); // -inf clamps; nan is dropped
           } },
         { "numbers far outside int",
           R"(<RACK><PATCH layer="0" next="99999999999999999999"><M id="4294967297" type="4294967297" x="1e308"/>
@@ -422,6 +432,45 @@ TEST(RackTree, BrokenUtf8TextsAreReadSafely)
     EXPECT_FALSE(rack.patches[0].cables[0].muted);
 }
 
+// A tree built from binary data may hold any var where a text belongs: only a
+// text names a sample file, anything else plays the snow.
+TEST(RackTree, PropertiesThatAreNoTextReadSafely)
+{
+    juce::Array<juce::var> list;
+    list.add(1);
+    const juce::var values[] = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                 5, juce::int64(1) << 40, true, juce::var(list) };
+
+    for (const auto& value : values)
+    {
+        juce::ValueTree tree("RACK");
+        juce::ValueTree patch("PATCH");
+        patch.setProperty("layer", 1, nullptr);
+        patch.setProperty("sample", value, nullptr);
+        tree.appendChild(patch, nullptr);
+        EXPECT_EQ(rackFromTree(tree).patches[1].sample, "") << juce::JSON::toString(value);
+    }
+
+    // A knob text that is a number reads as JUCE turns it into text, unless
+    // the number is not finite: then every knob keeps its default.
+    const std::pair<juce::var, float> knobs[] = { { 0.5, 0.5f }, { 9, 5.0f }, { std::numeric_limits<double>::quiet_NaN(), 1.0f },
+                                                  { -std::numeric_limits<double>::infinity(), 1.0f } };
+
+    for (const auto& [value, first] : knobs)
+    {
+        juce::ValueTree tree("RACK");
+        juce::ValueTree patch("PATCH");
+        juce::ValueTree filter("M");
+        patch.setProperty("layer", 0, nullptr);
+        filter.setProperty("id", 1, nullptr);
+        filter.setProperty("type", 14, nullptr); // FILTER: TYPE 0..5, default 1
+        filter.setProperty("p", value, nullptr);
+        patch.appendChild(filter, nullptr);
+        tree.appendChild(patch, nullptr);
+        EXPECT_EQ(rackFromTree(tree).patches[0].modules[0].p[0], first) << static_cast<double>(value);
+    }
+}
+
 TEST(RackTree, HugeCountsStayBoundedAndValid)
 {
     // Built with a stream: appending to one juce::String this often is quadratic.
@@ -432,8 +481,11 @@ TEST(RackTree, HugeCountsStayBoundedAndValid)
         xml << "<M id=\"" << i << "\" type=\"" << (i % 33) << "\" p=\"" << juce::String::repeatedString("0.5 ", 2000)
             << "\"/>";
 
+    // Per round: a repeated ordinary cable, a repeated front cable and a new
+    // front cable (owner 6 has no route and is dropped).
     for (int i = 0; i < 20000; ++i)
-        xml << "<C a=\"1\" ap=\"0\" b=\"2\" bp=\"0\"/><C a=\"1\" ap=\"0\" b=\"2\" bp=\"0\" front=\"" << (i % 7) << "\"/>";
+        xml << "<C a=\"1\" ap=\"0\" b=\"2\" bp=\"0\"/><C a=\"1\" ap=\"0\" b=\"2\" bp=\"0\" front=\"1\"/>"
+            << "<C a=\"1\" ap=\"" << (1 + i / 7) << "\" b=\"2\" bp=\"0\" front=\"" << (i % 7) << "\"/>";
 
     xml << "</PATCH>";
 
@@ -448,19 +500,14 @@ TEST(RackTree, HugeCountsStayBoundedAndValid)
     EXPECT_EQ(rack.patches[0].modules.size(), 32u);
     EXPECT_EQ(rack.patches[0].modules[31].id, 32);
 
-    // The first cable, then every front cable with an owner 0..5.
-    size_t fronts = 0;
+    // Each repeated cable once, then new front cables up to the bound.
+    std::vector<Cable> expected = { { 1, 0, 2, 0, 1.0f, false, -1 }, { 1, 0, 2, 0, 1.0f, false, 1 } };
 
-    for (const auto& c : rack.patches[0].cables)
-        fronts += c.front >= 0 ? 1 : 0;
+    for (int i = 0; expected.size() < static_cast<size_t>(kMaxCables); ++i)
+        if (i % 7 <= 5)
+            expected.push_back({ 1, 1 + i / 7, 2, 0, 1.0f, false, i % 7 });
 
-    size_t expectedFronts = 0;
-
-    for (int i = 0; i < 20000; ++i)
-        expectedFronts += i % 7 <= 5 ? 1 : 0;
-
-    EXPECT_EQ(rack.patches[0].cables.size(), 1u + fronts);
-    EXPECT_EQ(fronts, expectedFronts);
+    EXPECT_TRUE(rack.patches[0].cables == expected);
 
     // Every distinct (module 1..32, param 0..11, group 0..7) once.
     std::set<std::tuple<int, int, int>> distinct;
@@ -517,7 +564,7 @@ TEST(RackTree, MutatedTreesAlwaysReadValid)
                 }
             }
 
-            if (const auto element = juce::XmlDocument::parse(text))
+            if (const auto element = parseXmlSafely(text))
             {
                 tree = juce::ValueTree::fromXml(*element);
                 ++parsed;

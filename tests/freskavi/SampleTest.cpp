@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
+#include <vector>
 
 #if JUCE_LINUX || JUCE_MAC
  #include <sys/stat.h>
@@ -32,7 +35,7 @@ protected:
     // Writes `channels` channels of `frames` frames, channel c frame i given by
     // `value`, through JUCE's own writer for the format.
     juce::File write(juce::AudioFormat& format, const juce::String& name, int channels, int frames, double rate,
-                     int bits, const std::function<float(int, int)>& value)
+                     int bits, const std::function<float(int, int)>& value, const juce::StringPairArray& metadata = {})
     {
         const auto file = dir.getChildFile(name);
         juce::AudioBuffer<float> data(channels, frames);
@@ -45,7 +48,7 @@ protected:
         EXPECT_NE(stream, nullptr);
         const int quality = std::max(0, format.getQualityOptions().size() - 1);
         std::unique_ptr<juce::AudioFormatWriter> writer(
-            format.createWriterFor(stream.get(), rate, static_cast<unsigned>(channels), bits, {}, quality));
+            format.createWriterFor(stream.get(), rate, static_cast<unsigned>(channels), bits, metadata, quality));
         EXPECT_NE(writer, nullptr);
 
         if (writer != nullptr)
@@ -92,8 +95,114 @@ protected:
         return file;
     }
 
+    juce::File writeBytes(const juce::String& name, const juce::MemoryBlock& bytes)
+    {
+        const auto file = dir.getChildFile(name);
+        EXPECT_TRUE(file.replaceWithData(bytes.getData(), bytes.getSize()));
+        return file;
+    }
+
     juce::File dir;
 };
+
+// Chunked files built byte by byte: a chunk is its four-letter id, its length
+// as the header claims it and the bytes actually present.
+struct Chunk
+{
+    const char* id;
+    juce::uint32 claimed;
+    juce::MemoryBlock body;
+};
+
+juce::MemoryBlock bytesOf(std::initializer_list<int> values)
+{
+    juce::MemoryBlock block;
+
+    for (const int v : values)
+        block.append(&v, 1); // little-endian machine: the low byte
+
+    return block;
+}
+
+juce::MemoryBlock filled(size_t size, char value = 0)
+{
+    juce::MemoryBlock block(size);
+    block.fillWith(static_cast<juce::uint8>(value));
+    return block;
+}
+
+juce::MemoryBlock chunked(const char* outer, const char* kind, const std::vector<Chunk>& chunks, bool bigEndian)
+{
+    juce::MemoryOutputStream body;
+    body.write(kind, 4);
+
+    for (const auto& c : chunks)
+    {
+        body.write(c.id, 4);
+        bigEndian ? body.writeIntBigEndian(static_cast<int>(c.claimed)) : body.writeInt(static_cast<int>(c.claimed));
+        body << c.body;
+
+        if ((c.body.getSize() & 1) != 0)
+            body.writeByte(0);
+    }
+
+    juce::MemoryOutputStream out;
+    out.write(outer, 4);
+    const auto size = static_cast<int>(body.getDataSize());
+    bigEndian ? out.writeIntBigEndian(size) : out.writeInt(size);
+    out << body.getMemoryBlock();
+    return out.getMemoryBlock();
+}
+
+Chunk fitting(const char* id, const juce::MemoryBlock& body)
+{
+    return { id, static_cast<juce::uint32>(body.getSize()), body };
+}
+
+// COMM of an AIFF at 48 kHz, `frames` long.
+Chunk aiffComm(int channels, int frames, int bits = 16)
+{
+    juce::MemoryOutputStream c;
+    c.writeShortBigEndian(static_cast<short>(channels));
+    c.writeIntBigEndian(frames);
+    c.writeShortBigEndian(static_cast<short>(bits));
+    c << bytesOf({ 0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0 }); // 48000 as an 80-bit float
+    return fitting("COMM", c.getMemoryBlock());
+}
+
+Chunk aiffSound(int channels, int frames)
+{
+    juce::MemoryBlock body = filled(8); // offset and block size
+    body.append(filled(static_cast<size_t>(channels * frames * 2), 0x10).getData(), static_cast<size_t>(channels * frames * 2));
+    return fitting("SSND", body);
+}
+
+// fmt of a PCM WAV, plain or extensible.
+Chunk wavFormat(int channels, bool extensible)
+{
+    juce::MemoryOutputStream f;
+    f.writeShort(static_cast<short>(extensible ? 0xfffe : 1));
+    f.writeShort(static_cast<short>(channels));
+    f.writeInt(48000);
+    f.writeInt(48000 * channels * 2);
+    f.writeShort(static_cast<short>(channels * 2));
+    f.writeShort(16);
+
+    if (extensible)
+    {
+        f.writeShort(22);
+        f.writeShort(16);
+        f.writeInt(0); // no channel mask: every channel discrete
+        f << bytesOf({ 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 }); // PCM
+    }
+
+    return fitting("fmt ", f.getMemoryBlock());
+}
+
+Chunk wavData(int channels, int frames)
+{
+    return fitting("data", filled(static_cast<size_t>(channels * frames * 2), 0x10));
+}
 
 float peakOf(const SampleData& s)
 {
@@ -250,14 +359,16 @@ TEST_F(SampleFiles, HostileHeadersAreBounded)
     // A rate of 0.
     EXPECT_EQ(loadSample(writeRawWav("still.wav", 1, 16, 0, 200, 200)), nullptr);
 
-    // A header claiming 2 GB of 1000-channel frames in a file of 400 bytes:
-    // the frames it claims (under a minute), the real ones first and silence
-    // after, without a grind through a billion channel values of nothing.
-    const auto liar = loadSample(writeRawWav("liar.wav", 1000, 16, 48000, 0x7ff00000u, 400));
+    // A sound data chunk claiming 128 MB of 64-channel frames in a file of
+    // 400 bytes (a recording cut short): the frames it claims (under a
+    // minute), the real ones first and silence after, without a grind
+    // through a billion channel values of nothing.
+    const auto liar = loadSample(writeRawWav("liar.wav", 64, 16, 48000, 128000000u, 400));
     ASSERT_NE(liar, nullptr);
-    EXPECT_EQ(liar->samples.size(), static_cast<size_t>(0x7ff00000u / 2000u));
-    EXPECT_NEAR(liar->samples[0], 0x4000 / 32768.0f / 1000.0f * 200.0f, 1.0e-6f); // 200 of 1000 channels carry 0.5
-    EXPECT_EQ(liar->samples[1], 0.0f);
+    EXPECT_EQ(liar->samples.size(), 1000000u);
+    EXPECT_NEAR(liar->samples[2], 0x4000 / 32768.0f, 1.0e-6f);
+    EXPECT_NEAR(liar->samples[3], 0x4000 / 32768.0f / 64.0f * 8.0f, 1.0e-6f); // 8 of 64 channels carry 0.5
+    EXPECT_EQ(liar->samples[4], 0.0f);
     EXPECT_EQ(liar->samples.back(), 0.0f);
 
     // The minute is counted at no more than 384 kHz, whatever the header says.
@@ -265,6 +376,195 @@ TEST_F(SampleFiles, HostileHeadersAreBounded)
     ASSERT_NE(fast, nullptr);
     EXPECT_EQ(fast->samples.size(), static_cast<size_t>(384000 * 60));
     EXPECT_EQ(fast->sampleRate, 10000000.0);
+}
+
+// Header fields JUCE's readers trust: each file is refused before a reader
+// sees it, and the same file with honest fields still loads.
+TEST_F(SampleFiles, ChunksThatClaimTooMuchAreRefused)
+{
+    constexpr int frames = 64;
+    const auto markers = [](int count, size_t present)
+    {
+        juce::MemoryBlock body = bytesOf({ count >> 8, count & 0xff });
+        body.append(filled(present).getData(), present);
+        return fitting("MARK", body);
+    };
+    const auto comments = [](int count, size_t present)
+    {
+        juce::MemoryBlock body = bytesOf({ count >> 8, count & 0xff });
+        body.append(filled(present).getData(), present);
+        return fitting("COMT", body);
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        bool loads;
+    };
+
+    const Case cases[] = {
+        // An INST chunk claiming 0xEDA323F1 bytes: JUCE would allocate 4 GB.
+        { "inst.aiff", chunked("FORM", "AIFF", { aiffComm(1, frames), aiffSound(1, frames), { "INST", 0xeda323f1u, filled(20) } }, true), false },
+        { "inst-fits.aiff", chunked("FORM", "AIFF", { aiffComm(1, frames), aiffSound(1, frames), fitting("INST", filled(20)) }, true), true },
+        // 65,535 markers or comments in a small chunk: JUCE would loop over all.
+        { "mark.aiff", chunked("FORM", "AIFF", { aiffComm(1, frames), markers(65535, 16), aiffSound(1, frames) }, true), false },
+        { "mark-fits.aiff", chunked("FORM", "AIFF", { aiffComm(1, frames), markers(2, 16), aiffSound(1, frames) }, true), true },
+        { "comt.aiff", chunked("FORM", "AIFF", { aiffComm(1, frames), comments(65535, 16), aiffSound(1, frames) }, true), false },
+        { "comt-fits.aiff", chunked("FORM", "AIFF", { aiffComm(1, frames), comments(2, 16), aiffSound(1, frames) }, true), true },
+        { "comm-wide.aiff", chunked("FORM", "AIFF", { aiffComm(65, frames), aiffSound(65, frames) }, true), false },
+        { "comm-negative.aiff", chunked("FORM", "AIFF", { aiffComm(-2, frames), aiffSound(1, frames) }, true), false },
+        // Frames of less than a byte: JUCE's AIFF reader would divide by zero.
+        { "comm-no-bits.aiff", chunked("FORM", "AIFF", { aiffComm(2, frames, 0) }, true), false },
+        { "comm-four-bits.aiff", chunked("FORM", "AIFF", { aiffComm(1, frames, 4), aiffSound(1, frames) }, true), false },
+        // An extensible WAV claiming 22,044 channels: JUCE would build a
+        // channel layout past the end of its enum.
+        { "wide.wav", chunked("RIFF", "WAVE", { wavFormat(22044, true), wavData(1, frames) }, false), false },
+        { "widest.wav", chunked("RIFF", "WAVE", { wavFormat(64, true), wavData(64, frames) }, false), true },
+        { "wider.wav", chunked("RIFF", "WAVE", { wavFormat(65, false), wavData(65, frames) }, false), false },
+        { "smpl.wav", chunked("RIFF", "WAVE", { wavFormat(1, false), wavData(1, frames), { "smpl", 0x80000000u, filled(36) } }, false), false },
+        { "unknown.wav", chunked("RIFF", "WAVE", { { "junk", 0xfffffff0u, filled(8) }, wavFormat(1, false), wavData(1, frames) }, false), false },
+        { "adtl.wav", chunked("RIFF", "WAVE", { wavFormat(1, false), wavData(1, frames),
+                                                fitting("LIST", [] { juce::MemoryOutputStream l; l.write("adtllabl", 8); l.writeInt(1000); l.writeInt(1); return l.getMemoryBlock(); }()) }, false), false },
+        // Sound data that runs past the end: a recording cut short.
+        { "cut.aiff", chunked("FORM", "AIFF", { aiffComm(1, 1000), { "SSND", 2008, aiffSound(1, frames).body } }, true), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto sample = loadSample(writeBytes(c.name, c.bytes));
+        EXPECT_EQ(sample != nullptr, c.loads);
+
+        if (sample != nullptr)
+        {
+            EXPECT_GE(sample->samples.size(), static_cast<size_t>(frames));
+            EXPECT_NEAR(sample->samples[1], 0x1010 / 32768.0f, 1.0e-6f);
+        }
+    }
+}
+
+// Files whose metadata chunks JUCE writes itself (markers, comments, loops,
+// instrument and broadcast data) read exactly as the same frames without them.
+TEST_F(SampleFiles, MetadataChunksOfValidFilesStillLoad)
+{
+    juce::StringPairArray metadata;
+    metadata.set("NumCuePoints", "2");
+    metadata.set("Cue0Identifier", "1");
+    metadata.set("Cue0Offset", "10");
+    metadata.set("Cue1Identifier", "2");
+    metadata.set("Cue1Offset", "400");
+    metadata.set("NumCueLabels", "2");
+    metadata.set("CueLabel0Identifier", "1");
+    metadata.set("CueLabel0Text", "Start");
+    metadata.set("CueLabel1Identifier", "2");
+    metadata.set("CueLabel1Text", "Loop");
+    metadata.set("NumCueNotes", "1");
+    metadata.set("CueNote0Identifier", "1");
+    metadata.set("CueNote0TimeStamp", "0");
+    metadata.set("CueNote0Text", "breath in");
+    metadata.set("MidiUnityNote", "60");
+    metadata.set("NumSampleLoops", "1");
+    metadata.set("Loop0Start", "100");
+    metadata.set("Loop0End", "900");
+    metadata.set("Loop0Type", "0");
+    metadata.set(juce::WavAudioFormat::bwavDescription, "snow");
+
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    const auto value = [](int c, int i) { return (c == 0 ? 0.5f : -0.25f) * std::sin(static_cast<float>(i) * 0.02f); };
+
+    for (auto* format : { static_cast<juce::AudioFormat*>(&wav), static_cast<juce::AudioFormat*>(&aiff) })
+    {
+        const juce::String extension = format == &wav ? ".wav" : ".aiff";
+        SCOPED_TRACE(extension);
+        const auto plain = write(*format, "plain" + extension, 2, 1000, 44100.0, 24, value);
+        const auto tagged = write(*format, "tagged" + extension, 2, 1000, 44100.0, 24, value, metadata);
+
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE(tagged.loadFileAsData(bytes));
+        const auto* begin = static_cast<const char*>(bytes.getData());
+        const auto* end = begin + bytes.getSize();
+
+        for (const char* id : format == &wav ? std::vector<const char*> { "bext", "smpl", "cue ", "adtl" }
+                                             : std::vector<const char*> { "MARK", "COMT", "INST" })
+            EXPECT_TRUE(std::search(begin, end, id, id + 4) != end) << "the writer left out " << id;
+
+        const auto a = loadSample(plain);
+        const auto b = loadSample(tagged);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(a->samples, b->samples);
+        EXPECT_EQ(b->sampleRate, 44100.0);
+    }
+}
+
+// Fixed-seed mutations of small WAV and AIFF files with every kind of chunk:
+// loadSample reads each or refuses it, and what it reads keeps its promises.
+TEST_F(SampleFiles, MutatedHeadersReadOrRefuseCleanly)
+{
+    juce::StringPairArray metadata;
+    metadata.set("NumCuePoints", "1");
+    metadata.set("Cue0Identifier", "1");
+    metadata.set("Cue0Offset", "10");
+    metadata.set("NumCueLabels", "1");
+    metadata.set("CueLabel0Identifier", "1");
+    metadata.set("CueLabel0Text", "Start");
+    metadata.set("NumCueNotes", "1");
+    metadata.set("CueNote0Identifier", "1");
+    metadata.set("CueNote0Text", "note");
+    metadata.set("MidiUnityNote", "60");
+    metadata.set("NumSampleLoops", "1");
+    metadata.set("Loop0Start", "1");
+    metadata.set("Loop0End", "30");
+
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    const auto value = [](int c, int i) { return c == 0 ? 0.01f * static_cast<float>(i) : -0.3f; };
+    std::vector<std::pair<juce::String, juce::MemoryBlock>> seeds;
+
+    for (auto* format : { static_cast<juce::AudioFormat*>(&wav), static_cast<juce::AudioFormat*>(&aiff) })
+    {
+        const juce::String extension = format == &wav ? ".wav" : ".aiff";
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE(write(*format, "seed" + extension, 2, 40, 48000.0, 16, value, metadata).loadFileAsData(bytes));
+        seeds.emplace_back(extension, bytes);
+    }
+
+    std::mt19937 rng(1050);
+    const auto pick = [&rng](size_t n) { return static_cast<size_t>(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+    int loaded = 0;
+
+    for (int round = 0; round < 600; ++round)
+    {
+        const auto& seed = seeds[pick(seeds.size())];
+        juce::MemoryBlock bytes(seed.second);
+        auto* data = static_cast<juce::uint8*>(bytes.getData());
+
+        for (size_t edits = 1 + pick(4); edits-- > 0;)
+        {
+            const size_t at = pick(bytes.getSize());
+
+            switch (pick(3))
+            {
+                case 0: data[at] = static_cast<juce::uint8>(pick(256)); break;
+                case 1: data[at] ^= static_cast<juce::uint8>(1u << pick(8)); break;
+                default: data[at] = pick(2) == 0 ? 0xff : 0x00; break;
+            }
+        }
+
+        const auto sample = loadSample(writeBytes("mutated" + seed.first, bytes));
+
+        if (sample == nullptr)
+            continue;
+
+        ++loaded;
+        ASSERT_GE(sample->samples.size(), 16u) << "round " << round;
+        ASSERT_TRUE(std::isfinite(sample->sampleRate) && sample->sampleRate > 0.0) << "round " << round;
+        ASSERT_LE(peakOf(*sample), 1.0f) << "round " << round;
+    }
+
+    EXPECT_GT(loaded, 100); // most single-byte damage leaves a readable file
 }
 
 TEST(Snow, IsOneStableBreathedTone)

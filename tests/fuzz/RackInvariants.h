@@ -63,7 +63,11 @@ inline std::string findRackFault(const vorl::freskavi::Rack& rack)
             }
         }
 
+        if (patch.cables.size() > static_cast<size_t>(kMaxCables))
+            return where + "more cables than a patch may hold";
+
         std::set<std::tuple<int, int, int, int>> ordinary;
+        std::set<std::tuple<int, int, int, int, int>> fronts;
 
         for (const auto& c : patch.cables)
         {
@@ -77,6 +81,9 @@ inline std::string findRackFault(const vorl::freskavi::Rack& rack)
             {
                 if (c.front > 5)
                     return where + "front owner beyond the routes";
+
+                if (!fronts.insert({ c.a, c.ap, c.b, c.bp, c.front }).second)
+                    return where + "repeated front cable";
 
                 continue;
             }

@@ -1,5 +1,6 @@
 // libFuzzer target for the stored-rack reader. The first byte picks how the
-// rest is used: as XML text (preset files and the state's XML), or as a script
+// rest is used: as XML text (preset files and the state's XML, through the
+// gate every reader of outside text uses), or as a script
 // of edits on a stored default rack that sets properties to ints, doubles,
 // bools and raw byte texts (which need not be UTF-8) and copies and removes
 // nodes. Whatever comes in, the rack read back must keep every invariant.
@@ -8,7 +9,9 @@
 // whatever child count a damaged header claims, which is JUCE's to bound.
 
 #include "engines/freskavi/RackTree.h"
+#include "engines/freskavi/TextGate.h"
 
+#include "fuzz/FuzzTimeout.h"
 #include "fuzz/RackInvariants.h"
 
 #include <algorithm>
@@ -108,9 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if ((data[0] & 1) == 0)
     {
-        const auto text = juce::String::fromUTF8(reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1));
-
-        if (const auto element = juce::XmlDocument::parse(text))
+        if (const auto element = vorl::freskavi::parseXmlSafely(data + 1, size - 1))
             tree = juce::ValueTree::fromXml(*element);
     }
     else

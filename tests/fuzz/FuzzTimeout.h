@@ -1,0 +1,27 @@
+#pragma once
+
+// Included by every fuzz target once: puts a ten-second limit per input in
+// front of the command line, so a hang fails the run unless the command line
+// asks for another -timeout (later flags win).
+
+#include <cstring>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static char timeout[] = "-timeout=10";
+    static char* args[256];
+
+    if (*argc < 1 || *argc > 254)
+        return 0;
+
+    args[0] = (*argv)[0];
+    args[1] = timeout;
+
+    for (int i = 1; i < *argc; ++i)
+        args[i + 1] = (*argv)[i];
+
+    args[*argc + 1] = nullptr;
+    *argc += 1;
+    *argv = args;
+    return 0;
+}
