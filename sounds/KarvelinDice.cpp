@@ -15,15 +15,14 @@ namespace
 {
 
 // Destinations worth aiming a lane or ENV 3 at; CUTOFF twice for weight.
-constexpr const char* kGoodDests[] = { "PITCH",    "OSC 2 PITCH", "CUTOFF",    "CUTOFF",        "RESONANCE",
-                                       "SCAN 3",   "SCAN 4",      "OSC 1 WAVE", "OSC 2 WAVE",   "PW 1",
-                                       "PW 2",     "FEEDBACK",    "HEAT",       "AMP",          "PAN",
-                                       "SPLIT",    "DRIVE",       "ENV AMOUNT", "LEVEL 3",      "RING",
-                                       "LANE 1 AMOUNT", "TAPS LEVEL", "ESCORIA" };
+constexpr const char* kGoodDests[] = {
+    "PITCH",      "OSC 2 PITCH", "CUTOFF",  "CUTOFF",   "RESONANCE",     "SCAN 3",     "SCAN 4", "OSC 1 WAVE",
+    "OSC 2 WAVE", "PW 1",        "PW 2",    "FEEDBACK", "HEAT",          "AMP",        "PAN",    "SPLIT",
+    "DRIVE",      "ENV AMOUNT",  "LEVEL 3", "RING",     "LANE 1 AMOUNT", "TAPS LEVEL", "ESCORIA"};
 constexpr int kNumGoodDests = 23;
 static_assert(std::size(kGoodDests) == kNumGoodDests);
 
-constexpr int kLengths[] = { 16, 16, 8, 32, 12, 7, 5, 6, 3, 9, 11, 13, 4, 24, 15 };
+constexpr int kLengths[] = {16, 16, 8, 32, 12, 7, 5, 6, 3, 9, 11, 13, 4, 24, 15};
 constexpr int kNumLengths = 15;
 static_assert(std::size(kLengths) == kNumLengths);
 
@@ -182,10 +181,10 @@ void rollVetas(Dice& d)
 
 void rollOsc(Dice& d)
 {
-    static constexpr int intervals[] = { 0, 0, 0, -12, 12, 7, -5, 5, -24, 3, -12 };
+    static constexpr int intervals[] = {0, 0, 0, -12, 12, 7, -5, 5, -24, 3, -12};
     const float a = d.a;
 
-    for (const int i : { param::osc1Wave, param::osc2Wave, param::osc1Pw, param::osc2Pw, param::slop })
+    for (const int i : {param::osc1Wave, param::osc2Wave, param::osc1Pw, param::osc2Pw, param::slop})
         d.move(i, d.spread());
     if (d.chance(0.3f + 0.5f * a))
         d.at(param::osc2Pitch) = static_cast<float>(intervals[d.nextInt(11)]);
@@ -205,7 +204,7 @@ void rollOsc(Dice& d)
 
 void rollWaves(Dice& d)
 {
-    static constexpr int intervals[] = { 0, -12, 12, 7, -24, -5 };
+    static constexpr int intervals[] = {0, -12, 12, 7, -24, -5};
     const float a = d.a;
 
     if (d.chance(0.2f + 0.3f * a))
@@ -238,7 +237,7 @@ void rollFilter(Dice& d)
     d.at(param::resonance) = std::min(d.at(param::resonance), a > 0.7f ? 0.92f : 0.75f);
     if (d.chance(0.2f * a))
         d.at(param::poles) = static_cast<float>(d.nextInt(2));
-    for (const int i : { param::filterDrive, param::envAmount, param::keyTrack, param::velocity })
+    for (const int i : {param::filterDrive, param::envAmount, param::keyTrack, param::velocity})
         d.move(i, d.spread());
     if (d.u() < 0.6f)
         d.at(param::split) = 0.0f;
@@ -255,7 +254,7 @@ void rollFilter(Dice& d)
 
 void rollFeedback(Dice& d)
 {
-    static constexpr int tunes[] = { 0, 12, -12, 7, 19, 24, -5 };
+    static constexpr int tunes[] = {0, 12, -12, 7, 19, 24, -5};
     const float a = d.a;
 
     if (d.chance(0.2f + 0.3f * a))
@@ -324,7 +323,8 @@ void rollTaps(Dice& d)
     for (int i = param::tap1Time; i < param::tap1Time + 3; ++i)
         if (d.chance(0.3f + 0.6f * a))
             d.at(i) = static_cast<float>(5 + d.nextInt(7));
-    for (const int i : { param::tap1Level, param::tap2Level, param::tap3Level, param::tapsTone, param::tapsFeedback })
+    for (const int i :
+         {param::tap1Level, param::tap2Level, param::tap3Level, param::tapsTone, param::tapsFeedback})
         d.move(i, d.spread());
     d.at(param::tapsFeedback) = std::min(d.at(param::tapsFeedback), 0.75f);
 }
@@ -409,13 +409,19 @@ void rollRandom(std::array<float, kNumParams>& values, const juce::StringArray& 
         Part roll;
     };
     // The fixed order of the parts, whatever the order of the keys.
-    static constexpr Entry parts[] = { { "VETAS", rollVetas },       { "OSC", rollOsc },
-                                       { "WAVES", rollWaves },       { "FILTER", rollFilter },
-                                       { "FEEDBACK", rollFeedback }, { "HEAT", rollHeat },
-                                       { "ENVELOPES", rollEnvelopes }, { "VOICES", rollVoices },
-                                       { "TAPS", rollTaps },         { "ECHO", rollEcho },
-                                       { "SPACE", rollSpace },       { "MIXER", rollMixer },
-                                       { "LFO", rollLfo } };
+    static constexpr Entry parts[] = {{"VETAS", rollVetas},
+                                      {"OSC", rollOsc},
+                                      {"WAVES", rollWaves},
+                                      {"FILTER", rollFilter},
+                                      {"FEEDBACK", rollFeedback},
+                                      {"HEAT", rollHeat},
+                                      {"ENVELOPES", rollEnvelopes},
+                                      {"VOICES", rollVoices},
+                                      {"TAPS", rollTaps},
+                                      {"ECHO", rollEcho},
+                                      {"SPACE", rollSpace},
+                                      {"MIXER", rollMixer},
+                                      {"LFO", rollLfo}};
 
     Dice dice(values, amount, random);
     for (const auto& part : parts)

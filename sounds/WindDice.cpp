@@ -92,7 +92,7 @@ void rollEnvelopes(Dice& d, int b)
 {
     const float s = d.s;
 
-    for (const int k : { slotFA, slotFD, slotFS, slotFR, slotAD, slotAR })
+    for (const int k : {slotFA, slotFD, slotFS, slotFR, slotAD, slotAR})
         d.move(b + k, s);
     d.move(b + slotAA, 0.6f * s);
     d.move(b + slotAS, s);
@@ -192,9 +192,9 @@ void rollRandom(std::array<float, kNumWindParams>& values, const juce::StringArr
         const char* key;
         WindSection roll;
     };
-    static constexpr Section perWind[] = { { "OSC", rollOsc },       { "FILTER", rollFilter },
-                                           { "ENVELOPES", rollEnvelopes }, { "LFO", rollLfo },
-                                           { "VOICES", rollVoices }, { "ARP", rollArp } };
+    static constexpr Section perWind[] = {
+        {"OSC", rollOsc}, {"FILTER", rollFilter}, {"ENVELOPES", rollEnvelopes},
+        {"LFO", rollLfo}, {"VOICES", rollVoices}, {"ARP", rollArp}};
 
     Dice dice(values, amount, random);
 

@@ -84,8 +84,8 @@ void PluginHolder::setupAudioDevices(const juce::String& preferredDefaultDeviceN
         savedState = settings->getXmlValue(kAudioSetup);
 
     // Audio input only when the processor has an input bus (it has none).
-    deviceError = deviceManager.initialise(inputs, outputs, savedState.get(), true, preferredDefaultDeviceName,
-                                           preferredSetupOptions);
+    deviceError = deviceManager.initialise(inputs, outputs, savedState.get(), true,
+                                           preferredDefaultDeviceName, preferredSetupOptions);
 
     if (autoOpenMidi)
         for (const auto& device : juce::MidiInput::getAvailableDevices())
@@ -160,9 +160,10 @@ void PluginHolder::setLastFile(const juce::File& file)
 void PluginHolder::askUserToSaveState()
 {
     chooser = std::make_unique<juce::FileChooser>("Save current state", getLastFile(), kStateFilePattern);
-    chooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                             | juce::FileBrowserComponent::warnAboutOverwriting,
-                         [this](const juce::FileChooser& fc) {
+    chooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                             juce::FileBrowserComponent::warnAboutOverwriting,
+                         [this](const juce::FileChooser& fc)
+                         {
                              const auto file = fc.getResult();
                              if (file == juce::File() || processor == nullptr)
                                  return;
@@ -171,30 +172,32 @@ void PluginHolder::askUserToSaveState()
                              juce::MemoryBlock data;
                              processor->getStateInformation(data);
                              if (!file.replaceWithData(data.getData(), data.getSize()))
-                                 juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon,
-                                                                        "Error whilst saving",
-                                                                        "Couldn't write to the specified file!");
+                                 juce::AlertWindow::showMessageBoxAsync(
+                                     juce::MessageBoxIconType::WarningIcon, "Error whilst saving",
+                                     "Couldn't write to the specified file!");
                          });
 }
 
 void PluginHolder::askUserToLoadState()
 {
     chooser = std::make_unique<juce::FileChooser>("Load a saved state", getLastFile(), kStateFilePattern);
-    chooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                         [this](const juce::FileChooser& fc) {
-                             const auto file = fc.getResult();
-                             if (file == juce::File() || processor == nullptr)
-                                 return;
+    chooser->launchAsync(
+        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+        [this](const juce::FileChooser& fc)
+        {
+            const auto file = fc.getResult();
+            if (file == juce::File() || processor == nullptr)
+                return;
 
-                             setLastFile(file);
-                             juce::MemoryBlock data;
-                             if (file.loadFileAsData(data) && data.getSize() > 0)
-                                 processor->setStateInformation(data.getData(), static_cast<int>(data.getSize()));
-                             else
-                                 juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon,
-                                                                        "Error whilst loading",
-                                                                        "Couldn't read from the specified file!");
-                         });
+            setLastFile(file);
+            juce::MemoryBlock data;
+            if (file.loadFileAsData(data) && data.getSize() > 0)
+                processor->setStateInformation(data.getData(), static_cast<int>(data.getSize()));
+            else
+                juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon,
+                                                       "Error whilst loading",
+                                                       "Couldn't read from the specified file!");
+        });
 }
 
 void PluginHolder::resetToDefaultState()
@@ -210,8 +213,8 @@ void PluginHolder::resetToDefaultState()
 void PluginHolder::showAudioSettingsDialog()
 {
     const int outputs = processor != nullptr ? processor->getMainBusNumOutputChannels() : 2;
-    auto selector = std::make_unique<juce::AudioDeviceSelectorComponent>(deviceManager, 0, 0, outputs, outputs,
-                                                                         true, false, true, false);
+    auto selector = std::make_unique<juce::AudioDeviceSelectorComponent>(deviceManager, 0, 0, outputs,
+                                                                         outputs, true, false, true, false);
     selector->setSize(500, 450);
 
     juce::DialogWindow::LaunchOptions options;

@@ -51,8 +51,8 @@ void StandaloneApp::initialise(const juce::String&)
     }
 
     const auto title = getApplicationName();
-    const auto colour = juce::LookAndFeel::getDefaultLookAndFeel().findColour(
-        juce::ResizableWindow::backgroundColourId);
+    const auto colour =
+        juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId);
 
     mainWindow = std::make_unique<StandaloneWindow>(title, colour, createPluginHolder());
     mainWindow->setVisible(true);
@@ -86,10 +86,12 @@ void StandaloneApp::systemRequestedQuit()
 
     if (count > 0)
     {
-        juce::Timer::callAfterDelay(100, [] {
-            if (auto* app = juce::JUCEApplicationBase::getInstance())
-                app->systemRequestedQuit();
-        });
+        juce::Timer::callAfterDelay(100,
+                                    []
+                                    {
+                                        if (auto* app = juce::JUCEApplicationBase::getInstance())
+                                            app->systemRequestedQuit();
+                                    });
         return;
     }
 

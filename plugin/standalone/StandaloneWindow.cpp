@@ -66,11 +66,12 @@ private:
 
 StandaloneWindow::StandaloneWindow(const juce::String& title, juce::Colour backgroundColour,
                                    std::unique_ptr<PluginHolder> holder)
-    : juce::DocumentWindow(title, backgroundColour, juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton,
-                           true),
+    : juce::DocumentWindow(title, backgroundColour,
+                           juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true),
       pluginHolder(std::move(holder))
 {
-    setTitleBarButtonsRequired(juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false);
+    setTitleBarButtonsRequired(juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton,
+                               false);
 
     Component::addAndMakeVisible(optionsButton);
     optionsButton.onClick = [this] { showOptionsMenu(); };
@@ -129,7 +130,7 @@ void StandaloneWindow::restorePosition()
     {
         juce::Array<DisplayArea> areas;
         for (const auto& display : displays.displays)
-            areas.add({ display.totalArea, display.userArea });
+            areas.add({display.totalArea, display.userArea});
         setBounds(placeOnDisplays(getBounds().withPosition(x, y), areas));
     }
     else if (const auto* primary = displays.getPrimaryDisplay())
@@ -165,18 +166,29 @@ void StandaloneWindow::showOptionsMenu()
     menu.addItem(4, "Reset to default state");
 
     juce::Component::SafePointer<StandaloneWindow> safe(this);
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&optionsButton), [safe](int result) {
-        if (safe == nullptr)
-            return;
-        switch (result)
-        {
-        case 1: safe->pluginHolder->showAudioSettingsDialog(); break;
-        case 2: safe->pluginHolder->askUserToSaveState(); break;
-        case 3: safe->pluginHolder->askUserToLoadState(); break;
-        case 4: safe->resetToDefaultState(); break;
-        default: break;
-        }
-    });
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&optionsButton),
+                       [safe](int result)
+                       {
+                           if (safe == nullptr)
+                               return;
+                           switch (result)
+                           {
+                           case 1:
+                               safe->pluginHolder->showAudioSettingsDialog();
+                               break;
+                           case 2:
+                               safe->pluginHolder->askUserToSaveState();
+                               break;
+                           case 3:
+                               safe->pluginHolder->askUserToLoadState();
+                               break;
+                           case 4:
+                               safe->resetToDefaultState();
+                               break;
+                           default:
+                               break;
+                           }
+                       });
 }
 
 void StandaloneWindow::resetToDefaultState()

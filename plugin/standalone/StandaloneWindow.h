@@ -21,7 +21,8 @@ namespace vorl::vein
 class StandaloneWindow final : public juce::DocumentWindow
 {
 public:
-    StandaloneWindow(const juce::String& title, juce::Colour backgroundColour, std::unique_ptr<PluginHolder> holder);
+    StandaloneWindow(const juce::String& title, juce::Colour backgroundColour,
+                     std::unique_ptr<PluginHolder> holder);
     ~StandaloneWindow() override;
 
     PluginHolder& getHolder() const noexcept { return *pluginHolder; }
@@ -38,7 +39,8 @@ public:
         juce::Rectangle<int> total;
         juce::Rectangle<int> user;
     };
-    static juce::Rectangle<int> placeOnDisplays(juce::Rectangle<int> bounds, const juce::Array<DisplayArea>& displays);
+    static juce::Rectangle<int> placeOnDisplays(juce::Rectangle<int> bounds,
+                                                const juce::Array<DisplayArea>& displays);
 
     void closeButtonPressed() override;
     void resized() override;
@@ -50,7 +52,7 @@ private:
     void resetToDefaultState();
 
     std::unique_ptr<PluginHolder> pluginHolder;
-    juce::TextButton optionsButton { "Options" };
+    juce::TextButton optionsButton{"Options"};
 };
 
 } // namespace vorl::vein

@@ -26,7 +26,9 @@ using vorl::vein::StandaloneWindow;
 class StateProbe final : public juce::AudioProcessor
 {
 public:
-    StateProbe() : juce::AudioProcessor(BusesProperties().withOutput("Out", juce::AudioChannelSet::stereo())) {}
+    StateProbe() : juce::AudioProcessor(BusesProperties().withOutput("Out", juce::AudioChannelSet::stereo()))
+    {
+    }
 
     static inline juce::String restored;
     static inline juce::String toSave = "probe state";
@@ -56,7 +58,10 @@ public:
     void setCurrentProgram(int) override {}
     const juce::String getProgramName(int) override { return {}; }
     void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock& data) override { data.replaceAll(toSave.toRawUTF8(), toSave.getNumBytesAsUTF8()); }
+    void getStateInformation(juce::MemoryBlock& data) override
+    {
+        data.replaceAll(toSave.toRawUTF8(), toSave.getNumBytesAsUTF8());
+    }
     void setStateInformation(const void* data, int size) override
     {
         restored = juce::String::fromUTF8(static_cast<const char*>(data), size);
@@ -105,7 +110,10 @@ protected:
         ASSERT_TRUE(file.save());
     }
 
-    std::unique_ptr<juce::XmlElement> readSettings() const { return juce::XmlDocument::parse(settingsFile()); }
+    std::unique_ptr<juce::XmlElement> readSettings() const
+    {
+        return juce::XmlDocument::parse(settingsFile());
+    }
 
     static juce::String settingValue(const juce::XmlElement& xml, const juce::String& key)
     {
@@ -152,7 +160,7 @@ TEST_F(Standalone, HeadlessStartRestoresAndSavesTheStateThroughTheSettingsFile)
     if (!juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         GTEST_SKIP() << "runs without a display";
 
-    writeSettings({ { "filterState", base64("stored before") } });
+    writeSettings({{"filterState", base64("stored before")}});
 
     std::unique_ptr<juce::JUCEApplicationBase> base(juce_CreateApplication());
     auto& app = dynamic_cast<StandaloneApp&>(*base);
@@ -181,8 +189,8 @@ TEST_F(Standalone, HeadlessStartRestoresAndSavesTheStateThroughTheSettingsFile)
 TEST(StandalonePlacement, RestoredPositionStaysOnTheDisplayItOverlapsMost)
 {
     juce::Array<StandaloneWindow::DisplayArea> displays;
-    displays.add({ { 0, 0, 1920, 1080 }, { 0, 30, 1920, 1050 } });
-    displays.add({ { 1920, 0, 1280, 1024 }, { 1920, 0, 1280, 1000 } });
+    displays.add({{0, 0, 1920, 1080}, {0, 30, 1920, 1050}});
+    displays.add({{1920, 0, 1280, 1024}, {1920, 0, 1280, 1000}});
 
     struct Case
     {
@@ -190,12 +198,12 @@ TEST(StandalonePlacement, RestoredPositionStaysOnTheDisplayItOverlapsMost)
         juce::Rectangle<int> placed;
     };
     const Case cases[] = {
-        { { 100, 100, 800, 600 }, { 100, 100, 800, 600 } },   // inside the first
-        { { 100, 0, 800, 600 }, { 100, 30, 800, 600 } },      // below the first's menu bar
-        { { 1800, 100, 800, 600 }, { 1920, 100, 800, 600 } }, // mostly on the second
-        { { 1500, 100, 800, 600 }, { 1120, 100, 800, 600 } }, // mostly on the first
-        { { 9000, 9000, 800, 600 }, { 2400, 400, 800, 600 } }, // on none: the last display
-        { { -5000, 200, 800, 600 }, { 1920, 200, 800, 600 } },
+        {{100, 100, 800, 600}, {100, 100, 800, 600}},    // inside the first
+        {{100, 0, 800, 600}, {100, 30, 800, 600}},       // below the first's menu bar
+        {{1800, 100, 800, 600}, {1920, 100, 800, 600}},  // mostly on the second
+        {{1500, 100, 800, 600}, {1120, 100, 800, 600}},  // mostly on the first
+        {{9000, 9000, 800, 600}, {2400, 400, 800, 600}}, // on none: the last display
+        {{-5000, 200, 800, 600}, {1920, 200, 800, 600}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StandaloneWindow::placeOnDisplays(c.stored, displays), c.placed) << c.stored.toString();
@@ -210,7 +218,7 @@ TEST_F(Standalone, WindowOpensWithTitleAndEditorAndQuitDismissesModalsFirst)
     if (displays.displays.isEmpty())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
 
-    writeSettings({ { "windowX", "-4000" }, { "windowY", "-4000" } });
+    writeSettings({{"windowX", "-4000"}, {"windowY", "-4000"}});
 
     std::unique_ptr<juce::JUCEApplicationBase> base(juce_CreateApplication());
     auto& app = dynamic_cast<StandaloneApp&>(*base);
@@ -233,10 +241,12 @@ TEST_F(Standalone, WindowOpensWithTitleAndEditorAndQuitDismissesModalsFirst)
 
     bool timedOut = false;
     juce::MessageManager::callAsync([&app] { app.systemRequestedQuit(); });
-    juce::Timer::callAfterDelay(5000, [&timedOut] {
-        timedOut = true;
-        juce::MessageManager::getInstance()->stopDispatchLoop();
-    });
+    juce::Timer::callAfterDelay(5000,
+                                [&timedOut]
+                                {
+                                    timedOut = true;
+                                    juce::MessageManager::getInstance()->stopDispatchLoop();
+                                });
     juce::MessageManager::getInstance()->runDispatchLoop();
 
     EXPECT_FALSE(timedOut);
