@@ -12,6 +12,9 @@
 //               each other (envelopes gated by clocks, LFOs into S&H and SLEW)
 //   default     the default patch (9 modules, the front panel's chain)
 //   mixed       32 modules: the default chain plus modulators and processors
+//
+// windModuleType/<type> renders a chain of 32 modules of one type, each fed by
+// the one before it: a serial worst case that shows which steps carry the cost.
 
 #include "engines/freskavi/Engine.h"
 
@@ -74,8 +77,28 @@ void addModulatorGroup(fk::Patch& patch, int group)
     wire(patch, slew, 0, lfo, 0, 0.5f);
 }
 
+// 32 modules of one type, each fed on every input pin by the one before it.
+fk::Patch makeChain(fk::ModuleType type)
+{
+    fk::Patch patch;
+    const int inputs = fk::getModuleSpec(type).numInputs;
+    int previous = -1;
+    for (int i = 0; i < fk::kMaxModules; ++i)
+    {
+        const int id = add(patch, type);
+        if (previous > 0 && fk::getModuleSpec(type).numOutputs > 0)
+            for (int pin = 0; pin < inputs; ++pin)
+                wire(patch, previous, 0, id, pin, 0.5f);
+        previous = id;
+    }
+    return patch;
+}
+
 fk::Patch makePatch(int kind)
 {
+    if (kind >= 100)
+        return makeChain(static_cast<fk::ModuleType>(kind - 100));
+
     if (kind == defaultRack)
         return fk::makeDefaultPatch();
 
@@ -176,5 +199,23 @@ void windModules64Voices(benchmark::State& state)
     state.SetLabel(kRackNames[kind]);
 }
 BENCHMARK(windModules64Voices)->Arg(modulators)->Arg(defaultRack)->Arg(mixed);
+
+// The same for a chain of 32 modules of one type (argument: the type), to
+// show which steps carry the cost.
+void windModuleType(benchmark::State& state)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const auto type = static_cast<int>(state.range(0));
+    Rig rig(100 + type);
+    for (auto _ : state)
+    {
+        rig.renderBlock();
+        benchmark::DoNotOptimize(rig.left);
+    }
+    const double steps = static_cast<double>(rig.layer().count) * kVoices * kBlock;
+    state.counters["module_steps"] = benchmark::Counter(steps, benchmark::Counter::kIsIterationInvariantRate);
+    state.SetLabel(fk::getModuleSpec(type).name);
+}
+BENCHMARK(windModuleType)->DenseRange(0, fk::kNumModuleTypes - 1);
 
 } // namespace

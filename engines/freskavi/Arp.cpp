@@ -57,8 +57,8 @@ void Engine::runArp(int layer, int numSamples)
         state.arpSounding = -1;
     }
 
-    const bool due = state.arpNext <= beat + kDueTolerance
-                     && state.arpNext <= beat + numSamples * beatsPerSample;
+    const bool due =
+        state.arpNext <= beat + kDueTolerance && state.arpNext <= beat + numSamples * beatsPerSample;
     if (!due)
         return;
 
@@ -78,26 +78,26 @@ void Engine::runArp(int layer, int numSamples)
     int idx = 0;
     switch (mode)
     {
-        case arpUp:
-        case arpAsPlayed:
-            idx = static_cast<int>(stepIndex % static_cast<std::uint32_t>(total));
-            break;
-        case arpDown:
-            idx = total - 1 - static_cast<int>(stepIndex % static_cast<std::uint32_t>(total));
-            break;
-        case arpUpDown:
-            if (total > 1)
-            {
-                const int period = 2 * total - 2;
-                const int r = static_cast<int>(stepIndex % static_cast<std::uint32_t>(period));
-                idx = r < total ? r : period - r;
-            }
-            break;
-        case arpRandom:
-            idx = state.random.nextInt(total);
-            break;
-        default:
-            break;
+    case arpUp:
+    case arpAsPlayed:
+        idx = static_cast<int>(stepIndex % static_cast<std::uint32_t>(total));
+        break;
+    case arpDown:
+        idx = total - 1 - static_cast<int>(stepIndex % static_cast<std::uint32_t>(total));
+        break;
+    case arpUpDown:
+        if (total > 1)
+        {
+            const int period = 2 * total - 2;
+            const int r = static_cast<int>(stepIndex % static_cast<std::uint32_t>(period));
+            idx = r < total ? r : period - r;
+        }
+        break;
+    case arpRandom:
+        idx = state.random.nextInt(total);
+        break;
+    default:
+        break;
     }
 
     const int base = order[idx % count];

@@ -37,7 +37,7 @@ namespace vorl::freskavi
 {
 
 // Modulator-to-carrier frequency ratio of FM for WAVE 0..7 ("1 : 0.5" .. "1 : 9").
-inline constexpr float kFmRatios[8] = { 0.5f, 1.0f, 1.5f, 2.0f, 3.0f, 4.0f, 7.0f, 9.0f };
+inline constexpr float kFmRatios[8] = {0.5f, 1.0f, 1.5f, 2.0f, 3.0f, 4.0f, 7.0f, 9.0f};
 
 namespace detail::osc
 {
@@ -50,7 +50,7 @@ constexpr float kHalfPiF = 1.5707964f;
 // far-out values are held before the conversion, so it is always defined.
 constexpr int truncKnob(float v) noexcept
 {
-    if (! (v == v))
+    if (!(v == v))
         return 0;
     return static_cast<int>(std::clamp(v, -1048576.0f, 1048576.0f));
 }
@@ -90,8 +90,7 @@ inline float square50(double t, double dt) noexcept
 }
 
 // The sub-oscillator of SAW x2 and SQUARE x2: an octave below, in slot[5].
-template <typename State>
-double advanceSub(State& state, double dt) noexcept
+template <typename State> double advanceSub(State& state, double dt) noexcept
 {
     const double sub = wrap(static_cast<double>(state.slot[5]) + dt * 0.5);
     state.slot[5] = static_cast<float>(sub);
@@ -103,92 +102,92 @@ double advanceSub(State& state, double dt) noexcept
 // One sample of ANALOG wave `wave` (0..6; 7 and above SUPER) at phase t in
 // [0, 1) with phase step dt (at most 0.45) and shape 0..1. SAW x2, SQUARE x2
 // and SUPER advance their own phases in `state`; the other waves leave it alone.
-template <typename State>
-float analogWave(int wave, double t, double dt, float shape, State& state) noexcept
+template <typename State> float analogWave(int wave, double t, double dt, float shape, State& state) noexcept
 {
     using namespace detail::osc;
 
     switch (wave)
     {
-        case 0: // SAW: SHAPE above 0.5 adds a saw an octave up, below leans to a triangle
+    case 0: // SAW: SHAPE above 0.5 adds a saw an octave up, below leans to a triangle
+    {
+        const float s = saw(t, dt);
+        if (shape > 0.5f)
         {
-            const float s = saw(t, dt);
-            if (shape > 0.5f)
-            {
-                const float g = 2.0f * shape - 1.0f;
-                const float s2 = saw(frac(t + 0.5), dt);
-                return s * (1.0f - 0.5f * g) + g * 0.5f * s2;
-            }
-            if (shape < 0.5f)
-                return s + (tri(t) - s) * (0.5f - shape) * 2.0f * 0.7f;
-            return s;
-        }
-        case 1: // PULSE, DC removed
-        {
-            const float pw = std::clamp(shape, 0.04f, 0.96f);
-            double t2 = t - pw;
-            if (t2 < 0.0)
-                t2 += 1.0;
-            return bl(t, dt) + (t < pw ? 1.0f : -1.0f) - bl(t2, dt) - (2.0f * pw - 1.0f);
-        }
-        case 2: // TRIANGLE leaning into a saw or a ramp
-        {
-            const double h = shape * 0.96 + 0.02;
-            return static_cast<float>(t < h ? 2.0 * t / h - 1.0 : 1.0 - (t - h) * 2.0 / (1.0 - h));
-        }
-        case 3: // SINE, folded above SHAPE 0.5
-        {
-            const float s = std::sin(static_cast<float>(kTwoPi * t));
             const float g = 2.0f * shape - 1.0f;
-            return g > 0.0f ? std::sin(s * (4.0f * g + 1.0f) * kHalfPiF) : s;
+            const float s2 = saw(frac(t + 0.5), dt);
+            return s * (1.0f - 0.5f * g) + g * 0.5f * s2;
         }
-        case 4: // MORPH: saw, triangle, square, then saw plus square
+        if (shape < 0.5f)
+            return s + (tri(t) - s) * (0.5f - shape) * 2.0f * 0.7f;
+        return s;
+    }
+    case 1: // PULSE, DC removed
+    {
+        const float pw = std::clamp(shape, 0.04f, 0.96f);
+        double t2 = t - pw;
+        if (t2 < 0.0)
+            t2 += 1.0;
+        return bl(t, dt) + (t < pw ? 1.0f : -1.0f) - bl(t2, dt) - (2.0f * pw - 1.0f);
+    }
+    case 2: // TRIANGLE leaning into a saw or a ramp
+    {
+        const double h = shape * 0.96 + 0.02;
+        return static_cast<float>(t < h ? 2.0 * t / h - 1.0 : 1.0 - (t - h) * 2.0 / (1.0 - h));
+    }
+    case 3: // SINE, folded above SHAPE 0.5
+    {
+        const float s = std::sin(static_cast<float>(kTwoPi * t));
+        const float g = 2.0f * shape - 1.0f;
+        return g > 0.0f ? std::sin(s * (4.0f * g + 1.0f) * kHalfPiF) : s;
+    }
+    case 4: // MORPH: saw, triangle, square, then saw plus square
+    {
+        const float m = 3.0f * shape;
+        const float s = saw(t, dt);
+        const float tr = tri(t);
+        const float sq = square50(t, dt);
+        if (m < 1.0f)
+            return s + (tr - s) * m;
+        if (m < 2.0f)
+            return tr + (sq - tr) * (m - 1.0f);
+        return sq + std::min(m - 2.0f, 1.0f) * ((s + sq) * 0.62f - sq);
+    }
+    case 5: // SAW x2: a saw with a saw an octave below
+    {
+        const double sub = advanceSub(state, dt);
+        const float subSaw = static_cast<float>(2.0 * sub - 1.0) - bl(sub, dt * 0.5);
+        return (saw(t, dt) + std::min(2.0f * shape, 1.0f) * subSaw) * 0.62f;
+    }
+    case 6: // SQUARE x2: a square with a pulse an octave below
+    {
+        const double sub = advanceSub(state, dt);
+        const float pw = std::clamp(shape, 0.05f, 0.95f);
+        double u = sub - pw;
+        if (u < 0.0)
+            u += 1.0;
+        const float pulse =
+            bl(sub, dt * 0.5) + (sub < pw ? 1.0f : -1.0f) - bl(u, dt * 0.5) - (2.0f * pw - 1.0f);
+        return (square50(t, dt) + pulse) * 0.62f;
+    }
+    default: // SUPER: seven saws spread up to 0.45 semitone either side
+    {
+        static constexpr float spread[7] = {-1.0f, -0.62f, -0.3f, 0.0f, 0.3f, 0.62f, 1.0f};
+        if (1.0f + shape != state.aux[7])
         {
-            const float m = 3.0f * shape;
-            const float s = saw(t, dt);
-            const float tr = tri(t);
-            const float sq = square50(t, dt);
-            if (m < 1.0f)
-                return s + (tr - s) * m;
-            if (m < 2.0f)
-                return tr + (sq - tr) * (m - 1.0f);
-            return sq + std::min(m - 2.0f, 1.0f) * ((s + sq) * 0.62f - sq);
-        }
-        case 5: // SAW x2: a saw with a saw an octave below
-        {
-            const double sub = advanceSub(state, dt);
-            const float subSaw = static_cast<float>(2.0 * sub - 1.0) - bl(sub, dt * 0.5);
-            return (saw(t, dt) + std::min(2.0f * shape, 1.0f) * subSaw) * 0.62f;
-        }
-        case 6: // SQUARE x2: a square with a pulse an octave below
-        {
-            const double sub = advanceSub(state, dt);
-            const float pw = std::clamp(shape, 0.05f, 0.95f);
-            double u = sub - pw;
-            if (u < 0.0)
-                u += 1.0;
-            const float pulse = bl(sub, dt * 0.5) + (sub < pw ? 1.0f : -1.0f) - bl(u, dt * 0.5) - (2.0f * pw - 1.0f);
-            return (square50(t, dt) + pulse) * 0.62f;
-        }
-        default: // SUPER: seven saws spread up to 0.45 semitone either side
-        {
-            static constexpr float spread[7] = { -1.0f, -0.62f, -0.3f, 0.0f, 0.3f, 0.62f, 1.0f };
-            if (1.0f + shape != state.aux[7])
-            {
-                state.aux[7] = 1.0f + shape;
-                for (int i = 0; i < 7; ++i)
-                    state.aux[i] = std::exp2(0.45f * shape * spread[i] / 12.0f);
-            }
-            float sum = 0.0f;
+            state.aux[7] = 1.0f + shape;
             for (int i = 0; i < 7; ++i)
-            {
-                const double step = static_cast<double>(state.aux[i]) * dt;
-                const double p = wrap(static_cast<double>(state.slot[i]) + step);
-                state.slot[i] = static_cast<float>(p);
-                sum += static_cast<float>(2.0 * p - 1.0) - bl(p, step);
-            }
-            return sum * 0.36f;
+                state.aux[i] = std::exp2(0.45f * shape * spread[i] / 12.0f);
         }
+        float sum = 0.0f;
+        for (int i = 0; i < 7; ++i)
+        {
+            const double step = static_cast<double>(state.aux[i]) * dt;
+            const double p = wrap(static_cast<double>(state.slot[i]) + step);
+            state.slot[i] = static_cast<float>(p);
+            sum += static_cast<float>(2.0 * p - 1.0) - bl(p, step);
+        }
+        return sum * 0.36f;
+    }
     }
 }
 
@@ -199,7 +198,7 @@ namespace detail::osc
 // `key` changes, so it is bit-identical to computing it every sample.
 inline float cachedExp2(float& value, float& cachedKey, float key, float exponent) noexcept
 {
-    if (key != cachedKey || ! (value > 0.0f))
+    if (key != cachedKey || !(value > 0.0f))
     {
         cachedKey = key;
         value = std::exp2(exponent);
@@ -213,8 +212,8 @@ inline double detuneRatio(ModState& s, float detune) noexcept
     return cachedExp2(s.coef[2], s.coef[3], detune, 0.3f * detune / 12.0f);
 }
 
-inline float analogMode(const ModuleContext& c, int u, ModState& s, const float* k, int w, double step, float shape,
-                        bool sync) noexcept
+inline float analogMode(const ModuleContext& c, int u, ModState& s, const float* k, int w, double step,
+                        float shape, bool sync) noexcept
 {
     if (sync)
         s.phase[0] = s.phase[1] = 0.0;
@@ -254,8 +253,8 @@ inline float analogMode(const ModuleContext& c, int u, ModState& s, const float*
     return main;
 }
 
-inline float tableMode(const ModuleContext& c, int u, ModState& s, const float* k, int w, float f, double step,
-                       float shape, bool sync) noexcept
+inline float tableMode(const ModuleContext& c, int u, ModState& s, const float* k, int w, float f,
+                       double step, float shape, bool sync) noexcept
 {
     if (sync)
         s.phase[0] = s.phase[1] = 0.0;
@@ -303,7 +302,7 @@ inline float sampleMode(const ModuleContext& c, ModState& s, const float* k, int
     const double span = std::max(end - start, 1.0);
     const int loop = w & 3;
 
-    if (sync || ! s.edge2)
+    if (sync || !s.edge2)
     {
         s.edge2 = true;
         s.phase[0] = loop == 2 ? end - 1.0 : start;
@@ -312,7 +311,7 @@ inline float sampleMode(const ModuleContext& c, ModState& s, const float* k, int
     }
 
     // The root frequency follows the root note only.
-    if (sample->rootNote != s.slot[11] || ! (s.slot[7] > 0.0f))
+    if (sample->rootNote != s.slot[11] || !(s.slot[7] > 0.0f))
     {
         s.slot[11] = sample->rootNote;
         s.slot[7] = 440.0f * std::exp2((sample->rootNote - 69.0f) / 12.0f);
@@ -322,42 +321,42 @@ inline float sampleMode(const ModuleContext& c, ModState& s, const float* k, int
     double& pos = s.phase[0];
     switch (loop)
     {
-        case 0: // LOOP
+    case 0: // LOOP
+        pos += rate;
+        if (pos >= end)
+            pos = start + std::fmod(pos - start, span);
+        break;
+    case 1: // ONE SHOT: holds on the last frame and falls silent
+        if (s.stage == 0)
+        {
             pos += rate;
-            if (pos >= end)
-                pos = start + std::fmod(pos - start, span);
-            break;
-        case 1: // ONE SHOT: holds on the last frame and falls silent
-            if (s.stage == 0)
+            if (pos >= n - 2)
             {
-                pos += rate;
-                if (pos >= n - 2)
-                {
-                    pos = n - 2;
-                    s.stage = 1;
-                }
+                pos = n - 2;
+                s.stage = 1;
             }
-            if (s.stage != 0)
-                return 0.0f;
-            break;
-        case 2: // REVERSE
-            pos -= rate;
-            if (pos < start)
-                pos = end - std::fmod(start - pos, span);
-            break;
-        default: // PENDULUM
-            pos += rate * s.slot[8];
-            if (pos >= end)
-            {
-                pos = 2.0 * end - pos;
-                s.slot[8] = -1.0f;
-            }
-            if (pos < start)
-            {
-                pos = 2.0 * start - pos;
-                s.slot[8] = 1.0f;
-            }
-            break;
+        }
+        if (s.stage != 0)
+            return 0.0f;
+        break;
+    case 2: // REVERSE
+        pos -= rate;
+        if (pos < start)
+            pos = end - std::fmod(start - pos, span);
+        break;
+    default: // PENDULUM
+        pos += rate * s.slot[8];
+        if (pos >= end)
+        {
+            pos = 2.0 * end - pos;
+            s.slot[8] = -1.0f;
+        }
+        if (pos < start)
+        {
+            pos = 2.0 * start - pos;
+            s.slot[8] = 1.0f;
+        }
+        break;
     }
 
     // The read stays inside the frames: a position past either end reads
@@ -368,8 +367,8 @@ inline float sampleMode(const ModuleContext& c, ModState& s, const float* k, int
     return frames[i] + (frames[i + 1] - frames[i]) * r;
 }
 
-inline float fmMode(const ModuleContext& c, int u, ModState& s, const float* k, int w, double step, float shape,
-                    bool sync) noexcept
+inline float fmMode(const ModuleContext& c, int u, ModState& s, const float* k, int w, double step,
+                    float shape, bool sync) noexcept
 {
     if (sync)
         s.phase[0] = s.phase[1] = 0.0;
@@ -405,14 +404,14 @@ inline void stepOsc(const ModuleContext& c, int u) noexcept
     if (c.patched(u, 2))
     {
         const bool high = c.input(u, 2) > 0.5f;
-        sync = high && ! s.edge;
+        sync = high && !s.edge;
         s.edge = high;
     }
 
     // No key tracking of its own: KEYBOARD PITCH arrives through PITCH.
     const float semitones = ((12.0f * c.input(u, 0) + 60.0f) + k[2]) + k[3] * 0.01f;
     float f = s.out[2];
-    if (! (semitones == s.out[3] && f > 0.0f))
+    if (!(semitones == s.out[3] && f > 0.0f))
     {
         f = 440.0f * std::exp2((semitones - 69.0f) / 12.0f);
         f = std::fmin(std::fmax(f, 0.01f), static_cast<float>(0.45 * sampleRate));
@@ -426,11 +425,20 @@ inline void stepOsc(const ModuleContext& c, int u) noexcept
     float value = 0.0f;
     switch (truncKnob(k[0]))
     {
-        case 0: value = analogMode(c, u, s, k, w, step, shape, sync); break;
-        case 1: value = tableMode(c, u, s, k, w, f, step, shape, sync); break;
-        case 2: value = sampleMode(c, s, k, w, f, shape, sync); break;
-        case 3: value = fmMode(c, u, s, k, w, step, shape, sync); break;
-        default: break; // no such mode: silence
+    case 0:
+        value = analogMode(c, u, s, k, w, step, shape, sync);
+        break;
+    case 1:
+        value = tableMode(c, u, s, k, w, f, step, shape, sync);
+        break;
+    case 2:
+        value = sampleMode(c, s, k, w, f, shape, sync);
+        break;
+    case 3:
+        value = fmMode(c, u, s, k, w, step, shape, sync);
+        break;
+    default:
+        break; // no such mode: silence
     }
     s.out[0] = value * k[7];
 }

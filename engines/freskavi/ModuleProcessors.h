@@ -23,8 +23,8 @@ namespace vorl::freskavi
 
 // Formant frequencies in Hz of A, E, I, O, U.
 inline constexpr float kVowels[5][3] = {
-    { 730.0f, 1090.0f, 2440.0f }, { 530.0f, 1840.0f, 2480.0f }, { 270.0f, 2290.0f, 3010.0f },
-    { 570.0f, 840.0f, 2410.0f },  { 300.0f, 870.0f, 2240.0f },
+    {730.0f, 1090.0f, 2440.0f}, {530.0f, 1840.0f, 2480.0f}, {270.0f, 2290.0f, 3010.0f},
+    {570.0f, 840.0f, 2410.0f},  {300.0f, 870.0f, 2240.0f},
 };
 
 // The scales of QUANTIZE: semitone degrees in order, fixed at compile time
@@ -36,14 +36,14 @@ struct QuantizeScale
 };
 
 inline constexpr QuantizeScale kQuantizeScales[8] = {
-    { 12, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 } }, // CHROMATIC
-    { 7, { 0, 2, 4, 5, 7, 9, 11 } },                  // MAJOR
-    { 7, { 0, 2, 3, 5, 7, 8, 10 } },                  // MINOR
-    { 7, { 0, 2, 3, 5, 7, 9, 10 } },                  // DORIAN
-    { 7, { 0, 1, 3, 5, 7, 8, 10 } },                  // PHRYGIAN
-    { 5, { 0, 3, 5, 7, 10 } },                        // PENTATONIC
-    { 2, { 0, 7 } },                                  // FIFTHS
-    { 1, { 0 } },                                     // OCTAVES
+    {12, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}, // CHROMATIC
+    {7, {0, 2, 4, 5, 7, 9, 11}},                  // MAJOR
+    {7, {0, 2, 3, 5, 7, 8, 10}},                  // MINOR
+    {7, {0, 2, 3, 5, 7, 9, 10}},                  // DORIAN
+    {7, {0, 1, 3, 5, 7, 8, 10}},                  // PHRYGIAN
+    {5, {0, 3, 5, 7, 10}},                        // PENTATONIC
+    {2, {0, 7}},                                  // FIFTHS
+    {1, {0}},                                     // OCTAVES
 };
 
 // A pitch in octaves pulled to the nearest degree of scale `scale` (clamped
@@ -58,7 +58,7 @@ inline float quantise(float octaves, int scale) noexcept
     float best = 0.0f;
     float bestDistance = 1.0e9f;
     for (int i = 0; i < set.count; ++i)
-        for (const float candidate : { static_cast<float>(set.degrees[i]), set.degrees[i] + 12.0f })
+        for (const float candidate : {static_cast<float>(set.degrees[i]), set.degrees[i] + 12.0f})
         {
             const float distance = std::abs(candidate - r);
             if (distance < bestDistance)
@@ -80,7 +80,7 @@ constexpr float kHalfPiF = 1.5707964f;
 // far-out values are held before the conversion, so it is always defined.
 constexpr int truncKnob(float v) noexcept
 {
-    if (! (v == v))
+    if (!(v == v))
         return 0;
     return static_cast<int>(std::clamp(v, -1048576.0f, 1048576.0f));
 }
@@ -104,7 +104,7 @@ inline Svf svf(float x, float g, float k, float& s1, float& s2) noexcept
     const float low = g * band + s2;
     s1 = 2.0f * band - s1;
     s2 = 2.0f * low - s2;
-    return { band, low };
+    return {band, low};
 }
 
 // FILTER and VOWEL: true on the samples that refresh the coefficients, the
@@ -164,12 +164,13 @@ inline void stepFilter(const ModuleContext& c, int u) noexcept
     if (refreshDue(s))
     {
         const float velocityScale = 1.0f - (1.0f - c.voice.velocity) * k[6];
-        const float octaves = std::log2(std::max(k[1], 20.0f)) + c.input(u, 1)
-                              + c.input(u, 2) * k[4] * 8.0f * velocityScale + k[5] * c.kbOct;
+        const float octaves = std::log2(std::max(k[1], 20.0f)) + c.input(u, 1) +
+                              c.input(u, 2) * k[4] * 8.0f * velocityScale + k[5] * c.kbOct;
         float fc = std::exp2(std::clamp(octaves, 4.0f, 15.0f));
         fc = std::max(std::min(fc, static_cast<float>(0.45 * c.engine.sampleRate)), 20.0f);
         if (type == 2)
-            s.coef[0] = 1.0f - std::exp(-2.0f * kPiF * std::min(static_cast<float>(0.3 * c.engine.sampleRate), fc) / rate);
+            s.coef[0] = 1.0f - std::exp(-2.0f * kPiF *
+                                        std::min(static_cast<float>(0.3 * c.engine.sampleRate), fc) / rate);
         else
             s.coef[0] = std::tan(kPiF * std::min(static_cast<float>(0.42 * c.engine.sampleRate), fc) / rate);
         s.coef[1] = 2.0f - 1.97f * k[2];
@@ -186,41 +187,47 @@ inline void stepFilter(const ModuleContext& c, int u) noexcept
     float out = 0.0f;
     switch (type)
     {
-        case 0: out = svf(x, g, damping, s.slot[0], s.slot[1]).low; break;
-        case 1:
-        {
-            const float a = svf(x, g, 1.41f, s.slot[0], s.slot[1]).low;
-            out = svf(a, g, damping, s.slot[2], s.slot[3]).low;
-            break;
-        }
-        case 2: // LADDER: four saturated one-pole stages with feedback
-        {
-            const float res = k[2];
-            const float in = x - 4.0f * (1.04f * res) * (s.slot[3] - 0.32f * x);
-            s.slot[0] = s.slot[0] + (softClip(in) - s.slot[4]) * g;
-            s.slot[4] = softClip(s.slot[0]);
-            s.slot[1] = s.slot[1] + (s.slot[4] - s.slot[5]) * g;
-            s.slot[5] = softClip(s.slot[1]);
-            s.slot[2] = s.slot[2] + (s.slot[5] - s.slot[6]) * g;
-            s.slot[6] = softClip(s.slot[2]);
-            s.slot[3] = s.slot[3] + (s.slot[6] - s.slot[7]) * g;
-            s.slot[7] = softClip(s.slot[3]);
-            out = (0.9f * res + 1.0f) * s.slot[3];
-            break;
-        }
-        case 3: out = damping * svf(x, g, damping, s.slot[0], s.slot[1]).band; break;
-        case 4:
-        {
-            const Svf f = svf(x, g, damping, s.slot[0], s.slot[1]);
-            out = x - damping * f.band - f.low;
-            break;
-        }
-        default: out = x - damping * svf(x, g, damping, s.slot[0], s.slot[1]).band; break;
+    case 0:
+        out = svf(x, g, damping, s.slot[0], s.slot[1]).low;
+        break;
+    case 1:
+    {
+        const float a = svf(x, g, 1.41f, s.slot[0], s.slot[1]).low;
+        out = svf(a, g, damping, s.slot[2], s.slot[3]).low;
+        break;
+    }
+    case 2: // LADDER: four saturated one-pole stages with feedback
+    {
+        const float res = k[2];
+        const float in = x - 4.0f * (1.04f * res) * (s.slot[3] - 0.32f * x);
+        s.slot[0] = s.slot[0] + (softClip(in) - s.slot[4]) * g;
+        s.slot[4] = softClip(s.slot[0]);
+        s.slot[1] = s.slot[1] + (s.slot[4] - s.slot[5]) * g;
+        s.slot[5] = softClip(s.slot[1]);
+        s.slot[2] = s.slot[2] + (s.slot[5] - s.slot[6]) * g;
+        s.slot[6] = softClip(s.slot[2]);
+        s.slot[3] = s.slot[3] + (s.slot[6] - s.slot[7]) * g;
+        s.slot[7] = softClip(s.slot[3]);
+        out = (0.9f * res + 1.0f) * s.slot[3];
+        break;
+    }
+    case 3:
+        out = damping * svf(x, g, damping, s.slot[0], s.slot[1]).band;
+        break;
+    case 4:
+    {
+        const Svf f = svf(x, g, damping, s.slot[0], s.slot[1]);
+        out = x - damping * f.band - f.low;
+        break;
+    }
+    default:
+        out = x - damping * svf(x, g, damping, s.slot[0], s.slot[1]).band;
+        break;
     }
 
     // A blown-up filter starts again from silence; the next refresh brings
     // its coefficients back.
-    if (! std::isfinite(out))
+    if (!std::isfinite(out))
     {
         std::fill(std::begin(s.slot), std::end(s.slot), 0.0f);
         std::fill(std::begin(s.coef), std::end(s.coef), 0.0f);
@@ -248,7 +255,7 @@ inline void stepComb(const ModuleContext& c, int u) noexcept
     }
 
     const float semitones = (c.input(u, 1) + c.kbOct) * 12.0f + 60.0f + k[0];
-    if (semitones != s.slot[1] || ! (s.slot[2] > 0.0f))
+    if (semitones != s.slot[1] || !(s.slot[2] > 0.0f))
     {
         const float f = 440.0f * std::exp2((semitones - 69.0f) / 12.0f);
         s.slot[1] = semitones;
@@ -295,8 +302,8 @@ inline void stepVowel(const ModuleContext& c, int u) noexcept
     const float b2 = svf(x, s.coef[1], damping, s.slot[2], s.slot[3]).band;
     const float b3 = svf(x, s.coef[2], damping, s.slot[4], s.slot[5]).band;
     const float mix = k[2];
-    s.out[0] = (1.0f - mix) * x
-               + mix * (2.0f * damping * b1 + 2.0f * damping * b2 * 0.7f + 2.0f * damping * b3 * 0.45f);
+    s.out[0] = (1.0f - mix) * x +
+               mix * (2.0f * damping * b1 + 2.0f * damping * b2 * 0.7f + 2.0f * damping * b3 * 0.45f);
 }
 
 // Inputs IN, CTRL, AM; knobs GAIN, CURVE. Open when CTRL is unpatched.
@@ -313,7 +320,8 @@ inline void stepVca(const ModuleContext& c, int u) noexcept
 inline void stepMix(const ModuleContext& c, int u) noexcept
 {
     const float* k = c.knobs(u);
-    c.state(u).out[0] = ((c.input(u, 0) * k[0] + c.input(u, 1) * k[1]) + c.input(u, 2) * k[2]) + c.input(u, 3) * k[3];
+    c.state(u).out[0] =
+        ((c.input(u, 0) * k[0] + c.input(u, 1) * k[1]) + c.input(u, 2) * k[2]) + c.input(u, 3) * k[3];
 }
 
 // Inputs A, B, CV; knob POSITION.
@@ -327,7 +335,7 @@ inline void stepXfade(const ModuleContext& c, int u) noexcept
 inline void stepRing(const ModuleContext& c, int u) noexcept
 {
     const float a = c.input(u, 0);
-    if (! c.patched(u, 1))
+    if (!c.patched(u, 1))
     {
         c.state(u).out[0] = a;
         return;
@@ -357,10 +365,18 @@ inline void stepDrive(const ModuleContext& c, int u) noexcept
     float shaped;
     switch (detail::proc::truncKnob(k[1]))
     {
-        case 1: shaped = std::clamp(y, -1.0f, 1.0f); break;                 // HARD
-        case 2: shaped = std::tanh(y + 0.25f) - 0.24491866f; break;           // TUBE, silent at rest
-        case 3: shaped = std::copysign(1.0f - std::exp(-3.0f * std::abs(y)), y); break; // FUZZ
-        default: shaped = std::tanh(y); break;                                // SOFT
+    case 1:
+        shaped = std::clamp(y, -1.0f, 1.0f);
+        break; // HARD
+    case 2:
+        shaped = std::tanh(y + 0.25f) - 0.24491866f;
+        break; // TUBE, silent at rest
+    case 3:
+        shaped = std::copysign(1.0f - std::exp(-3.0f * std::abs(y)), y);
+        break; // FUZZ
+    default:
+        shaped = std::tanh(y);
+        break; // SOFT
     }
 
     s.slot[0] = s.slot[0] + (shaped - s.slot[0]) * s.coef[0];
@@ -380,7 +396,7 @@ inline void stepBits(const ModuleContext& c, int u) noexcept
     if (s.slot[1] >= rate)
     {
         s.slot[1] = s.slot[1] - rate;
-        if (k[0] != s.slot[3] || ! (s.slot[2] > 0.0f))
+        if (k[0] != s.slot[3] || !(s.slot[2] > 0.0f))
         {
             s.slot[3] = k[0];
             s.slot[2] = std::exp2(k[0] - 1.0f);
@@ -408,12 +424,24 @@ inline void stepMath(const ModuleContext& c, int u) noexcept
     float out;
     switch (detail::proc::truncKnob(c.knobs(u)[0]))
     {
-        case 0: out = a + b; break;
-        case 1: out = a - b; break;
-        case 2: out = a * b; break;
-        case 3: out = std::min(a, b); break;
-        case 4: out = std::max(a, b); break;
-        default: out = std::abs(a - b); break;
+    case 0:
+        out = a + b;
+        break;
+    case 1:
+        out = a - b;
+        break;
+    case 2:
+        out = a * b;
+        break;
+    case 3:
+        out = std::min(a, b);
+        break;
+    case 4:
+        out = std::max(a, b);
+        break;
+    default:
+        out = std::abs(a - b);
+        break;
     }
     c.state(u).out[0] = out;
 }
@@ -441,11 +469,21 @@ inline void stepLogic(const ModuleContext& c, int u) noexcept
     bool out;
     switch (detail::proc::truncKnob(c.knobs(u)[0]))
     {
-        case 0: out = a && b; break;
-        case 1: out = a || b; break;
-        case 2: out = a != b; break;
-        case 3: out = ! (a && b); break;
-        default: out = ! a; break;
+    case 0:
+        out = a && b;
+        break;
+    case 1:
+        out = a || b;
+        break;
+    case 2:
+        out = a != b;
+        break;
+    case 3:
+        out = !(a && b);
+        break;
+    default:
+        out = !a;
+        break;
     }
     c.state(u).out[0] = out ? 1.0f : 0.0f;
 }
@@ -470,7 +508,7 @@ inline void stepDivide(const ModuleContext& c, int u) noexcept
     }
 
     const bool high = c.input(u, 0) > 0.5f;
-    if (high && ! s.edge)
+    if (high && !s.edge)
     {
         s.edge2 = s.stage % n == 0;
         s.stage = (s.stage + 1) % kCountWrap;

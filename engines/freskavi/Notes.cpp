@@ -34,7 +34,8 @@ bool removeFirst(std::int32_t* list, std::int32_t& count, int note) noexcept
 
 float Engine::windValue(int layer, int slot) const noexcept
 {
-    const int index = kSlotsPerWind * std::clamp(layer, 0, kNumWinds - 1) + std::clamp(slot, 0, kSlotsPerWind - 1);
+    const int index =
+        kSlotsPerWind * std::clamp(layer, 0, kNumWinds - 1) + std::clamp(slot, 0, kSlotsPerWind - 1);
     return params != nullptr ? params[index] : getParamSpec(index).defaultValue;
 }
 

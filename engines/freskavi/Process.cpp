@@ -26,7 +26,7 @@ constexpr int kScopeMask = Engine::kScopeSize - 1;
 
 // Strength of the front LFO per LFO DEST value: OFF, PITCH, CUTOFF, SHAPE,
 // AMP, PAN.
-constexpr float kFrontScales[6] = { 0.0f, 0.25f, 4.0f, 0.6f, 1.0f, 1.0f };
+constexpr float kFrontScales[6] = {0.0f, 0.25f, 4.0f, 0.6f, 1.0f, 1.0f};
 
 // Morph sources, by the value of a group's source entry.
 enum MorphSource
@@ -64,17 +64,25 @@ float morphSourceValue(const Engine& e, int group, const Engine::Voice* voice) n
 {
     switch (truncated(e.params[Engine::kMorphSource1 + group]))
     {
-        case sourceWheel: return e.wheel;
-        case sourceVelocity: return voice != nullptr ? voice->velocity : 0.0f;
-        case sourcePressure: return e.pressure;
-        case sourceExpression: return e.expression;
-        case sourceMacro1: return e.params[Engine::kMacro1];
-        case sourceMacro2: return e.params[Engine::kMacro2];
-        case sourceKey:
-            return voice != nullptr ? std::clamp((static_cast<float>(voice->note) - 36.0f) / 60.0f, 0.0f, 1.0f)
-                                    : 0.0f;
-        case sourceSustain: return e.pedal ? 1.0f : 0.0f;
-        default: return 0.0f;
+    case sourceWheel:
+        return e.wheel;
+    case sourceVelocity:
+        return voice != nullptr ? voice->velocity : 0.0f;
+    case sourcePressure:
+        return e.pressure;
+    case sourceExpression:
+        return e.expression;
+    case sourceMacro1:
+        return e.params[Engine::kMacro1];
+    case sourceMacro2:
+        return e.params[Engine::kMacro2];
+    case sourceKey:
+        return voice != nullptr ? std::clamp((static_cast<float>(voice->note) - 36.0f) / 60.0f, 0.0f, 1.0f)
+                                : 0.0f;
+    case sourceSustain:
+        return e.pedal ? 1.0f : 0.0f;
+    default:
+        return 0.0f;
     }
 }
 
@@ -142,22 +150,29 @@ void controllerEvent(Engine& e, int number, int value) noexcept
     const float position = static_cast<float>(value) / 127.0f;
     switch (number)
     {
-        case 1: e.wheel = position; break;
-        case 11: e.expression = position; break;
-        case 64:
+    case 1:
+        e.wheel = position;
+        break;
+    case 11:
+        e.expression = position;
+        break;
+    case 64:
+    {
+        const bool down = position >= 0.5f;
+        if (e.pedal && !down && !switchOn(e.params[Engine::kHold]))
         {
-            const bool down = position >= 0.5f;
-            if (e.pedal && !down && !switchOn(e.params[Engine::kHold]))
-            {
-                e.pedal = false;
-                releaseSustained(e);
-            }
-            e.pedal = down;
-            break;
+            e.pedal = false;
+            releaseSustained(e);
         }
-        case 120:
-        case 123: allNotesOff(e); break;
-        default: break;
+        e.pedal = down;
+        break;
+    }
+    case 120:
+    case 123:
+        allNotesOff(e);
+        break;
+    default:
+        break;
     }
 }
 
@@ -181,20 +196,27 @@ void playEvent(Engine& e, const juce::uint8* data, int size) noexcept
 
     switch (kind)
     {
-        case 0x90:
-            if (second > 0)
-            {
-                noteOnEvent(e, first, static_cast<float>(second) / 127.0f);
-                break;
-            }
-            [[fallthrough]];
-        case 0x80: e.noteOff(first); break;
-        case 0xa0: e.pressure = static_cast<float>(second) / 127.0f; break;
-        case 0xb0: controllerEvent(e, first, second); break;
-        case 0xe0:
-            e.bend = std::clamp(static_cast<float>(second * 128 + first - 8192) / 8192.0f, -1.0f, 1.0f);
+    case 0x90:
+        if (second > 0)
+        {
+            noteOnEvent(e, first, static_cast<float>(second) / 127.0f);
             break;
-        default: break;
+        }
+        [[fallthrough]];
+    case 0x80:
+        e.noteOff(first);
+        break;
+    case 0xa0:
+        e.pressure = static_cast<float>(second) / 127.0f;
+        break;
+    case 0xb0:
+        controllerEvent(e, first, second);
+        break;
+    case 0xe0:
+        e.bend = std::clamp(static_cast<float>(second * 128 + first - 8192) / 8192.0f, -1.0f, 1.0f);
+        break;
+    default:
+        break;
     }
 }
 
@@ -421,7 +443,7 @@ void writeView(Engine& e, double bpm) noexcept
         layer.peak *= 0.7f;
     }
 
-    const Engine::Voice* newestOfWind[kNumWinds] {};
+    const Engine::Voice* newestOfWind[kNumWinds]{};
     const Engine::Voice* newest = nullptr;
     for (const auto& voice : e.voices)
     {
@@ -561,8 +583,9 @@ void Engine::process(const WindValues& values, juce::AudioBuffer<float>& out, co
 
                 const float glide = windValue(w, slotGlide);
                 voice.glideCoef =
-                    glide <= 0.5f ? 1.0f
-                                  : 1.0f - std::exp(-3.0f / (static_cast<float>(sampleRate) * glide * 0.001f));
+                    glide <= 0.5f
+                        ? 1.0f
+                        : 1.0f - std::exp(-3.0f / (static_cast<float>(sampleRate) * glide * 0.001f));
 
                 computeModuleCoefficients(voice, compiled);
 

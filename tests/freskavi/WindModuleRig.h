@@ -26,27 +26,48 @@ inline StepFn stepFor(ModuleType type)
 {
     switch (type)
     {
-        case kOsc: return stepOsc;
-        case kFilter: return stepFilter;
-        case kComb: return stepComb;
-        case kVowel: return stepVowel;
-        case kVca: return stepVca;
-        case kMix: return stepMix;
-        case kXfade: return stepXfade;
-        case kRing: return stepRing;
-        case kFold: return stepFold;
-        case kDrive: return stepDrive;
-        case kBits: return stepBits;
-        case kScale: return stepScale;
-        case kMath: return stepMath;
-        case kQuantize: return stepQuantize;
-        case kCompare: return stepCompare;
-        case kLogic: return stepLogic;
-        case kDivide: return stepDivide;
-        case kFollow: return stepFollow;
-        case kDelay: return stepDelay;
-        case kOut: return stepOut;
-        default: return nullptr;
+    case kOsc:
+        return stepOsc;
+    case kFilter:
+        return stepFilter;
+    case kComb:
+        return stepComb;
+    case kVowel:
+        return stepVowel;
+    case kVca:
+        return stepVca;
+    case kMix:
+        return stepMix;
+    case kXfade:
+        return stepXfade;
+    case kRing:
+        return stepRing;
+    case kFold:
+        return stepFold;
+    case kDrive:
+        return stepDrive;
+    case kBits:
+        return stepBits;
+    case kScale:
+        return stepScale;
+    case kMath:
+        return stepMath;
+    case kQuantize:
+        return stepQuantize;
+    case kCompare:
+        return stepCompare;
+    case kLogic:
+        return stepLogic;
+    case kDivide:
+        return stepDivide;
+    case kFollow:
+        return stepFollow;
+    case kDelay:
+        return stepDelay;
+    case kOut:
+        return stepOut;
+    default:
+        return nullptr;
     }
 }
 
@@ -62,18 +83,18 @@ struct ModuleRig
             patch.modules.push_back(makeModule(patch, kDelay, 0.0f, 0.0f, kRoleNone));
         const Module tested = makeModule(patch, type, 0.0f, 0.0f, kRoleNone);
         patch.modules.push_back(tested);
-        std::array<int, kMaxInputs> feedIds {};
+        std::array<int, kMaxInputs> feedIds{};
         for (const int pin : fedPins)
         {
             const Module feed = makeModule(patch, kConstant, 0.0f, 0.0f, kRoleNone);
             patch.modules.push_back(feed);
-            patch.cables.push_back({ feed.id, 0, tested.id, pin, 1.0f, false, -1 });
+            patch.cables.push_back({feed.id, 0, tested.id, pin, 1.0f, false, -1});
             feedIds[static_cast<size_t>(pin)] = feed.id;
         }
 
         Rack rack;
         rack.patches[0] = patch;
-        std::array<SamplePtr, kNumWinds> samples {};
+        std::array<SamplePtr, kNumWinds> samples{};
         samples[0] = std::move(sample);
         compiled = compileRack(rack, samples);
 
@@ -105,7 +126,7 @@ struct ModuleRig
     // One sample; returns out[0].
     float run()
     {
-        ModuleContext c { *engine, voice(), layer(), engine->layers[0] };
+        ModuleContext c{*engine, voice(), layer(), engine->layers[0]};
         c.kbOct = kbOct;
         c.kbSemis = kbOct * 12.0f;
         step(c, target);
@@ -117,7 +138,7 @@ struct ModuleRig
     std::unique_ptr<CompiledRack> compiled;
     std::unique_ptr<Engine> engine;
     int target = -1;
-    std::array<int, kMaxInputs> feeds { -1, -1, -1, -1 };
+    std::array<int, kMaxInputs> feeds{-1, -1, -1, -1};
     float kbOct = 0.0f;
 };
 

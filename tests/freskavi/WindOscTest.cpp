@@ -112,21 +112,21 @@ struct PitchCase
 TEST(WindOsc, EveryWaveAndModeSoundsAtItsPitch)
 {
     const PitchCase cases[] = {
-        { "SAW", 0, 0, 0.5f, 9.0f, 440.0 },
-        { "SAW shape 1 (octave up)", 0, 0, 1.0f, 9.0f, 880.0 },
-        { "SAW shape 0", 0, 0, 0.0f, 9.0f, 440.0 },
-        { "PULSE", 0, 1, 0.3f, 9.0f, 440.0 },
-        { "TRIANGLE", 0, 2, 0.5f, 9.0f, 440.0 },
-        { "SINE folded", 0, 3, 0.8f, 9.0f, 440.0 },
-        { "MORPH", 0, 4, 0.5f, 9.0f, 440.0 },
-        { "SAW x2 (sub an octave below)", 0, 5, 0.5f, 9.0f, 220.0 },
-        { "SAW x2 without sub", 0, 5, 0.0f, 9.0f, 440.0 },
-        { "SQUARE x2 (sub an octave below)", 0, 6, 0.5f, 9.0f, 220.0 },
-        { "SUPER (seven saws within 0.45 semitone)", 0, 7, 1.0f, 9.0f, 440.0, 440.0 * 0.027 },
-        { "TABLE 0", 1, 0, 0.0f, 9.0f, 440.0 },
-        { "TABLE 5 scanned", 1, 5, 0.6f, -3.0f, 220.0 },
-        { "FM 1:2", 3, 3, 0.5f, 9.0f, 440.0 },
-        { "FM 1:0.5", 3, 0, 0.5f, 9.0f, 220.0 },
+        {"SAW", 0, 0, 0.5f, 9.0f, 440.0},
+        {"SAW shape 1 (octave up)", 0, 0, 1.0f, 9.0f, 880.0},
+        {"SAW shape 0", 0, 0, 0.0f, 9.0f, 440.0},
+        {"PULSE", 0, 1, 0.3f, 9.0f, 440.0},
+        {"TRIANGLE", 0, 2, 0.5f, 9.0f, 440.0},
+        {"SINE folded", 0, 3, 0.8f, 9.0f, 440.0},
+        {"MORPH", 0, 4, 0.5f, 9.0f, 440.0},
+        {"SAW x2 (sub an octave below)", 0, 5, 0.5f, 9.0f, 220.0},
+        {"SAW x2 without sub", 0, 5, 0.0f, 9.0f, 440.0},
+        {"SQUARE x2 (sub an octave below)", 0, 6, 0.5f, 9.0f, 220.0},
+        {"SUPER (seven saws within 0.45 semitone)", 0, 7, 1.0f, 9.0f, 440.0, 440.0 * 0.027},
+        {"TABLE 0", 1, 0, 0.0f, 9.0f, 440.0},
+        {"TABLE 5 scanned", 1, 5, 0.6f, -3.0f, 220.0},
+        {"FM 1:2", 3, 3, 0.5f, 9.0f, 440.0},
+        {"FM 1:0.5", 3, 0, 0.5f, 9.0f, 220.0},
     };
 
     for (const auto& tc : cases)
@@ -142,7 +142,7 @@ TEST(WindOsc, EveryWaveAndModeSoundsAtItsPitch)
 
 TEST(WindOsc, PitchInputIsInOctavesFromMiddleC)
 {
-    Osc osc(0, 3, { kPitchIn });
+    Osc osc(0, 3, {kPitchIn});
     osc.knob(kShape, 0.0f);
     osc.in(kPitchIn, 9.0f / 12.0f); // note 69
     EXPECT_NEAR(lowestPartial(osc.render(kBlock), 48000.0), 440.0, 1.5 * kBin);
@@ -164,9 +164,9 @@ TEST(WindOsc, OneCentOfFineRetunesAtOnce)
 
 TEST(WindOsc, FrequencyStaysBetweenItsLimits)
 {
-    Osc low(0, 0, { kPitchIn });
+    Osc low(0, 0, {kPitchIn});
     low.in(kPitchIn, -20.0f);
-    Osc high(0, 0, { kPitchIn });
+    Osc high(0, 0, {kPitchIn});
     high.in(kPitchIn, 60.0f);
     low.run();
     high.run();
@@ -199,7 +199,8 @@ TEST(WindOsc, HardSyncLocksTheSlaveToTheMasterPeriod)
     double energy = 0.0;
     for (int i = 1000; i < 1900; ++i)
     {
-        diff = std::max(diff, std::abs(static_cast<double>(x[static_cast<size_t>(i)] - x[static_cast<size_t>(i + 100)])));
+        diff = std::max(
+            diff, std::abs(static_cast<double>(x[static_cast<size_t>(i)] - x[static_cast<size_t>(i + 100)])));
         energy = std::max(energy, std::abs(static_cast<double>(x[static_cast<size_t>(i)])));
     }
     EXPECT_LT(diff, 1e-3);
@@ -211,13 +212,14 @@ TEST(WindOsc, HardSyncLocksTheSlaveToTheMasterPeriod)
     const auto y = free.render(2000);
     double freeDiff = 0.0;
     for (int i = 1000; i < 1900; ++i)
-        freeDiff = std::max(freeDiff, std::abs(static_cast<double>(y[static_cast<size_t>(i)] - y[static_cast<size_t>(i + 100)])));
+        freeDiff = std::max(freeDiff, std::abs(static_cast<double>(y[static_cast<size_t>(i)] -
+                                                                   y[static_cast<size_t>(i + 100)])));
     EXPECT_GT(freeDiff, 0.1);
 }
 
 TEST(WindOsc, SyncInputRestartsThePhaseOnRisingEdgesOnly)
 {
-    Osc osc(0, 2, { kSyncIn });
+    Osc osc(0, 2, {kSyncIn});
     osc.exactly(480.0f);
     for (int i = 0; i < 37; ++i)
         osc.run();
@@ -272,7 +274,8 @@ TEST(WindOsc, SawAliasesFarLessThanANaiveSaw)
         v = static_cast<float>(2.0 * t - 1.0);
     }
 
-    const auto aliasEnergy = [](const std::vector<float>& signal) {
+    const auto aliasEnergy = [](const std::vector<float>& signal)
+    {
         const auto mag = spectrum(signal);
         double alias = 0.0;
         for (size_t i = 1; i < mag.size(); ++i)
@@ -291,27 +294,29 @@ TEST(WindOsc, TableReadsTheBandLevelItsFrequencyAllows)
         float hz;
         int level;
     };
-    const Case cases[] = { { 19.37f, 0 }, { 20.0f, 1 }, { 100.0f, 3 }, { 1000.0f, 6 },
-                           { 5000.0f, 9 }, { 9922.5f, 9 }, { 9923.0f, 10 } };
+    // One oscillator throughout, so each new frequency must pick its own level.
+    const Case cases[] = {{19.37f, 0},  {20.0f, 1},   {100.0f, 3},   {1000.0f, 6},
+                          {5000.0f, 9}, {9922.5f, 9}, {9923.0f, 10}, {20.0f, 1}};
     const auto& set = fk::tables();
 
+    Osc osc(1, 2, {}, 44100.0);
+    osc.knob(kShape, 0.3f);
     for (const auto& tc : cases)
     {
-        Osc osc(1, 2, {}, 44100.0);
-        osc.knob(kShape, 0.3f);
         osc.exactly(tc.hz);
-        double phase = 0.0;
-        bool differsFromNeighbours = false;
+        double phase = osc.state().phase[0];
+        bool differsFromNeighbour = false;
         for (int i = 0; i < 64; ++i)
         {
             const float got = osc.run();
             phase += static_cast<double>(tc.hz) / 44100.0;
             phase -= std::floor(phase);
-            ASSERT_FLOAT_EQ(got, fk::readTable(set, 2, tc.level, 0.3f, phase)) << tc.hz << " Hz, sample " << i;
+            ASSERT_FLOAT_EQ(got, fk::readTable(set, 2, tc.level, 0.3f, phase))
+                << tc.hz << " Hz, sample " << i;
             const int other = tc.level == 10 ? 9 : tc.level + 1;
-            differsFromNeighbours |= std::abs(got - fk::readTable(set, 2, other, 0.3f, phase)) > 1e-6f;
+            differsFromNeighbour |= std::abs(got - fk::readTable(set, 2, other, 0.3f, phase)) > 1e-6f;
         }
-        EXPECT_TRUE(differsFromNeighbours) << tc.hz;
+        EXPECT_TRUE(differsFromNeighbour) << tc.hz;
     }
 }
 
@@ -323,8 +328,9 @@ fk::SamplePtr makeSample(int frames, double rate, bool ramp)
     s->rootNote = 60.0f;
     s->samples.resize(static_cast<size_t>(frames));
     for (int i = 0; i < frames; ++i)
-        s->samples[static_cast<size_t>(i)] = ramp ? static_cast<float>(i) / static_cast<float>(frames)
-                                                  : static_cast<float>(std::sin(2.0 * kPi * 480.0 * i / rate));
+        s->samples[static_cast<size_t>(i)] = ramp
+                                                 ? static_cast<float>(i) / static_cast<float>(frames)
+                                                 : static_cast<float>(std::sin(2.0 * kPi * 480.0 * i / rate));
     return s;
 }
 
@@ -336,14 +342,15 @@ TEST(WindOsc, SamplePlaysAtTheRateOfItsRootAndRate)
         float pitchKnob;
         double hz;
     };
-    const Case cases[] = { { 48000.0, 0.0f, 480.0 }, { 48000.0, 12.0f, 960.0 }, { 24000.0, 0.0f, 480.0 },
-                           { 96000.0, -12.0f, 240.0 } };
+    const Case cases[] = {
+        {48000.0, 0.0f, 480.0}, {48000.0, 12.0f, 960.0}, {24000.0, 0.0f, 480.0}, {96000.0, -12.0f, 240.0}};
     for (const auto& tc : cases)
     {
         Osc osc(2, 0, {}, 48000.0, makeSample(48000, tc.sampleRate, false));
         osc.knob(kShape, 0.0f);
         osc.knob(kPitch, tc.pitchKnob);
-        EXPECT_NEAR(lowestPartial(osc.render(kBlock), 48000.0), tc.hz, 1.5 * kBin) << tc.sampleRate << " " << tc.pitchKnob;
+        EXPECT_NEAR(lowestPartial(osc.render(kBlock), 48000.0), tc.hz, 1.5 * kBin)
+            << tc.sampleRate << " " << tc.pitchKnob;
     }
 }
 
@@ -357,7 +364,7 @@ TEST(WindOsc, SampleShorterThanSixteenFramesIsSilent)
 TEST(WindOsc, OneShotFallsSilentUntilSyncOrANewNote)
 {
     // At note 60 a 48 kHz sample plays one frame per sample.
-    Osc osc(2, 1, { kSyncIn }, 48000.0, makeSample(1000, 48000.0, true));
+    Osc osc(2, 1, {kSyncIn}, 48000.0, makeSample(1000, 48000.0, true));
     osc.knob(kShape, 0.0f);
     const auto x = osc.render(3000);
     EXPECT_FLOAT_EQ(x[0], 1.0f / 1000.0f);
@@ -404,7 +411,7 @@ TEST(WindOsc, ReverseStartsBeforeTheLoopEndAndWrapsBackToIt)
 TEST(WindOsc, LoopAndPendulumStayInsideTheirStretch)
 {
     constexpr int n = 2000;
-    for (const int wave : { 0, 3 })
+    for (const int wave : {0, 3})
     {
         Osc osc(2, wave, {}, 48000.0, makeSample(n, 48000.0, true));
         osc.knob(kShape, 0.25f);
@@ -426,7 +433,8 @@ TEST(WindOsc, LoopAndPendulumStayInsideTheirStretch)
 
 TEST(WindOsc, FmFeedbackStartsAboveHalfShape)
 {
-    const auto render = [](float shape) {
+    const auto render = [](float shape)
+    {
         Osc osc(3, 1);
         osc.exactly(480.0f);
         osc.knob(kMod, 1.0f);

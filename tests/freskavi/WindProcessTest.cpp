@@ -26,7 +26,8 @@ constexpr int kMono = 1;
 
 int activeVoices(const Engine& e, int wind = -1)
 {
-    return static_cast<int>(std::count_if(std::begin(e.voices), std::end(e.voices), [wind](const auto& v)
+    return static_cast<int>(std::count_if(std::begin(e.voices), std::end(e.voices),
+                                          [wind](const auto& v)
                                           { return v.active && (wind < 0 || v.layer == wind); }));
 }
 
@@ -63,7 +64,7 @@ TEST(WindProcess, EventsActAtTheStartOfTheirSubBlock)
         int position;
         int actsAt;
     };
-    for (const Case c : { Case { 0, 0 }, Case { 15, 0 }, Case { 16, 16 }, Case { 20, 16 }, Case { 63, 48 } })
+    for (const Case c : {Case{0, 0}, Case{15, 0}, Case{16, 16}, Case{20, 16}, Case{63, 48}})
     {
         WindDriver d;
         d.noteOn(60, 100, c.position);
@@ -78,7 +79,7 @@ TEST(WindProcess, EventsActAtTheStartOfTheirSubBlock)
 
 TEST(WindProcess, LevelAndPanRampOverFifteenMillisecondsAndLandExactly)
 {
-    for (const double rate : { 48000.0, 44100.0, 8000.0 })
+    for (const double rate : {48000.0, 44100.0, 8000.0})
     {
         const int length = static_cast<int>(rate * 0.015);
         WindDriver d(rate);
@@ -165,14 +166,14 @@ TEST(WindProcess, KeyRangesAndOnSwitchesChooseTheWinds)
 
 TEST(WindProcess, AllNotesOffClosesEveryGateAndEmptiesTheLists)
 {
-    for (const int number : { 120, 123 })
+    for (const int number : {120, 123})
     {
         WindDriver d;
         d.setWind(0, slotVoiceMode, kMono);
         d.setWind(1, slotOn, 1);
         d.setWind(1, slotArpOn, 1);
         d.controller(64, 127);
-        for (int note : { 48, 52, 55 })
+        for (int note : {48, 52, 55})
             d.noteOn(note, 100);
         d.render(256);
         ASSERT_EQ(d->layers[0].stackCount, 3);
@@ -252,7 +253,7 @@ TEST(WindProcess, ControllersAndPressureSetTheHands)
     EXPECT_NEAR(d->bend, 1.0f, 1.0e-3f);
 
     // A truncated message is ignored, not read past its end.
-    const juce::uint8 shortNote[] = { 0x90, 60 };
+    const juce::uint8 shortNote[] = {0x90, 60};
     d.add(juce::MidiMessage(shortNote, 2), 0);
     d.render(16);
     EXPECT_EQ(d->noteOns.load(), 0);
@@ -265,7 +266,7 @@ TEST(WindProcess, TempoOfOneOrLessRunsAtOneTwenty)
         double bpm;
         double used;
     };
-    for (const Case c : { Case { 0.0, 120.0 }, Case { 1.0, 120.0 }, Case { 1.5, 1.5 }, Case { 90.0, 90.0 } })
+    for (const Case c : {Case{0.0, 120.0}, Case{1.0, 120.0}, Case{1.5, 1.5}, Case{90.0, 90.0}})
     {
         WindDriver d;
         juce::AudioBuffer<float> out(2, 64);
@@ -329,7 +330,7 @@ TEST(WindProcess, AMorphSourceOfZeroLeavesTheKnobBitExact)
         cutoff = std::nextafter(cutoff, 20000.0f);
 
     WindDriver d(48000.0, false);
-    d.rack.morphs.push_back({ 0, 6, 1, 0, 1.0f }); // group 0 (the wheel) reaches FILTER CUTOFF
+    d.rack.morphs.push_back({0, 6, 1, 0, 1.0f}); // group 0 (the wheel) reaches FILTER CUTOFF
     d.publish();
     d.set(paramMorph1Source, 0);
     d.setWind(0, slotCutoff, cutoff);
@@ -360,7 +361,7 @@ TEST(WindProcess, MorphSourcesFollowTheirSelection)
     d.set(paramMacro1, 0.25f);
     d.set(paramMacro2, 0.75f);
     d.controller(64, 127);
-    const float sources[8] = { 0, 1, 2, 3, 4, 5, 6, 7 };
+    const float sources[8] = {0, 1, 2, 3, 4, 5, 6, 7};
     for (int g = 0; g < 8; ++g)
         d.set(paramMorph1Source + g, sources[g]);
     d.noteOn(96, 127);
@@ -368,7 +369,7 @@ TEST(WindProcess, MorphSourcesFollowTheirSelection)
 
     const auto* v = voiceOf(*d, 96);
     ASSERT_NE(v, nullptr);
-    const float expected[8] = { 1.0f, 1.0f, 0.0f, 0.0f, 0.25f, 0.75f, 1.0f, 1.0f };
+    const float expected[8] = {1.0f, 1.0f, 0.0f, 0.0f, 0.25f, 0.75f, 1.0f, 1.0f};
     for (int g = 0; g < 8; ++g)
         EXPECT_FLOAT_EQ(v->morph[g], expected[g]) << g;
 
@@ -412,12 +413,13 @@ TEST(WindProcess, RoutedWindsFallBackToTheMainOutputWithoutAUsableBuffer)
     ASSERT_GT(peakOf(expected), 0.01f);
 
     juce::AudioBuffer<float> oneChannel(1, 64), tooShort(2, 63);
-    for (auto* unusable : { &oneChannel, &tooShort })
+    for (auto* unusable : {&oneChannel, &tooShort})
     {
         WindDriver d;
         const auto got = play(d, unusable);
         for (int c = 0; c < 2; ++c)
-            EXPECT_EQ(std::memcmp(got.getReadPointer(c), expected.getReadPointer(c), sizeof(float) * 64 * 20), 0);
+            EXPECT_EQ(std::memcmp(got.getReadPointer(c), expected.getReadPointer(c), sizeof(float) * 64 * 20),
+                      0);
     }
 
     // A usable buffer takes the routed wind away from the main output.
@@ -440,10 +442,9 @@ TEST(WindProcess, ANonFiniteSampleComesOutAsZeroAndRestartsTheBlockers)
         float value;
     };
     const float inf = std::numeric_limits<float>::infinity();
-    for (const Case c : { Case { "left NaN", &Engine::dcOutL, std::nanf("") },
-                          Case { "left infinite", &Engine::dcOutL, inf },
-                          Case { "right infinite", &Engine::dcOutR, -inf },
-                          Case { "right NaN", &Engine::dcInR, std::nanf("") } })
+    for (const Case c :
+         {Case{"left NaN", &Engine::dcOutL, std::nanf("")}, Case{"left infinite", &Engine::dcOutL, inf},
+          Case{"right infinite", &Engine::dcOutR, -inf}, Case{"right NaN", &Engine::dcInR, std::nanf("")}})
     {
         WindDriver d;
         d.render(64);
@@ -488,7 +489,7 @@ TEST(WindProcess, WidthAndOutputShapeTheStereoOutput)
     WindDriver mono, quiet;
     mono.set(paramWidth, 0.0f);
     quiet.set(paramOutput, -120.0f);
-    for (auto* d : { &mono, &quiet })
+    for (auto* d : {&mono, &quiet})
     {
         d->setWind(0, slotPan, -0.7f);
         d->noteOn(60, 100);
@@ -504,7 +505,7 @@ TEST(WindProcess, WidthAndOutputShapeTheStereoOutput)
 TEST(WindProcess, MonoAndChannelFreeOutputs)
 {
     WindDriver stereo, one, none;
-    for (auto* d : { &stereo, &one, &none })
+    for (auto* d : {&stereo, &one, &none})
         d->noteOn(60, 100);
     const auto& s = stereo.render(512);
     const auto& o = one.render(512, 1);
@@ -583,7 +584,7 @@ void busyPhrase(WindDriver& d, int seconds)
 
 TEST(WindProcess, ProcessNeverAllocates)
 {
-    for (const bool full : { false, true })
+    for (const bool full : {false, true})
     {
         WindDriver d(48000.0, false);
         for (int w = 0; w < 2; ++w)
@@ -610,10 +611,53 @@ TEST(WindProcess, ProcessNeverAllocates)
     }
 }
 
+TEST(WindProcess, RandomMidiBytesKeepTheEngineSound)
+{
+    // Fixed-seed mutation loop over the one outside input the engine reads
+    // itself: raw messages of any status and data bytes (above 127 too), at
+    // any position, with the arpeggiator, mono stacks and the pedal in play.
+    WindDriver d;
+    d.setWind(0, slotVoiceMode, kMono);
+    d.setWind(1, slotOn, 1);
+    d.setWind(1, slotArpOn, 1);
+    d.setWind(2, slotOn, 1);
+    d.setWind(2, slotUnison, 4);
+    juce::Random random(1709);
+    juce::AudioBuffer<float> out(2, 64);
+
+    for (int chunk = 0; chunk < 3000; ++chunk)
+    {
+        juce::MidiBuffer midi;
+        for (int e = random.nextInt(12); e > 0; --e)
+        {
+            const int status = random.nextBool() ? 0x80 + random.nextInt(0x80) : random.nextInt(256);
+            const juce::uint8 bytes[3] = {static_cast<juce::uint8>(status),
+                                          static_cast<juce::uint8>(random.nextInt(256)),
+                                          static_cast<juce::uint8>(random.nextInt(256))};
+            midi.addEvent(bytes, 1 + random.nextInt(3), random.nextInt(96) - 16);
+        }
+        const int length = random.nextInt(65);
+        juce::AudioBuffer<float> chunkOut(out.getArrayOfWritePointers(), 2, 0, length);
+        d->process(d.values, chunkOut, midi, {});
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < length; ++i)
+                ASSERT_TRUE(std::abs(chunkOut.getSample(c, i)) <= 1.0f) << chunk;
+        for (const auto& layer : d->layers)
+        {
+            ASSERT_TRUE(layer.stackCount >= 0 && layer.stackCount <= Engine::kMaxStack);
+            ASSERT_TRUE(layer.arpCount >= 0 && layer.arpCount <= Engine::kMaxStack);
+        }
+        ASSERT_TRUE(d->bend >= -1.0f && d->bend <= 1.0f);
+        ASSERT_TRUE(d->wheel >= 0.0f && d->wheel <= 1.0f && d->pressure >= 0.0f && d->pressure <= 1.0f);
+    }
+    EXPECT_GT(d->noteOns.load(), 100);
+}
+
 TEST(WindProcess, DefaultRackPlaysACMinorChordCleanly)
 {
     WindDriver d;
-    for (int note : { 60, 63, 67 })
+    for (int note : {60, 63, 67})
         d.noteOn(note, 100);
     d.noteOff(60, 96000);
     d.noteOff(63, 96000);

@@ -665,6 +665,28 @@ TEST(WindModulators, AdLoopsWhileHeldAndPulsesEndForTwoMilliseconds)
     EXPECT_EQ(rig.out(voice, ad), 0.0f);
 }
 
+TEST(WindModulators, AdWithAPatchedTriggerLoopsOnAfterTheKey)
+{
+    WindRig rig;
+    const int high = rig.add(kConstant, {{0, 1.0f}});
+    const int ad = rig.add(kAd, {{0, 1.0f}, {1, 5.0f}, {2, 1.0f}});
+    rig.wire(high, 0, ad, 0);
+    rig.compile();
+    auto& voice = rig.start();
+    voice.gate = false;
+
+    int attacks = 0;
+    int lastStage = 0;
+    for (int m = 0; m < 4800; ++m)
+    {
+        rig.render(voice);
+        const int stage = voice.mods[rig.pos(ad)].stage;
+        attacks += stage == 1 && lastStage != 1 ? 1 : 0;
+        lastStage = stage;
+    }
+    EXPECT_GE(attacks, 9);
+}
+
 TEST(WindModulators, LfoWithAmountZeroFreezesAndThenContinues)
 {
     auto runLfo = [](int pausedBlocks)
@@ -944,6 +966,63 @@ TEST(WindModulators, SubBlockCoefficientsFromKnobs)
         rig.render(voice, 0);
         EXPECT_NEAR(voice.mods[rig.pos(id)].coef[c.coef], c.expected, std::abs(c.expected) * 1e-5f)
             << getModuleSpec(c.type).name << " knob " << c.knob << " = " << c.value;
+    }
+}
+
+// Random racks of the types above, with knobs anywhere in their ranges and
+// cables of any amount and owner: every output stays finite and within 64.
+TEST(WindRender, RandomRacksStayFiniteAndBounded)
+{
+    const ModuleType types[] = {kNoise, kSine,   kKeyboard,   kControls, kConstant, kEnv,  kAd,
+                                kLfo,   kRandom, kSampleHold, kSlew,     kClock,    kSteps};
+    juce::Random random{1234};
+
+    for (int trial = 0; trial < 40; ++trial)
+    {
+        WindRig rig;
+        std::vector<int> ids;
+        const int count = 2 + random.nextInt(30);
+        for (int i = 0; i < count; ++i)
+        {
+            const auto type = types[random.nextInt(static_cast<int>(std::size(types)))];
+            const auto& spec = getModuleSpec(type);
+            const int id = rig.add(type);
+            auto& module = rig.patch.modules.back();
+            for (int k = 0; k < spec.numKnobs; ++k)
+            {
+                const auto& knob = spec.knobs[static_cast<size_t>(k)];
+                const int pick = random.nextInt(4);
+                module.p[static_cast<size_t>(k)] =
+                    pick == 0   ? knob.min
+                    : pick == 1 ? knob.max
+                                : knob.min + random.nextFloat() * (knob.max - knob.min);
+            }
+            ids.push_back(id);
+        }
+        for (int c = 0; c < 2 * count; ++c)
+        {
+            const int a = ids[static_cast<size_t>(random.nextInt(count))];
+            const int b = ids[static_cast<size_t>(random.nextInt(count))];
+            rig.wire(a, random.nextInt(4), b, random.nextInt(4), random.nextFloat() * 8.0f - 4.0f,
+                     random.nextInt(7) - 1);
+        }
+        rig.compile();
+        rig.layer().outIndex = random.nextInt(rig.layer().count);
+        for (auto& scale : rig.engine->layers[0].frontScale)
+            scale = random.nextFloat() * 4.0f;
+        rig.engine->beat = random.nextFloat() * 1000.0f - 10.0f;
+
+        auto& voice = rig.start(0, random.nextInt(128), random.nextFloat());
+        for (int k = 0; k < 200 && voice.active; ++k)
+        {
+            voice.gate = k < 120;
+            rig.render(voice, 16);
+            for (int m = 0; m < 16; ++m)
+                ASSERT_TRUE(std::isfinite(rig.left[m]) && std::isfinite(rig.right[m])) << trial;
+            for (int u = 0; u < rig.layer().count; ++u)
+                for (const float x : voice.mods[u].out)
+                    ASSERT_TRUE(std::isfinite(x) && std::abs(x) <= 64.0f) << trial << " module " << u;
+        }
     }
 }
 

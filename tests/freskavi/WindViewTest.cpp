@@ -30,7 +30,8 @@ TEST(WindView, ScopeShowsTheLastSamplesOldestFirst)
     for (int i = 0; i < View::kScopeSize - 64; ++i)
         ASSERT_EQ(v.scope[i], 0.0f) << i;
     for (int i = 0; i < 64; ++i)
-        ASSERT_EQ(v.scope[View::kScopeSize - 64 + i], (out.getSample(0, i) + out.getSample(1, i)) * 0.5f) << i;
+        ASSERT_EQ(v.scope[View::kScopeSize - 64 + i], (out.getSample(0, i) + out.getSample(1, i)) * 0.5f)
+            << i;
 
     // Across the ring's wrap the last entry is still the chunk's last sample.
     for (int i = 0; i < 80; ++i)
@@ -50,7 +51,7 @@ TEST(WindView, CountsHeldNotesAndVoicesPerWind)
     d.setWind(1, slotArpOn, 1);
     d.setWind(2, slotOn, 1);
     d.setWind(2, slotKeyLow, 100); // takes none of them
-    for (int note : { 48, 52, 55 })
+    for (int note : {48, 52, 55})
         d.noteOn(note, 100);
     d.render(64);
 
@@ -160,16 +161,17 @@ TEST(WindView, WithoutARackModulesVanishButNotesGoOn)
 }
 
 // Racks handed over from one thread and the record copied on another while
-// the audio thread processes: meant to run under ThreadSanitizer too.
-TEST(WindView, PublishingAndCopyingRaceNothingAgainstProcess)
+// the audio thread processes; the ThreadSanitizer stage runs it ("Thread" in
+// its name).
+TEST(WindView, ThreadsPublishingRacksAndCopyingViewsRaceNothingAgainstProcess)
 {
     WindDriver d;
     d.setWind(1, slotOn, 1);
     d.setWind(1, slotArpOn, 1);
     d.render(64); // the record at the winds' own tempo from here on
 
-    std::atomic<bool> done { false };
-    std::atomic<int> copies { 0 }, published { 0 }, bad { 0 };
+    std::atomic<bool> done{false};
+    std::atomic<int> copies{0}, published{0}, bad{0};
 
     std::thread reader(
         [&]
@@ -179,8 +181,8 @@ TEST(WindView, PublishingAndCopyingRaceNothingAgainstProcess)
                 const View v = d.copyView();
                 bool ok = std::abs(v.peak) < 1.0f && v.noteOns >= 0 && v.bpm == 110.0;
                 for (int w = 0; w < kNumWinds; ++w)
-                    ok = ok && v.voices[w] >= 0 && v.voices[w] <= Engine::kNumVoices && v.moduleCount[w] >= 0 &&
-                         v.moduleCount[w] <= kMaxModules;
+                    ok = ok && v.voices[w] >= 0 && v.voices[w] <= Engine::kNumVoices &&
+                         v.moduleCount[w] >= 0 && v.moduleCount[w] <= kMaxModules;
                 bad += ok ? 0 : 1;
                 ++copies;
             }

@@ -26,8 +26,7 @@ constexpr int kNorteKeyLow = 417;
 constexpr int kNorteToFilter = 615;
 constexpr int kRowNorteLevel = 45;
 
-template <typename Engine>
-int activeVoices(const Engine& e)
+template <typename Engine> int activeVoices(const Engine& e)
 {
     return static_cast<int>(
         std::count_if(std::begin(e.voices), std::end(e.voices), [](const auto& v) { return v.active; }));
@@ -58,10 +57,9 @@ TEST(BothEngines, WindValuesComeFromTheFullArrayWithTheForcedEntries)
         int windIndex;
         float expected;
     };
-    for (const Entry e : { Entry { 202, 352 }, Entry { 203, 388 }, Entry { 204, 0 }, Entry { 205, 365 },
-                           Entry { 208, 368 }, Entry { 209, 0 }, Entry { 213, 373 }, Entry { 214, 1 },
-                           Entry { 215, 0 }, Entry { 216, 377 }, Entry { 217, 0 }, Entry { 218, 379 },
-                           Entry { 226, 387 } })
+    for (const Entry e : {Entry{202, 352}, Entry{203, 388}, Entry{204, 0}, Entry{205, 365}, Entry{208, 368},
+                          Entry{209, 0}, Entry{213, 373}, Entry{214, 1}, Entry{215, 0}, Entry{216, 377},
+                          Entry{217, 0}, Entry{218, 379}, Entry{226, 387}})
         EXPECT_EQ(w[static_cast<std::size_t>(e.windIndex)], e.expected) << e.windIndex;
 }
 

@@ -374,6 +374,21 @@ TEST(WindPresets, RackEditsAsCatalogued)
         }
     }
 
+    // Every other entry changes values only (Cuatro Vientos' OUT levels are
+    // checked with its morph targets).
+    for (const Preset& p : getFactoryPresets())
+    {
+        const bool edited = std::any_of(std::begin(edits), std::end(edits),
+                                        [&](const Edit& e) { return p.name == e.name; });
+        if (!edited && p.name != "Cuatro Vientos")
+        {
+            for (const Patch& patch : p.rack.patches)
+            {
+                EXPECT_TRUE(patch == makeDefaultPatch()) << p.name;
+            }
+        }
+    }
+
     const Patch& logica = entry("Logica").rack.patches[0];
     EXPECT_EQ(logica.modules.size(), 14u);
     EXPECT_EQ(logica.cables.size(), 17u);

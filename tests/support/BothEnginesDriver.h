@@ -13,6 +13,8 @@
 //
 // Not modelled: the LFOs, the MIDI map and channel filter, and the crossing.
 //
+// Flush-to-zero is on while `render` runs, as in the processor.
+//
 // Header-only; everything runs on the caller's thread. After one warm-up
 // render of the same length `render` allocates nothing.
 
@@ -50,7 +52,10 @@ public:
     // 413 + 48 w).
     void set(int index, float value) { karvelin.set(index, value); }
     float get(int index) const { return karvelin.get(index); }
-    void setWind(int w, int slot, float value) { set(karvelin::kFirstWindParam + freskavi::kSlotsPerWind * w + slot, value); }
+    void setWind(int w, int slot, float value)
+    {
+        set(karvelin::kFirstWindParam + freskavi::kSlotsPerWind * w + slot, value);
+    }
 
     void noteOn(int note, int velocity, int sample = 0)
     {
@@ -66,7 +71,7 @@ public:
     // The processor's per-block fill of the wind values from the 619.
     static WindDriver::Values windValuesOf(const KarvelinDriver::Engine::ValueArray& v)
     {
-        WindDriver::Values w {};
+        WindDriver::Values w{};
         const auto from = [&v](int i) { return v[static_cast<std::size_t>(i)]; };
         for (int j = 0; j < karvelin::kNumWindBlockParams; ++j)
             w[static_cast<std::size_t>(j)] = from(karvelin::kFirstWindParam + j);
@@ -88,6 +93,7 @@ public:
     // One processor block of `numSamples` into `output` (two channels).
     const juce::AudioBuffer<float>& render(int numSamples)
     {
+        const juce::ScopedNoDenormals noDenormals; // as the processor's audio block
         output.setSize(2, numSamples, false, false, true);
         blockWinds = windValuesOf(karvelin.values);
 
@@ -151,8 +157,8 @@ public:
     juce::AudioBuffer<float> output;
 
 private:
-    WindDriver::Values blockWinds {};
-    WindDriver::Values chunkWinds {};
+    WindDriver::Values blockWinds{};
+    WindDriver::Values chunkWinds{};
     juce::MidiBuffer pending;
     juce::MidiBuffer chunkMidi;
 };

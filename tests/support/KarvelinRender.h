@@ -121,7 +121,7 @@ struct RenderStats
 // KARVELIN, wind and both-engines drivers).
 template <typename Driver>
 RenderStats renderMidi(Driver& driver, const juce::MidiBuffer& midi, int totalSamples, int block,
-                              juce::AudioBuffer<float>* keep = nullptr)
+                       juce::AudioBuffer<float>* keep = nullptr)
 {
     block = std::max(block, 1);
     if (keep != nullptr)

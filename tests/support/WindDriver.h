@@ -11,6 +11,8 @@
 // Also here: a 32-module patch for the heavy cases, and the wind value
 // lookup by id that the render tool's --set uses.
 //
+// Flush-to-zero is on while `render` runs, as in the processor.
+//
 // Header-only, so the shared test support library need not link the engines.
 // Everything runs on the test's thread unless a test hands racks over from
 // another one (publish takes the rack lock as the processor does). After one
@@ -54,7 +56,7 @@ public:
     // The wind table's defaults with the entries the processor forces.
     static Values defaultValues()
     {
-        Values values {};
+        Values values{};
         for (int i = 0; i < freskavi::kNumWindParams; ++i)
             values[static_cast<std::size_t>(i)] = freskavi::getParamSpec(i).defaultValue;
         forceProcessorEntries(values);
@@ -149,8 +151,10 @@ public:
     // block's length) instead. The queued MIDI is consumed.
     const juce::AudioBuffer<float>& render(int numSamples, int channels = 2)
     {
+        const juce::ScopedNoDenormals noDenormals; // as the processor's audio block
         output.setSize(channels, numSamples, false, false, true);
-        const bool routed = std::any_of(std::begin(toFilterOn), std::end(toFilterOn), [](bool b) { return b; });
+        const bool routed =
+            std::any_of(std::begin(toFilterOn), std::end(toFilterOn), [](bool b) { return b; });
         filterOutput.setSize(2, routed ? numSamples : 0, false, false, true);
         filterOutput.clear();
 
@@ -191,7 +195,7 @@ public:
     Values values;
     freskavi::Rack rack = freskavi::makeDefaultRack();
     std::vector<std::unique_ptr<freskavi::CompiledRack>> compiled; // oldest first
-    bool toFilterOn[freskavi::kNumWinds] {};
+    bool toFilterOn[freskavi::kNumWinds]{};
     Host host;
     double sampleRate = 48000.0;
     juce::AudioBuffer<float> output;
@@ -204,7 +208,8 @@ private:
             return;
         const auto* newest = compiled.back().get();
         compiled.erase(std::remove_if(compiled.begin(), compiled.end(),
-                                      [&](const auto& c) { return c.get() != engine->live && c.get() != newest; }),
+                                      [&](const auto& c)
+                                      { return c.get() != engine->live && c.get() != newest; }),
                        compiled.end());
     }
 
@@ -221,8 +226,8 @@ inline freskavi::Patch makeFullPatch()
     Patch patch = makeDefaultPatch();
 
     static constexpr ModuleType extra[] = {
-        kOsc,    kOsc,   kOsc,    kMix,   kFilter, kDrive, kFold,   kComb,     kVowel, kBits,     kDelay, kFilter,
-        kLfo,    kEnv,   kAd,     kRandom, kSlew,  kSine,  kRing,   kFollow,   kScale, kConstant, kMath,
+        kOsc, kOsc, kOsc, kMix,    kFilter, kDrive, kFold, kComb,   kVowel, kBits,     kDelay, kFilter,
+        kLfo, kEnv, kAd,  kRandom, kSlew,   kSine,  kRing, kFollow, kScale, kConstant, kMath,
     };
     for (const auto type : extra)
         patch.modules.push_back(makeModule(patch, type, 0.0f, 2.0f, kRoleNone));
@@ -232,12 +237,12 @@ inline freskavi::Patch makeFullPatch()
         int a, ap, b, bp;
     };
     static constexpr Wire wires[] = {
-        { 1, 0, 10, 0 },  { 1, 0, 11, 0 },  { 1, 0, 12, 0 },  { 1, 0, 27, 0 },  { 27, 0, 28, 0 }, { 10, 0, 28, 1 },
-        { 10, 0, 13, 0 }, { 11, 0, 13, 1 }, { 12, 0, 13, 2 }, { 28, 0, 13, 3 }, { 13, 0, 14, 0 }, { 14, 0, 15, 0 },
-        { 15, 0, 16, 0 }, { 16, 0, 17, 0 }, { 17, 0, 18, 0 }, { 18, 0, 19, 0 }, { 19, 0, 20, 0 }, { 20, 0, 21, 0 },
-        { 21, 0, 6, 0 },  { 22, 0, 14, 1 }, { 1, 2, 23, 0 },  { 23, 0, 14, 2 }, { 1, 2, 24, 0 },  { 24, 0, 21, 2 },
-        { 25, 0, 18, 1 }, { 22, 0, 26, 0 }, { 26, 0, 16, 1 }, { 13, 0, 29, 0 }, { 29, 0, 30, 0 }, { 30, 0, 32, 0 },
-        { 31, 0, 32, 1 }, { 32, 0, 20, 1 }, { 1, 0, 17, 1 },
+        {1, 0, 10, 0},  {1, 0, 11, 0},  {1, 0, 12, 0},  {1, 0, 27, 0},  {27, 0, 28, 0}, {10, 0, 28, 1},
+        {10, 0, 13, 0}, {11, 0, 13, 1}, {12, 0, 13, 2}, {28, 0, 13, 3}, {13, 0, 14, 0}, {14, 0, 15, 0},
+        {15, 0, 16, 0}, {16, 0, 17, 0}, {17, 0, 18, 0}, {18, 0, 19, 0}, {19, 0, 20, 0}, {20, 0, 21, 0},
+        {21, 0, 6, 0},  {22, 0, 14, 1}, {1, 2, 23, 0},  {23, 0, 14, 2}, {1, 2, 24, 0},  {24, 0, 21, 2},
+        {25, 0, 18, 1}, {22, 0, 26, 0}, {26, 0, 16, 1}, {13, 0, 29, 0}, {29, 0, 30, 0}, {30, 0, 32, 0},
+        {31, 0, 32, 1}, {32, 0, 20, 1}, {1, 0, 17, 1},
     };
     for (const auto& w : wires)
     {
