@@ -1043,6 +1043,7 @@ std::vector<Preset> build()
         {"Static Choir", 12.0f},
     };
     // clang-format on
+    static_assert(std::size(level) == 107);
     for (size_t i = 0; i < written; ++i)
         applyTrims(presets[i], level);
 
