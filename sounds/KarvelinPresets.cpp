@@ -78,8 +78,8 @@ std::vector<Preset> build()
 
     // ---- BASS ---------------------------------------------------------------
 
-    // 1: two saws an octave apart, sagging a little, through a closed and
-    // driven filter that the envelope snaps open; a short glide.
+    // 1: a saw over a pulse an octave down, loosely tuned, through a closed
+    // and driven filter that the envelope snaps open; a short glide.
     {
         B b("Cave Bass", "BASS");
         auto& v = b.values;
