@@ -56,7 +56,8 @@ int main(int argc, char** argv)
     {
         for (int skin = 0; skin < 4; ++skin)
         {
-            const auto file = golden.getChildFile(juce::String(vorl::test::skinName(skin)).toLowerCase() + ".png");
+            const auto file =
+                golden.getChildFile(juce::String(vorl::test::skinName(skin)).toLowerCase() + ".png");
             if (!writePng(vorl::test::contactSheet(stage, skin), file))
             {
                 std::fprintf(stderr, "cannot write %s\n", file.getFullPathName().toRawUTF8());

@@ -40,7 +40,8 @@ inline void paintAt(juce::Graphics& g, juce::Component& c, int x, int y)
 
 inline void caption(juce::Graphics& g, const juce::String& text, int x, int y, int w = 200)
 {
-    const auto& p = vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(vorl::karvelin::currentSkin()));
+    const auto& p =
+        vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(vorl::karvelin::currentSkin()));
     g.setColour(p.dim);
     g.setFont(LnF::font(12));
     g.drawText(text, x, y, w, 16, juce::Justification::centredLeft, true);
@@ -57,9 +58,9 @@ inline void buttons(juce::Graphics& g, LnF& look, int x0, int y0)
         bool highlighted, down, enabled;
     };
     static const State states[] = {
-        {"OFF", false, -1, false, false, true},    {"ON", true, -1, false, false, true},
-        {"HOVER", false, -1, true, false, true},   {"DOWN", true, -1, true, true, true},
-        {"NOT HEARD", true, 0, false, false, true}, {"HEARD", false, 1, false, false, true},
+        {"OFF", false, -1, false, false, true},      {"ON", true, -1, false, false, true},
+        {"HOVER", false, -1, true, false, true},     {"DOWN", true, -1, true, true, true},
+        {"NOT HEARD", true, 0, false, false, true},  {"HEARD", false, 1, false, false, true},
         {"DISABLED", true, -1, false, false, false},
     };
     static const char* const styles[] = {"pill", "tab", "preset", "icon", "light", "roll", "player"};
@@ -103,9 +104,9 @@ inline void knobs(juce::Graphics& g, int x0, int y0)
         bool bipolar, enabled;
     };
     static const Variant variants[] = {
-        {"PLAIN", 0.3, -1, "", false, true},      {"LIGHT", 0.6, -1, "light", false, true},
-        {"ROLL", 0.8, -1, "roll", false, true},   {"BIPOLAR", 0.3, -1, "", true, true},
-        {"HEARD", 0.2, 0.65, "", false, true},    {"HEARD LIGHT", 0.9, 0.4, "light", false, true},
+        {"PLAIN", 0.3, -1, "", false, true},     {"LIGHT", 0.6, -1, "light", false, true},
+        {"ROLL", 0.8, -1, "roll", false, true},  {"BIPOLAR", 0.3, -1, "", true, true},
+        {"HEARD", 0.2, 0.65, "", false, true},   {"HEARD LIGHT", 0.9, 0.4, "light", false, true},
         {"DISABLED", 0.5, -1, "", false, false},
     };
     static const int sizes[] = {40, 48, 64};
@@ -142,7 +143,8 @@ inline void sliders(juce::Graphics& g, int x0, int y0)
         double min, value;
         bool enabled;
     };
-    static const Horizontal horizontals[] = {{0, 0.4, true}, {-1, 0.3, true}, {-1, -0.6, true}, {0, 0.7, false}};
+    static const Horizontal horizontals[] = {
+        {0, 0.4, true}, {-1, 0.3, true}, {-1, -0.6, true}, {0, 0.7, false}};
     for (int i = 0; i < 4; ++i)
     {
         juce::Slider s(juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
@@ -157,7 +159,8 @@ inline void sliders(juce::Graphics& g, int x0, int y0)
         double value, heard;
         bool enabled;
     };
-    static const Vertical verticals[] = {{0.7, -1, true}, {0.7, 0.35, true}, {0.2, 0.9, true}, {0.5, -1, false}};
+    static const Vertical verticals[] = {
+        {0.7, -1, true}, {0.7, 0.35, true}, {0.2, 0.9, true}, {0.5, -1, false}};
     for (int i = 0; i < 4; ++i)
     {
         juce::Slider s(juce::Slider::LinearVertical, juce::Slider::NoTextBox);
@@ -203,8 +206,8 @@ inline void fieldsAndMenus(juce::Graphics& g, LnF& look, int x0, int y0)
     look.drawPopupMenuSectionHeader(g, {4, 4, w - 8, 22}, "SECTION");
     const char* const items[] = {"HALL", "ROOM", "PLATE"};
     for (int i = 0; i < 3; ++i)
-        look.drawPopupMenuItem(g, {4, 26 + i * 22, w - 8, 22}, false, true, i == 1, i == 2, false, items[i], {},
-                               nullptr, nullptr);
+        look.drawPopupMenuItem(g, {4, 26 + i * 22, w - 8, 22}, false, true, i == 1, i == 2, false, items[i],
+                               {}, nullptr, nullptr);
 }
 
 inline void panelsAndTips(juce::Graphics& g, LnF& look, int x0, int y0)
@@ -216,7 +219,8 @@ inline void panelsAndTips(juce::Graphics& g, LnF& look, int x0, int y0)
                    juce::String::fromUTF8("LA FUNDICIÓN"), false);
     LnF::drawPanel(g, juce::Rectangle<float>((float)x0 + 540, (float)y0 + 30, 120, 70), "07", false);
 
-    const juce::String tip = "Drag to turn; double-click for the default. The ring shows what the sound uses now.";
+    const juce::String tip =
+        "Drag to turn; double-click for the default. The ring shows what the sound uses now.";
     const auto bounds = look.getTooltipBounds(tip, {0, 0}, {0, 0, 1000, 1000});
     juce::Graphics::ScopedSaveState save(g);
     g.setOrigin(x0 + 690, y0 + 18);

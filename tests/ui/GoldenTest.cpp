@@ -41,10 +41,11 @@ void keep(const juce::Image& image, const juce::File& file)
 
 TEST(Golden, EachSkinMatchesItsContactSheet)
 {
-    const auto mono = juce::Font(juce::Font::getDefaultMonospacedFontName(), 12, 0).getTypefacePtr()->getName();
+    const auto mono =
+        juce::Font(juce::Font::getDefaultMonospacedFontName(), 12, 0).getTypefacePtr()->getName();
     if (mono != kGoldenMonospaced)
-        GTEST_SKIP() << "the goldens were drawn with " << kGoldenMonospaced << ", this machine's monospaced face is "
-                     << mono;
+        GTEST_SKIP() << "the goldens were drawn with " << kGoldenMonospaced
+                     << ", this machine's monospaced face is " << mono;
 
     const juce::File folder(KARVELIN_UI_GOLDEN_DIR);
     for (int skin = 0; skin < 4; ++skin)
