@@ -346,7 +346,7 @@ void MidiMap::applyPosition(juce::RangedAudioParameter& p, float position, const
 {
     if (settings.invert)
         position = 1.0f - position;
-    const float out = settings.min + position * (settings.max - settings.min);
+    const float out = std::clamp(settings.min + position * (settings.max - settings.min), 0.0f, 1.0f);
 
     if (settings.pickup && !isCaught)
     {
