@@ -388,6 +388,12 @@ bool MidiMap::performLearned()
     const int index = (low & 0xffff) - 1;
     const auto source = static_cast<Source>(low >> 16);
     linkUser(source, index / 128 + 1, index % 128, target);
+
+    // Only a link that is now in the table is announced.
+    const auto& table = source == Source::note ? user.note : user.cc;
+    if (target < 0 || target == std::numeric_limits<int>::max() || index < 0 || index >= kNumEntries ||
+        table[static_cast<std::size_t>(index)].load() != target + 1)
+        return false;
     lastLearned.store(low);
     return true;
 }

@@ -128,7 +128,7 @@ public:
 
     // Message thread (the timer's MIDI work): makes the link the audio step
     // learned, if one waits, and only then publishes it in `lastLearned`.
-    // Returns whether there was one.
+    // Returns whether a link was made.
     bool performLearned();
 
     // --- members ---

@@ -220,6 +220,12 @@ TEST(MidiLinkUser, OutOfRangeArgumentsChangeNothing)
     EXPECT_EQ(rig.map->user.cc[at(1, 1)].load(), MapRig::kLevel + 1);
     EXPECT_EQ(linksTo(*rig.map, MapRig::kLevel), 1);
     EXPECT_EQ(rig.map->user.cc[at(1, 2)].load(), 0);
+
+    // A learn of a target that cannot be linked is not announced.
+    rig.map->learnTarget.store(std::numeric_limits<int>::max());
+    rig.cc(1, 3, 1);
+    EXPECT_FALSE(rig.map->performLearned());
+    EXPECT_EQ(rig.map->lastLearned.load(), 0);
 }
 
 // Through the processor: the audio block runs the step, the timer links.
