@@ -47,7 +47,8 @@ constexpr int kFirstMarolaRow = 378;
 
 // Adds an event unless it would outgrow the `room` bytes reserved for the
 // buffer; MidiBuffer would otherwise reallocate on the audio thread.
-void addWithinRoom(juce::MidiBuffer& buffer, const juce::uint8* data, int size, int position, int room) noexcept
+void addWithinRoom(juce::MidiBuffer& buffer, const juce::uint8* data, int size, int position,
+                   int room) noexcept
 {
     if (buffer.data.size() + kEventHeader + size > room)
         return;
@@ -145,7 +146,8 @@ void VorlKarvelinProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
         filteredMidi.clear();
         for (const auto event : midi)
             if (passesChannelFilter(event.data, event.numBytes, channel, programChanges))
-                addWithinRoom(filteredMidi, event.data, event.numBytes, event.samplePosition, kFilteredMidiBytes);
+                addWithinRoom(filteredMidi, event.data, event.numBytes, event.samplePosition,
+                              kFilteredMidiBytes);
     }
     const juce::MidiBuffer& events = filtering ? filteredMidi : midi;
 
@@ -201,13 +203,17 @@ void VorlKarvelinProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     windBase[kWindTempo] = base1[param::tempo];
     for (int k = 0; k < 5; ++k)
     {
-        windBase[static_cast<std::size_t>(kWindEcho + k)] = base1[static_cast<std::size_t>(param::echoOn + k)];
-        windBase[static_cast<std::size_t>(kWindSpace + k)] = base1[static_cast<std::size_t>(param::spaceOn + k)];
+        windBase[static_cast<std::size_t>(kWindEcho + k)] =
+            base1[static_cast<std::size_t>(param::echoOn + k)];
+        windBase[static_cast<std::size_t>(kWindSpace + k)] =
+            base1[static_cast<std::size_t>(param::spaceOn + k)];
     }
     for (int k = 0; k < 3; ++k)
-        windBase[static_cast<std::size_t>(kWindWidth + k)] = base1[static_cast<std::size_t>(param::width + k)];
+        windBase[static_cast<std::size_t>(kWindWidth + k)] =
+            base1[static_cast<std::size_t>(param::width + k)];
     for (int k = 0; k < kNumWindValues - kWindMarola; ++k)
-        windBase[static_cast<std::size_t>(kWindMarola + k)] = base1[static_cast<std::size_t>(kFirstMarolaRow + k)];
+        windBase[static_cast<std::size_t>(kWindMarola + k)] =
+            base1[static_cast<std::size_t>(kFirstMarolaRow + k)];
     windBase[kWindEcho] = 0.0f;
     windBase[kWindSpace] = 0.0f;
     windBase[kWindWidth] = 1.0f;
@@ -280,8 +286,8 @@ void VorlKarvelinProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
             if (offset == 0.0f)
                 continue;
             const auto k = static_cast<std::size_t>(p - kFirstWindRow);
-            windValues[k] =
-                vorl::karvelin::fromKnob(p, std::clamp(vorl::karvelin::toKnob(p, windBase[k]) + offset, 0.0f, 1.0f));
+            windValues[k] = vorl::karvelin::fromKnob(
+                p, std::clamp(vorl::karvelin::toKnob(p, windBase[k]) + offset, 0.0f, 1.0f));
         }
 
         juce::AudioBuffer<float> windView(windOut.getArrayOfWritePointers(), 2, 0, n);

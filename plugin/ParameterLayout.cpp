@@ -103,7 +103,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout VorlKarvelinProcessor::creat
         case vorl::karvelin::kKindInteger:
             layout.add(std::make_unique<juce::AudioParameterInt>(
                 id, spec.name, static_cast<int>(spec.min), static_cast<int>(spec.max),
-                static_cast<int>(spec.defaultValue), juce::AudioParameterIntAttributes().withLabel(spec.suffix)));
+                static_cast<int>(spec.defaultValue),
+                juce::AudioParameterIntAttributes().withLabel(spec.suffix)));
             break;
 
         case vorl::karvelin::kKindToggle:
@@ -113,7 +114,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout VorlKarvelinProcessor::creat
         case vorl::karvelin::kKindChoice:
             layout.add(std::make_unique<juce::AudioParameterChoice>(
                 id, spec.name, spec.choices,
-                juce::jlimit(0, juce::jmax(spec.choices.size() - 1, 0), static_cast<int>(spec.defaultValue))));
+                juce::jlimit(0, juce::jmax(spec.choices.size() - 1, 0),
+                             static_cast<int>(spec.defaultValue))));
             break;
 
         default:
@@ -121,8 +123,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout VorlKarvelinProcessor::creat
             const juce::NormalisableRange<float> range(spec.min, spec.max, 0.0f, skewOf(spec));
             layout.add(std::make_unique<juce::AudioParameterFloat>(
                 id, spec.name, range, spec.defaultValue,
-                juce::AudioParameterFloatAttributes().withLabel(spec.suffix).withStringFromValueFunction(
-                    [i](float value, int) { return valueText(i, value); })));
+                juce::AudioParameterFloatAttributes()
+                    .withLabel(spec.suffix)
+                    .withStringFromValueFunction([i](float value, int) { return valueText(i, value); })));
             break;
         }
         }
@@ -133,10 +136,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout VorlKarvelinProcessor::creat
     for (int a = 0; a < kNumPadAxes; ++a)
     {
         const juce::String letter = padLetters[static_cast<std::size_t>(a)];
-        layout.add(std::make_unique<juce::AudioParameterFloat>(juce::ParameterID{"pad" + letter, kVersionHint},
-                                                               "WXYZ " + letter,
-                                                               juce::NormalisableRange<float>(0.0f, 1.0f),
-                                                               padDefaults[static_cast<std::size_t>(a)]));
+        layout.add(std::make_unique<juce::AudioParameterFloat>(
+            juce::ParameterID{"pad" + letter, kVersionHint}, "WXYZ " + letter,
+            juce::NormalisableRange<float>(0.0f, 1.0f), padDefaults[static_cast<std::size_t>(a)]));
     }
 
     return layout;

@@ -25,7 +25,8 @@ VorlKarvelinProcessor::VorlKarvelinProcessor()
         const juce::String& id = vorl::karvelin::getParamSpec(i).id;
         params[static_cast<std::size_t>(i)] = parameters.getParameter(id);
         rawValues[static_cast<std::size_t>(i)] = parameters.getRawParameterValue(id);
-        jassert(params[static_cast<std::size_t>(i)] != nullptr && rawValues[static_cast<std::size_t>(i)] != nullptr);
+        jassert(params[static_cast<std::size_t>(i)] != nullptr &&
+                rawValues[static_cast<std::size_t>(i)] != nullptr);
     }
 
     for (int i = 0; i < kNumParams; ++i)
@@ -115,7 +116,7 @@ int VorlKarvelinProcessor::getNumPrograms()
 
 int VorlKarvelinProcessor::getCurrentProgram()
 {
-    return 0;
+    return factory;
 }
 
 void VorlKarvelinProcessor::setCurrentProgram(int) {}

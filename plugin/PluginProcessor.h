@@ -95,7 +95,8 @@ public:
     // every channel, 1..16 only that one; program changes pass only while
     // `programChanges` is on; events that are not channel messages always
     // pass. An event must have at least one byte.
-    static bool passesChannelFilter(const juce::uint8* data, int size, int channel, bool programChanges) noexcept;
+    static bool passesChannelFilter(const juce::uint8* data, int size, int channel,
+                                    bool programChanges) noexcept;
 
     // --- members, in declaration (and construction) order ---
 
@@ -124,7 +125,7 @@ public:
 
     vorl::freskavi::Rack rack;
     std::vector<std::unique_ptr<vorl::freskavi::CompiledRack>> compiledRacks; // newest last
-    std::map<juce::String, vorl::freskavi::SamplePtr> sampleCache;            // by full path; null: unreadable
+    std::map<juce::String, vorl::freskavi::SamplePtr> sampleCache; // by full path; null: unreadable
     int focusLayer = 0;
     int shownPage = -1;
     int currentVariation = 0;

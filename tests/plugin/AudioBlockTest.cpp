@@ -54,7 +54,8 @@ TEST(AudioBlock, ACMinorChordSoundsOnEachEngine)
         bool karvelin;
         bool wind;
     };
-    for (const Case c : {Case{"THE KARVELIN", true, false}, Case{"NORTE", false, true}, Case{"both", true, true}})
+    for (const Case c :
+         {Case{"THE KARVELIN", true, false}, Case{"NORTE", false, true}, Case{"both", true, true}})
     {
         ProcessorHost h;
         h.set(param::karvelinOn, c.karvelin ? 1.0f : 0.0f);
@@ -94,10 +95,10 @@ TEST(AudioBlock, ChannelFilterAndProgramChangeGate)
         bool passes;
     };
     const Case cases[] = {
-        {noteCh3, 3, 0, true, true},     {noteCh4, 3, 0, false, true},   {noteCh3, 3, 3, false, true},
-        {noteCh4, 3, 3, false, false},   {offCh16, 3, 16, true, true},   {offCh16, 3, 1, true, false},
+        {noteCh3, 3, 0, true, true},     {noteCh4, 3, 0, false, true},     {noteCh3, 3, 3, false, true},
+        {noteCh4, 3, 3, false, false},   {offCh16, 3, 16, true, true},     {offCh16, 3, 1, true, false},
         {programCh3, 2, 3, true, true},  {programCh3, 2, 3, false, false}, {programCh3, 2, 0, false, false},
-        {programCh3, 2, 4, true, false}, {clock, 1, 3, false, true},     {sysex, 4, 5, false, true},
+        {programCh3, 2, 4, true, false}, {clock, 1, 3, false, true},       {sysex, 4, 5, false, true},
         {noteCh3, 0, 0, true, false},
     };
     for (const auto& c : cases)
@@ -182,9 +183,9 @@ TEST(AudioBlock, WindBlockTakesTheProductRowsAndForcesItsOwnEffectsNeutral)
     h.set(param::spaceDecay, 12.0f);
     h.set(param::width, 2.0f);
     h.set(param::output, 6.0f);
-    h.set(377, 1.0f);       // MIX LOCK
-    h.set(378, 1.0f);       // MAROLA
-    h.set(384, 7.0f);       // CROSSING
+    h.set(377, 1.0f); // MIX LOCK
+    h.set(378, 1.0f); // MAROLA
+    h.set(384, 7.0f); // CROSSING
     h.set(param::hold, 1.0f);
     h.set(param::tempo, 150.0f);
     h.set(kNorteCutoff, 900.0f);
@@ -224,8 +225,8 @@ TEST(AudioBlock, KarvelinModulationOfTheWindsComesFromThePreviousChunk)
     h->mainEngine.windMod[kNorteCutoff] = 0.25f;
     h->mainEngine.windMod[415] = 5.0f; // NORTE PAN, pushed past its end
     h.block(64);
-    const float moved =
-        vorl::karvelin::fromKnob(kNorteCutoff, vorl::karvelin::toKnob(kNorteCutoff, h.raw(kNorteCutoff)) + 0.25f);
+    const float moved = vorl::karvelin::fromKnob(
+        kNorteCutoff, vorl::karvelin::toKnob(kNorteCutoff, h.raw(kNorteCutoff)) + 0.25f);
     EXPECT_FLOAT_EQ(h->windValues[23], moved);
     EXPECT_FLOAT_EQ(h->windValues[2], 1.0f);
     EXPECT_FLOAT_EQ(h->blockValues[kNorteCutoff].load(), moved);
@@ -299,7 +300,8 @@ TEST(AudioBlock, TempoComesFromTheHostOrInTheStandaloneFromTempo)
 
 TEST(AudioBlock, AnyHostBlockLengthRendersTheSameLevel)
 {
-    auto level = [](int blockSize) {
+    auto level = [](int blockSize)
+    {
         ProcessorHost h(kRate, 512);
         h.set(kNorteOn, 1.0f);
         return measure(h.render(cMinor(kRate / 2), kRate, blockSize, 2, 3));

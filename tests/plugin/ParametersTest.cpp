@@ -138,44 +138,44 @@ TEST(Parameters, ValueTexts)
     };
     const Case cases[] = {
         // Rows outside the winds.
-        {314, 1400.0f, "1.40 kHz"},   // CUTOFF
+        {314, 1400.0f, "1.40 kHz"}, // CUTOFF
         {314, 16000.0f, "16.0 kHz"},
         {314, 150.0f, "150 Hz"},
         {314, 1000.0f, "1.00 kHz"},
         {314, 10000.0f, "10.0 kHz"},
         {314, 9.99f, "9.99 Hz"},
         {314, 10.0f, "10 Hz"},
-        {372, 4.0f, "4.00 s"},        // SPACE DECAY
+        {372, 4.0f, "4.00 s"}, // SPACE DECAY
         {372, 12.5f, "12.5 s"},
         {372, 10.0f, "10.0 s"},
-        {376, 3.5f, "+3.5 dB"},       // OUT
+        {376, 3.5f, "+3.5 dB"}, // OUT
         {376, 0.0f, "0.0 dB"},
         {376, -6.0f, "-6.0 dB"},
-        {388, 110.0f, "110.0 BPM"},   // TEMPO
-        {333, 450.0f, "450 ms"},      // ENV 1 DECAY
+        {388, 110.0f, "110.0 BPM"}, // TEMPO
+        {333, 450.0f, "450 ms"},    // ENV 1 DECAY
         {333, 10000.0f, "10000 ms"},
-        {393, 0.3f, "30%"},           // LFO 1 DEPTH
+        {393, 0.3f, "30%"}, // LFO 1 DEPTH
         {393, -0.3f, "-30%"},
         {393, 0.0f, "0%"},
-        {295, 0.07f, "7%"},           // OSC 2 FINE, "st" outside the winds
-        {320, -2.0f, "-200%"},        // SPLIT, "oct"
-        {291, 1.5f, "1.50"},          // OSC 1 WAVE, "wave" up to 3
+        {295, 0.07f, "7%"},    // OSC 2 FINE, "st" outside the winds
+        {320, -2.0f, "-200%"}, // SPLIT, "oct"
+        {291, 1.5f, "1.50"},   // OSC 1 WAVE, "wave" up to 3
         // Wind rows.
-        {449, 350.0f, "350 ms"},      // NORTE AMP RELEASE
+        {449, 350.0f, "350 ms"}, // NORTE AMP RELEASE
         {449, 1500.0f, "1.50 s"},
         {449, 1000.0f, "1.00 s"},
-        {427, 12.0f, "+12.00 st"},    // NORTE OSC PITCH
+        {427, 12.0f, "+12.00 st"}, // NORTE OSC PITCH
         {427, -1.0f, "-1.00 st"},
         {427, 0.0f, "0.00 st"},
-        {428, 7.0f, "+7 ct"},         // NORTE OSC FINE
+        {428, 7.0f, "+7 ct"}, // NORTE OSC FINE
         {428, -5.0f, "-5 ct"},
-        {415, 0.5f, "+50%"},          // NORTE PAN
+        {415, 0.5f, "+50%"}, // NORTE PAN
         {415, 0.0f, "0%"},
-        {439, -0.3f, "-30%"},         // NORTE FILTER ENV
-        {414, 0.8f, "80%"},           // NORTE LEVEL: from 0, no "+"
-        {436, 2400.0f, "2.40 kHz"},   // NORTE CUTOFF
-        {452, 2.0f, "2.00 Hz"},       // NORTE LFO RATE
-        {460, 0.5f, "50%"},           // NORTE ARP GATE
+        {439, -0.3f, "-30%"},       // NORTE FILTER ENV
+        {414, 0.8f, "80%"},         // NORTE LEVEL: from 0, no "+"
+        {436, 2400.0f, "2.40 kHz"}, // NORTE CUTOFF
+        {452, 2.0f, "2.00 Hz"},     // NORTE LFO RATE
+        {460, 0.5f, "50%"},         // NORTE ARP GATE
     };
     for (const auto& c : cases)
         EXPECT_EQ(VorlKarvelinProcessor::valueText(c.index, c.value), c.text)
@@ -189,7 +189,8 @@ TEST(Parameters, ValueTexts)
 TEST(Parameters, RealRowsShowTheirValueTextAndOthersTheFrameworks)
 {
     VorlKarvelinProcessor p;
-    auto text = [&](int index, float plain) {
+    auto text = [&](int index, float plain)
+    {
         auto* param = p.params[static_cast<std::size_t>(index)];
         return param->getText(param->convertTo0to1(plain), 0);
     };

@@ -33,7 +33,8 @@ TEST(Processor, FreshProcessorPlaysTheTableDefaults)
         EXPECT_EQ(p.params[j]->getParameterID(), spec.id);
         // The tree keeps its default in normalised form, so a skewed row comes
         // back within rounding.
-        EXPECT_NEAR(p.rawValues[j]->load(), spec.defaultValue, 1.0e-5f * std::max(1.0f, std::abs(spec.defaultValue)))
+        EXPECT_NEAR(p.rawValues[j]->load(), spec.defaultValue,
+                    1.0e-5f * std::max(1.0f, std::abs(spec.defaultValue)))
             << spec.id;
     }
 }
@@ -50,6 +51,7 @@ TEST(Processor, HostAnswers)
     EXPECT_TRUE(p.hasEditor());
     EXPECT_FALSE(p.supportsDoublePrecisionProcessing());
     EXPECT_EQ(p.getLatencySamples(), 0);
+    EXPECT_EQ(p.getCurrentProgram(), 0);
     EXPECT_EQ(p.getTotalNumInputChannels(), 0);
     EXPECT_EQ(p.getTotalNumOutputChannels(), 2);
     EXPECT_EQ(p.getBus(false, 0)->getName(), "Output");
