@@ -151,8 +151,10 @@ void VorlKarvelinProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     }
     const juce::MidiBuffer& events = filtering ? filteredMidi : midi;
 
-    // The MIDI map's step (learning, learned links, pick-up, actions and
-    // program changes) reads `events` here; it removes and changes no event.
+    // The MIDI map's step: learning, learned links, pick-up, actions and
+    // program changes. It removes and changes no event; what it sets is heard
+    // from the next block, after the snapshot above.
+    midiMap->processMidi(events);
 
     // Play head.
     const bool hosted = wrapperType != wrapperType_Standalone;

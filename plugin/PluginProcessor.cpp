@@ -7,6 +7,9 @@
 
 #include "engines/karvelin/ModTables.h"
 
+#include <utility>
+#include <vector>
+
 namespace
 {
 constexpr const char* kStateType = "VORL_KARVELIN";
@@ -33,6 +36,15 @@ VorlKarvelinProcessor::VorlKarvelinProcessor()
         blockValues[static_cast<std::size_t>(i)].store(v, std::memory_order_relaxed);
     }
 
+    // The MIDI map over the 623 targets: the table's parameters, then the
+    // pad's four axes.
+    {
+        std::vector<juce::RangedAudioParameter*> targets(params.begin(), params.end());
+        for (const char* axis : {"padX", "padY", "padZ", "padW"})
+            targets.push_back(parameters.getParameter(axis));
+        midiMap = std::make_unique<vorl::MidiMap>(std::move(targets), "VORL KARVELIN");
+    }
+
     // The wind parameters THE KARVELIN's modulation may move, in the
     // destination table's order.
     for (const auto& dest : vorl::karvelin::kDests)
@@ -56,6 +68,7 @@ VorlKarvelinProcessor::~VorlKarvelinProcessor()
     }
 
     filteredMidi = juce::MidiBuffer();
+    midiMap.reset();
     // The remaining members go in reverse declaration order.
 }
 
@@ -129,5 +142,8 @@ bool VorlKarvelinProcessor::isBusesLayoutSupported(const BusesLayout& layouts) c
 
 void VorlKarvelinProcessor::timerCallback()
 {
+    // The MIDI map's learned link is made here, on the message thread, where
+    // every other change of its tables is made too.
+    midiMap->performLearned();
     pruneCompiled();
 }

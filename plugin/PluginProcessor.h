@@ -29,6 +29,7 @@
 #include "engines/freskavi/WindParams.h"
 #include "engines/karvelin/Engine.h"
 #include "engines/karvelin/Params.h"
+#include "plugin/MidiMap.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -149,6 +150,7 @@ public:
     int factory = 0;
     bool preRollShown = false;
     juce::Random random;
+    std::unique_ptr<vorl::MidiMap> midiMap; // never empty after construction
     std::atomic<int> midiChannel{0}; // 0: every channel, else 1..16
     std::atomic<int> outChannel{1};
     std::atomic<bool> programChange{true};
