@@ -28,6 +28,11 @@ constexpr double kTripBeats[] = {0.0, 0.25, 1.0, 2.0, 4.0, 8.0, 16.0, 32.0, 64.0
 
 constexpr double kTwoPi = 6.283185307179586;
 
+// A ferry this close to its target lands on it: the position is kept in
+// single precision, and a trip's last step would otherwise fall a hair short
+// and take one block more.
+constexpr double kLanding = 1.0e-6;
+
 // The fixed keys within each wind's 48 rows: On, KeyLow, KeyHigh,
 // VoiceMode, Voices, Unison and ArpOn.
 constexpr int kFixedWindKeys[] = {0, 4, 5, 6, 7, 8, 43};
@@ -260,7 +265,7 @@ void Ferry::moveLine(const Controls& controls, double beats, bool follow, double
     {
         const double step = beats / controls.tripBeats / legs;
         const double gap = static_cast<double>(controls.position) - position;
-        position = std::abs(gap) <= step ? controls.position
+        position = std::abs(gap) <= step + kLanding ? controls.position
                                          : static_cast<float>(position + (gap > 0.0 ? step : -step));
     }
     shownPosition = position;
@@ -288,7 +293,7 @@ void Ferry::movePad(const Controls& controls, double beats, bool follow, double 
         const double dx = static_cast<double>(target.x) - puck[0];
         const double dy = static_cast<double>(target.y) - puck[1];
         const double distance = std::sqrt(dx * dx + dy * dy);
-        if (distance <= step)
+        if (distance <= step + kLanding)
         {
             puck[0] = target.x;
             puck[1] = target.y;
