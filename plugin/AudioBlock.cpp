@@ -185,7 +185,8 @@ void VorlKarvelinProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     // (hosted, playing and a position present) are handed over here.
     // The crossing moves once per block and may rewrite mainValues and
     // secondValues; then the LFOs take the block's start beat.
-    const Crossing crossing = cross(numSamples, buffer.getNumChannels(), bpm, ppq, hosted && playing && hasPpq);
+    const Crossing crossing =
+        cross(numSamples, buffer.getNumChannels(), bpm, ppq, hosted && playing && hasPpq);
     const bool lfosOn = startLfos(hosted, playing, ppq);
 
     const ValueArray base1 = mainValues;

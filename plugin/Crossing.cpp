@@ -71,8 +71,8 @@ VorlKarvelinProcessor::Crossing VorlKarvelinProcessor::cross(int numSamples, int
 
     const double tempo = std::clamp(bpm > 0.0 ? bpm : 120.0, 20.0, 999.0);
     const double beats = numSamples / sampleRate * tempo / 60.0;
-    const float w = ferry.move(controls, beats, follow, ppq, knobPositions.data(), mainKnobs.data(),
-                               secondKnobs.data());
+    const float w =
+        ferry.move(controls, beats, follow, ppq, knobPositions.data(), mainKnobs.data(), secondKnobs.data());
 
     // A position the crossing left where the knob stands keeps the knob's
     // own value, so that an empty shore sounds exactly like the knobs rather

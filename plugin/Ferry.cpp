@@ -265,8 +265,9 @@ void Ferry::moveLine(const Controls& controls, double beats, bool follow, double
     {
         const double step = beats / controls.tripBeats / legs;
         const double gap = static_cast<double>(controls.position) - position;
-        position = std::abs(gap) <= step + kLanding ? controls.position
-                                         : static_cast<float>(position + (gap > 0.0 ? step : -step));
+        position = std::abs(gap) <= step + kLanding
+                       ? controls.position
+                       : static_cast<float>(position + (gap > 0.0 ? step : -step));
     }
     shownPosition = position;
 }

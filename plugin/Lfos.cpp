@@ -69,8 +69,8 @@ void apply(const Offsets& offsets, float* values, const juce::RangedAudioParamet
             continue;
         const int j = offsets.index[s];
         const auto& parameter = *params[j];
-        values[j] = knobspace::plainOf(parameter, j, knobspace::positionOf(parameter, j, values[j]) +
-                                                          offsets.amount[s]);
+        values[j] = knobspace::plainOf(parameter, j,
+                                       knobspace::positionOf(parameter, j, values[j]) + offsets.amount[s]);
     }
 }
 

@@ -118,15 +118,16 @@ TEST(Crossing, TwoShoresHalfWayMeetInKnobSpaceAndSplitTheSteps)
     Shores shores;
     shores[1] = knobShore(h, "B");
     shores[1]->values[param::cutoff] = 8000.0f;
-    shores[1]->values[param::poles] = 0.0f;   // 2 POLE against the knobs' 4 POLE
-    shores[1]->values[param::output] = 6.0f;  // THE MIXER never crosses
+    shores[1]->values[param::poles] = 0.0f;  // 2 POLE against the knobs' 4 POLE
+    shores[1]->values[param::output] = 6.0f; // THE MIXER never crosses
     shores[1]->values[param::unison] = 3.0f;
     h->putShores(shores);
     marola(h, 0.5f);
     h.block(128);
 
     const auto& p = *h->params[param::cutoff];
-    const float mean = p.convertFrom0to1(0.5f * (knob(h, param::cutoff, 1400.0f) + knob(h, param::cutoff, 8000.0f)));
+    const float mean =
+        p.convertFrom0to1(0.5f * (knob(h, param::cutoff, 1400.0f) + knob(h, param::cutoff, 8000.0f)));
     EXPECT_NEAR(h->mainValues[param::cutoff], mean, 0.5f);
     EXPECT_NEAR(h->secondValues[param::cutoff], mean, 0.5f);
     EXPECT_LT(mean, 4000.0f) << "the mean of the knob positions, not of the frequencies";
@@ -430,11 +431,11 @@ TEST(Crossing, ACrossingWithAllFourLfosNeverAllocates)
     h.set(kTideRate, 0.0f);
     for (int n = 0; n < 4; ++n)
     {
-        h.set(389 + 5 * n, 1.0f);                           // On
-        h.set(390 + 5 * n, static_cast<float>(n + 2));      // Wave
-        h.set(391 + 5 * n, static_cast<float>(n));          // Rate
+        h.set(389 + 5 * n, 1.0f);                          // On
+        h.set(390 + 5 * n, static_cast<float>(n + 2));     // Wave
+        h.set(391 + 5 * n, static_cast<float>(n));         // Rate
         h.set(392 + 5 * n, static_cast<float>(n * 7 + 1)); // Target
-        h.set(393 + 5 * n, 0.7f);                           // Depth
+        h.set(393 + 5 * n, 0.7f);                          // Depth
     }
 
     juce::MidiBuffer phrase;

@@ -92,8 +92,8 @@ TEST(Ferry, ModesFollowTheFixedListAndOtherwiseTheKind)
     {
         const bool isFixed = std::find(fixed.begin(), fixed.end(), j) != fixed.end();
         const bool real = vorl::karvelin::getParamSpec(j).kind == vorl::karvelin::kKindReal;
-        const int expected = isFixed ? vorl::marola::modeFixed
-                                     : (real ? vorl::marola::modeGlide : vorl::marola::modeSwitch);
+        const int expected =
+            isFixed ? vorl::marola::modeFixed : (real ? vorl::marola::modeGlide : vorl::marola::modeSwitch);
         EXPECT_EQ(ferry.modes[static_cast<std::size_t>(j)], expected) << j;
     }
     EXPECT_EQ(ferry.modes[410], vorl::marola::modeGlide) << "THE KARVELIN's level crosses";
@@ -193,14 +193,9 @@ TEST(Ferry, EachShoreKeepsItsEngineAsTheFerryPassesIt)
     const Case cases[] = {
         // Three shores, 0.4 to 0.6: at B the main engine changes from A to C
         // while the second engine stays on B at full weight.
-        {3, 0.0f, 'A', 'B', 0.0f},
-        {3, 0.4f, 'A', 'B', 0.8f},
-        {3, 0.5f, 'C', 'B', 1.0f},
-        {3, 0.6f, 'C', 'B', 0.8f},
-        {3, 1.0f, 'C', 'B', 0.0f},
-        {8, 0.5f, 'E', 'D', 0.5f},
-        {8, 13.0f / 14.0f, 'G', 'H', 0.5f},
-        {8, 1.0f, 'G', 'H', 1.0f},
+        {3, 0.0f, 'A', 'B', 0.0f},          {3, 0.4f, 'A', 'B', 0.8f}, {3, 0.5f, 'C', 'B', 1.0f},
+        {3, 0.6f, 'C', 'B', 0.8f},          {3, 1.0f, 'C', 'B', 0.0f}, {8, 0.5f, 'E', 'D', 0.5f},
+        {8, 13.0f / 14.0f, 'G', 'H', 0.5f}, {8, 1.0f, 'G', 'H', 1.0f},
     };
     for (const auto& c : cases)
     {
@@ -345,8 +340,10 @@ TEST(Ferry, CornersChangeAsLittleAsTheWeightsAllow)
     {
         int corner[2] = {c.before[0], c.before[1]};
         Ferry::chooseCorners(Ferry::padWeights(c.puck), corner);
-        EXPECT_EQ(corner[0], c.after[0]) << c.before[0] << c.before[1] << " at " << c.puck.x << "," << c.puck.y;
-        EXPECT_EQ(corner[1], c.after[1]) << c.before[0] << c.before[1] << " at " << c.puck.x << "," << c.puck.y;
+        EXPECT_EQ(corner[0], c.after[0])
+            << c.before[0] << c.before[1] << " at " << c.puck.x << "," << c.puck.y;
+        EXPECT_EQ(corner[1], c.after[1])
+            << c.before[0] << c.before[1] << " at " << c.puck.x << "," << c.puck.y;
     }
 
     // Through a move: the crossfade weight is the second corner's share.
