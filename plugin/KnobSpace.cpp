@@ -11,9 +11,14 @@ namespace vorl::knobspace
 
 float positionOf(const juce::RangedAudioParameter& parameter, int index, float plain) noexcept
 {
+    // A stored shore may hold anything; the range's own conversion expects
+    // a value inside it.
+    if (std::isnan(plain))
+        return 0.0f;
     if (index == karvelin::kBitsParam)
         return karvelin::toModKnob(index, plain);
-    return parameter.convertTo0to1(plain);
+    const auto& range = parameter.getNormalisableRange();
+    return parameter.convertTo0to1(std::clamp(plain, range.start, range.end));
 }
 
 float plainOf(const juce::RangedAudioParameter& parameter, int index, float position) noexcept

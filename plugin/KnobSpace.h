@@ -15,8 +15,8 @@
 namespace vorl::knobspace
 {
 
-// The 0..1 position of `plain` for table row `index`, whose parameter is
-// `parameter`.
+// The 0..1 position of `plain` (clamped to the range; not a number counts as
+// the minimum) for table row `index`, whose parameter is `parameter`.
 float positionOf(const juce::RangedAudioParameter& parameter, int index, float plain) noexcept;
 
 // The plain value at `position` (clamped to 0..1; not a number counts as 0)

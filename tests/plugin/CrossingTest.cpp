@@ -413,6 +413,58 @@ TEST(Crossing, MarolaOffLetsTheControlsStandAndDropsTheSecondEngine)
     EXPECT_FALSE(h->crossingLive);
 }
 
+// ---- Outside values ------------------------------------------------------------------
+
+TEST(Crossing, ShoresOfAnyValuesGiveEachEngineValuesInsideTheRanges)
+{
+    // Shores come from stored states: a fixed-seed loop of wild values at
+    // random places and random MAROLA settings.
+    ProcessorHost h(kRate, 128);
+    juce::Random random(0x5805e);
+    const float wild[] = {std::nanf(""), INFINITY, -INFINITY, 1.0e30f, -1.0e30f, 0.0f, 1.0f, -1.0f};
+    juce::MidiBuffer midi = cMinor();
+    for (int round = 0; round < 40; ++round)
+    {
+        Shores shores;
+        for (int i = 1; i < 8; ++i)
+        {
+            if (random.nextInt(4) == 0)
+                continue;
+            shores[static_cast<std::size_t>(i)] = knobShore(h, "S");
+            for (int m = 0; m < 60; ++m)
+                shores[static_cast<std::size_t>(i)]->values[static_cast<std::size_t>(random.nextInt(kN))] =
+                    wild[random.nextInt(8)];
+        }
+        h->putShores(shores);
+        h.set(kMarolaOn, 1.0f);
+        h.set(kMarolaPos, random.nextFloat());
+        h.set(kRoute, static_cast<float>(random.nextInt(7)));
+        h.set(kTide, random.nextBool() ? 1.0f : 0.0f);
+        h.set(383, static_cast<float>(random.nextInt(4)));
+        h.set(kCrossing, static_cast<float>(random.nextInt(9)));
+        h.set(kPad, random.nextBool() ? 1.0f : 0.0f);
+        h.set(kPadX, random.nextFloat());
+        h.set(kPadY, random.nextFloat());
+        for (int b = 0; b < 3; ++b)
+        {
+            const auto& out = h.block(128, midi);
+            ASSERT_TRUE(measure(out).finite) << round;
+        }
+        for (int j = 0; j < kN; ++j)
+        {
+            const auto& spec = vorl::karvelin::getParamSpec(j);
+            for (const float v :
+                 {h->mainValues[static_cast<std::size_t>(j)], h->secondValues[static_cast<std::size_t>(j)]})
+            {
+                ASSERT_GE(v, spec.min) << round << " " << j;
+                ASSERT_LE(v, spec.max) << round << " " << j;
+            }
+        }
+        EXPECT_GE(h->ferry.shownPosition, 0.0f);
+        EXPECT_LE(h->ferry.shownPosition, 1.0f);
+    }
+}
+
 // ---- No allocation ----------------------------------------------------------------
 
 TEST(Crossing, ACrossingWithAllFourLfosNeverAllocates)
