@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vorl::karvelin::chain
 {
@@ -29,6 +30,8 @@ namespace
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kFadeSeconds = 0.02;
 constexpr float kDcPole = 0.9995f;
+constexpr float kMaxOwnLevel = 1.25f; // top of KARVELIN LEVEL
+constexpr float kMaxOutputDb = 12.0f; // top of OUT
 
 constexpr int kLeft = 0;
 constexpr int kRight = 1;
@@ -152,7 +155,8 @@ void heat(Engine& e, const Block& b) noexcept
 {
     const bool heatOn = b.on(param::heatOn);
     const float amount = b.get(param::heat);
-    const float target = heatOn ? amount : 0.0f;
+    // The glide keeps its target: one that is not a number reads as none.
+    const float target = heatOn ? clampOrLow(amount, 0.0f, 1.0f) : 0.0f;
     if (!((heatOn && amount > 0.0f) || e.heatAmount > 0.001f))
         return;
 
@@ -249,7 +253,9 @@ void taps(Engine& e, const Block& b, double bpm) noexcept
 
 void ownLevel(Engine& e, const Block& b) noexcept
 {
-    const float target = b.on(param::karvelinOn) ? b.get(param::karvelinLevel) : 0.0f;
+    // A level that is not a number reads as silence; the smoother must never
+    // take it, or it would keep it for good.
+    const float target = b.on(param::karvelinOn) ? clampOrLow(b.get(param::karvelinLevel), 0.0f, kMaxOwnLevel) : 0.0f;
     if (e.ownLevel < 0.0f)
         e.ownLevel = target;
 
@@ -284,13 +290,13 @@ void toFilter(Engine& e, const Block& b) noexcept
 
     const float drive = std::clamp(b.get(param::filterDrive), 0.0f, 1.0f);
     const float resonance = std::clamp(b.get(param::resonance), 0.0f, 1.0f);
-    const bool fourPole = b.choice(param::poles) == 1;
+    const bool fourPole = fourPoles(b.get(param::poles));
     const float driveGain = 1.0f + 5.0f * drive * drive;
     const float inGain = 0.55f * driveGain;
     const float outGain =
         (fourPole ? 1.0f + 0.9f * resonance : 1.0f) * 1.38f / (0.45f * std::sqrt(driveGain) + 0.55f);
 
-    const float target = std::log2(std::max(b.get(param::cutoff), 20.0f));
+    const float target = std::log2(clampOrLow(b.get(param::cutoff), 20.0f, std::numeric_limits<float>::max()));
     if (e.toFilterCutoff < 0.0f)
         e.toFilterCutoff = target;
     e.toFilterCutoff += (target - e.toFilterCutoff) * std::min(static_cast<float>(b.count) / 256.0f, 1.0f);
@@ -387,9 +393,12 @@ void space(Engine& e, const Block& b) noexcept
 
 void master(Engine& e, const Block& b) noexcept
 {
+    // Both smoothers keep whatever target they are given, so neither may be
+    // handed one that is not finite: NaN reads as the low end, and OUT
+    // stops at the top of its range.
     const float output = b.get(param::output);
-    const float targetGain = output > -100.0f ? std::pow(10.0f, output / 20.0f) : 0.0f;
-    const float width = std::clamp(b.get(param::width), 0.0f, 2.0f);
+    const float targetGain = output > -100.0f ? std::pow(10.0f, std::min(output, kMaxOutputDb) / 20.0f) : 0.0f;
+    const float width = clampOrLow(b.get(param::width), 0.0f, 2.0f);
     if (e.widthNow < 0.0f)
         e.widthNow = width;
     const auto widthStep = static_cast<float>(2.0 / (0.015 * b.sampleRate));

@@ -3,6 +3,7 @@
 #include "engines/freskavi/Wavetables.h"
 #include "engines/karvelin/KnobMaps.h"
 #include "engines/karvelin/ModTables.h"
+#include "engines/karvelin/ParamIndex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +50,7 @@ void Engine::prepare(double rate, int maximumBlockSize)
     waveTables = &freskavi::tables();
     movable();
     toKnob(0, 0.0f); // the knob maps' ranges
+    wheelCutFloor = toKnob(param::cutoff, 60.0f);
     scaleSets();
     HalfBand::coeffs();
 

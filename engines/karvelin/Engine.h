@@ -235,6 +235,10 @@ public:
     const ValueArray* values = nullptr;
     float lastNote = 60.0f;
 
+    // The knob position of a CUTOFF of 60 Hz: the wheel may pull CUTOFF down
+    // that far and no further. Set by prepare.
+    float wheelCutFloor = 0.0f;
+
     Lane lanes[kNumLanes];
     double beat = 0.0;
     double blockBeat = -1.0;

@@ -157,9 +157,6 @@ private:
 void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& output, const juce::MidiBuffer& midi,
                      const Transport& transport) noexcept
 {
-    // The wheel may pull CUTOFF down to 60 Hz and no further.
-    static const float wheelCutFloor = toKnob(param::cutoff, 60.0f);
-
     values = &valueArray;
     output.clear();
     const int n = output.getNumSamples();

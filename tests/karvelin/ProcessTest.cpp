@@ -408,6 +408,50 @@ TEST_F(Process, EnvelopeThreeMovesOnlyWhenOnAndAimed)
 
 // ---- Output -----------------------------------------------------------------
 
+// POLES picks the same filter for the voices and for the winds routed TO
+// FILTER, whatever it is given: truncated, 1 is the ladder and anything else
+// the 2-pole filter.
+TEST(ProcessPoles, VoicesAndWindsReadPolesTheSameWay)
+{
+    constexpr int kLength = 4096;
+    const auto render = [](float poles, bool winds)
+    {
+        KarvelinDriver d;
+        d.set(param::poles, poles);
+        d.set(param::resonance, 0.8f);
+        if (winds)
+        {
+            d.set(kFirstToFilter, 1.0f);
+            d.windToFilter.setSize(2, kLength);
+            for (int i = 0; i < kLength; ++i)
+                for (int c = 0; c < 2; ++c)
+                    d.windToFilter.setSample(c, i, 0.4f * static_cast<float>((i % 109) - 54) / 54.0f);
+        }
+        else
+        {
+            d.noteOn(48, 100);
+        }
+        const auto& out = d.render(kLength);
+        return std::vector<float>(out.getReadPointer(0), out.getReadPointer(0) + kLength);
+    };
+
+    const struct
+    {
+        float poles;
+        bool ladder;
+    } cases[] = {{-0.5f, false}, {0.99f, false}, {1.0f, true},  {1.5f, true},
+                 {1.99f, true},  {2.0f, false},  {7.0f, false}, {std::nanf(""), false}};
+    for (const bool winds : {false, true})
+    {
+        SCOPED_TRACE(winds ? "winds TO FILTER" : "voice");
+        const auto ladder = render(1.0f, winds);
+        const auto twoPole = render(0.0f, winds);
+        ASSERT_NE(ladder, twoPole);
+        for (const auto& c : cases)
+            EXPECT_EQ(render(c.poles, winds), c.ladder ? ladder : twoPole) << c.poles;
+    }
+}
+
 TEST_F(Process, MonoBufferCarriesTheMidOfTheStereoOutput)
 {
     KarvelinDriver stereo, mono;
