@@ -115,6 +115,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args.add(juce::String::fromUTF8(argv[i]));
 
+    // Flush-to-zero for the whole run, as the processor sets it for every
+    // audio block.
+    const juce::ScopedNoDenormals noDenormals;
+
     Options o;
     if (const auto problem = parse(args, o))
         return usage(*problem);

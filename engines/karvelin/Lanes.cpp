@@ -341,7 +341,7 @@ void stepLanes(Engine& engine, const Engine::ValueArray& values, double position
     }
 }
 
-void modulateLanes(const Engine& engine, const Engine::ValueArray& values, ModFrame& frame) noexcept
+void modulateLanes(const Engine& engine, const Engine::ValueArray& values, ModFrame& frame, bool snapPitches) noexcept
 {
     if (value(values, kSeq) <= 0.5f)
         return;
@@ -362,6 +362,8 @@ void modulateLanes(const Engine& engine, const Engine::ValueArray& values, ModFr
     for (int n = 0; n < Engine::kNumLanes; ++n)
         applyModSource(frame, engine.lanes[n].smooth, amount[n], destOf(values, n));
 
+    if (!snapPitches)
+        return;
     const int scale = intValue(values, kScale);
     for (auto& p : frame.pitch)
         p = quantise(p, scale);

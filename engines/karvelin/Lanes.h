@@ -114,7 +114,9 @@ void advanceLanes(Engine& engine, const Engine::ValueArray& values, const Transp
 void stepLanes(Engine& engine, const Engine::ValueArray& values, double position, int beatsPerBar) noexcept;
 
 // The lanes' outputs into the frame, lane onto lane amounts first, then the
-// pitch offsets snapped to SCALE. Does nothing while SEQ is off.
-void modulateLanes(const Engine& engine, const Engine::ValueArray& values, ModFrame& frame) noexcept;
+// pitch offsets snapped to SCALE (left out with `snapPitches` false, when no
+// voice will play them). Does nothing while SEQ is off.
+void modulateLanes(const Engine& engine, const Engine::ValueArray& values, ModFrame& frame,
+                   bool snapPitches = true) noexcept;
 
 } // namespace vorl::karvelin
