@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace
@@ -673,6 +674,96 @@ TEST(Render, MidiFileKeepsItsTempoMap)
 
     const auto missing = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("no-such.mid");
     EXPECT_TRUE(vorl::test::readMidiFile(missing, 48000.0, midi).has_value());
+}
+
+// A type 0 file: 96 ticks a quarter note, tempo 120 BPM, then the track's
+// events (delta time, bytes) as given.
+std::vector<juce::uint8> smf(std::initializer_list<juce::uint8> track, juce::uint8 divisionLow = 96)
+{
+    std::vector<juce::uint8> body{0x00, 0xff, 0x51, 0x03, 0x07, 0xa1, 0x20}; // 500000 us a beat
+    body.insert(body.end(), track);
+    body.insert(body.end(), {0x00, 0xff, 0x2f, 0x00});
+    std::vector<juce::uint8> file{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, divisionLow, 'M', 'T', 'r', 'k'};
+    const auto n = static_cast<std::uint32_t>(body.size());
+    for (int shift : {24, 16, 8, 0})
+        file.push_back(static_cast<juce::uint8>(n >> shift));
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+TEST(Render, EventsAtTheSameTimeKeepTheFilesOrder)
+{
+    // A zero-length note, then a note that rests before its note-on.
+    const auto file = smf({0x60, 0x90, 60, 100, 0x00, 0x80, 60, 0, 0x60, 0x80, 64, 0, 0x00, 0x90, 64, 90});
+    juce::MidiBuffer midi;
+    ASSERT_FALSE(vorl::test::readMidiData(file.data(), file.size(), 48000.0, midi).has_value());
+
+    std::vector<std::pair<int, int>> seen; // position, status
+    for (const auto m : midi)
+        seen.emplace_back(m.samplePosition, m.data[0]);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{24000, 0x90}, {24000, 0x80}, {48000, 0x80}, {48000, 0x90}}));
+
+    // So the zero-length note does not sound on.
+    KarvelinDriver d;
+    vorl::test::renderMidi(d, midi, 36000, 512);
+    EXPECT_EQ(gatedVoices(*d), 0);
+}
+
+TEST(Render, TimeDivisionZeroIsRefused)
+{
+    juce::MidiBuffer midi;
+    const auto file = smf({0x00, 0x90, 60, 100}, 0);
+    EXPECT_TRUE(vorl::test::readMidiData(file.data(), file.size(), 48000.0, midi).has_value());
+}
+
+// Damaged files: every mutation reads, or is refused, without reading
+// outside the data.
+TEST(Render, DamagedMidiFilesAreReadSafely)
+{
+    const auto good = smf({0x00, 0x90, 60, 100, 0x60, 60, 0, 0x00, 0xc0, 5, 0x10, 0xf0, 0x02, 0x01, 0xf7, 0x60,
+                           0xff, 0x51, 0x03, 0x0f, 0x42, 0x40, 0x00, 0xe0, 0x00, 0x40});
+    juce::Random random(1313);
+    juce::MidiBuffer midi;
+    vorl::test::TempoMap tempo;
+    for (int round = 0; round < 4000; ++round)
+    {
+        std::vector<juce::uint8> bytes = good;
+        for (int k = 0, n = 1 + random.nextInt(4); k < n; ++k)
+            bytes[static_cast<std::size_t>(random.nextInt(static_cast<int>(bytes.size())))] =
+                static_cast<juce::uint8>(random.nextInt(256));
+        bytes.resize(static_cast<std::size_t>(random.nextInt(static_cast<int>(bytes.size()) + 1)));
+        const auto problem = vorl::test::readMidiData(bytes.data(), bytes.size(), 48000.0, midi, &tempo);
+        if (problem)
+            continue;
+        for (const auto m : midi)
+            ASSERT_TRUE(m.samplePosition >= 0 && m.numBytes >= 2 && m.numBytes <= 3);
+        for (const auto& g : tempo.segments)
+            ASSERT_TRUE(std::isfinite(g.seconds) && std::isfinite(g.ppq) && g.bpm > 0.0);
+    }
+}
+
+// --host plays the file's tempo map as the transport: the position the
+// engine is given follows the map through a tempo change.
+TEST(Render, HostedRenderFollowsTheTempoMap)
+{
+    // 120 BPM, then 60 BPM from beat 1 (0.5 s).
+    const auto file = smf({0x60, 0xff, 0x51, 0x03, 0x0f, 0x42, 0x40, 0x60, 0x90, 60, 100});
+    juce::MidiBuffer midi;
+    vorl::test::TempoMap tempo;
+    ASSERT_FALSE(vorl::test::readMidiData(file.data(), file.size(), 48000.0, midi, &tempo).has_value());
+    EXPECT_DOUBLE_EQ(tempo.bpmAt(0.25), 120.0);
+    EXPECT_DOUBLE_EQ(tempo.ppqAt(0.25), 0.5);
+    EXPECT_DOUBLE_EQ(tempo.bpmAt(1.5), 60.0);
+    EXPECT_DOUBLE_EQ(tempo.ppqAt(1.5), 2.0);
+
+    KarvelinDriver d;
+    d.set(kSeq, 1.0f);
+    vorl::test::renderMidi(d, midi, 72000, 64, nullptr, &tempo); // 1.5 s
+    EXPECT_TRUE(d.host.hosted && d.host.playing);
+    EXPECT_EQ(d.host.bpm, 60.0);
+    EXPECT_NEAR(d.host.ppq, 2.0, 1e-9);
+    EXPECT_TRUE(d->lanesRunning);
+    EXPECT_NEAR(d->blockBeat, tempo.ppqAt((72000 - 16) / 48000.0), 1e-9);
 }
 
 } // namespace
