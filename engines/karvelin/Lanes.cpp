@@ -162,6 +162,13 @@ std::int32_t Engine::lanePosition(std::int32_t direction, std::int64_t stepCount
 void ModFrame::start(const float* base) noexcept
 {
     std::copy(base, base + kNumParams, knob);
+    restart(base, {});
+}
+
+void ModFrame::restart(const float* base, const std::vector<int>& moved) noexcept
+{
+    for (int i : moved)
+        knob[i] = base[i];
     std::fill(std::begin(pitch), std::end(pitch), 0.0f);
     amp = 1.0f;
     pan = 0.0f;

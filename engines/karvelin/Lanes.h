@@ -17,6 +17,7 @@
 #include "engines/karvelin/Params.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vorl::karvelin
 {
@@ -97,6 +98,9 @@ struct ModFrame
 
     // Knob positions from `base`, no pitch offset, unity amp, centre pan.
     void start(const float* base) noexcept;
+    // The same for a frame started from `base` before, in which only the
+    // positions in `moved` can have changed since.
+    void restart(const float* base, const std::vector<int>& moved) noexcept;
 };
 
 // Adds a source x (0..1) with amount a (-1..1) to destination row `row`

@@ -234,7 +234,16 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
 
         advanceLanes(*this, valueArray, transport, o, len);
 
-        frame.start(base);
+        // Modulation writes only movable positions, so after the chunk's
+        // first block only those need setting back.
+        if (o == 0)
+        {
+            frame.start(base);
+        }
+        else
+        {
+            frame.restart(base, movableList);
+        }
         // Pitches only matter to voices; an idle engine has none until a note.
         const bool anyActive = std::any_of(std::begin(voices), std::end(voices), [](const Voice& v) { return v.active; });
         modulateLanes(*this, valueArray, frame, !idleSkip || anyActive);
