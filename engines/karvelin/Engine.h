@@ -216,10 +216,10 @@ public:
     // The level under which THE KARVELIN counts as silent: 1e-7, about -140 dB.
     static constexpr float kSilence = 1.0e-7f;
 
-    // True when a control block of `count` samples at `blockOffset` can be
-    // skipped: no voice is active, the winds' buffers bring nothing of
-    // kSilence or more, and every memory of the decimators and of the chain's
-    // sections that run is below kSilence.
+    // With no voice active (the caller has looked), true when a control
+    // block of `count` samples at `blockOffset` can be skipped: the winds'
+    // buffers bring nothing of kSilence or more, and every memory of the
+    // decimators and of the chain's sections that run is below kSilence.
     bool silentBlock(const ValueArray& blockValues, int count) const noexcept;
     // Clears what the decimators and the chain still hold below kSilence, as
     // reset does, so the first block that sounds again starts from there.
@@ -286,6 +286,7 @@ public:
         float plain = 0.0f; // fromModKnob of base
     };
     KnobMemo knobMemo[kNumParams];
+    float knobBase[kNumParams]{}; // the chunk's knob positions, from knobMemo
     // The same for the master gain of OUT.
     std::uint32_t outputGainBits = 0;
     bool outputGainKnown = false;

@@ -193,7 +193,7 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
 
     const double bpm = transport.bpm > 1.0 ? transport.bpm : 120.0;
 
-    float base[kNumParams] = {};
+    float* const base = knobBase; // zero outside the movable list
     const std::vector<int>& movableList = movable();
     for (int i : movableList)
     {
@@ -265,7 +265,7 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
         }
 
         blockOffset = o;
-        if (idleSkip && silentBlock(blockValues, len))
+        if (idleSkip && !anyActive && silentBlock(blockValues, len))
         {
             if (!idle)
                 enterIdle();
@@ -414,9 +414,6 @@ bool Engine::silentBlock(const ValueArray& blockValues, int count) const noexcep
     const auto get = [&](int index) { return blockValues[static_cast<std::size_t>(index)]; };
     const auto on = [&](int index) { return get(index) > 0.5f; };
 
-    // The cheap tests first: while a voice sounds nothing else is asked.
-    if (std::any_of(std::begin(voices), std::end(voices), [](const Voice& v) { return v.active; }))
-        return false;
     if (!quiet(windMain, blockOffset, count) || !quiet(windToFilter, blockOffset, count))
         return false;
     // Idle since the last block: every memory was cleared then and nothing
