@@ -147,7 +147,8 @@ int main(int argc, char** argv)
         driver.set(index, v);
 
     juce::AudioBuffer<float> audio;
-    const auto stats = vorl::test::renderMidi(driver, midi, total, o.chunk, &audio, o.host ? &tempo : nullptr);
+    const auto stats =
+        vorl::test::renderMidi(driver, midi, total, o.chunk, &audio, o.host ? &tempo : nullptr);
 
     if (!vorl::tools::writeWav(o.out, audio, o.rate))
     {

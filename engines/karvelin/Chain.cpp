@@ -267,7 +267,8 @@ void ownLevel(Engine& e, const Block& b) noexcept
 {
     // A level that is not a number reads as silence; the smoother must never
     // take it, or it would keep it for good.
-    const float target = b.on(param::karvelinOn) ? clampOrLow(b.get(param::karvelinLevel), 0.0f, kMaxOwnLevel) : 0.0f;
+    const float target =
+        b.on(param::karvelinOn) ? clampOrLow(b.get(param::karvelinLevel), 0.0f, kMaxOwnLevel) : 0.0f;
     if (e.ownLevel < 0.0f)
         e.ownLevel = target;
 
@@ -308,7 +309,8 @@ void toFilter(Engine& e, const Block& b) noexcept
     const float outGain =
         (fourPole ? 1.0f + 0.9f * resonance : 1.0f) * 1.38f / (0.45f * std::sqrt(driveGain) + 0.55f);
 
-    const float target = std::log2(clampOrLow(b.get(param::cutoff), 20.0f, std::numeric_limits<float>::max()));
+    const float target =
+        std::log2(clampOrLow(b.get(param::cutoff), 20.0f, std::numeric_limits<float>::max()));
     if (e.toFilterCutoff < 0.0f)
         e.toFilterCutoff = target;
     e.toFilterCutoff += (target - e.toFilterCutoff) * std::min(static_cast<float>(b.count) / 256.0f, 1.0f);
@@ -517,14 +519,16 @@ void idle(Engine& e, const Block& b, double bpm) noexcept
 
     if (e.windToFilter[kLeft] != nullptr && e.windToFilter[kRight] != nullptr)
     {
-        const float target = std::log2(clampOrLow(b.get(param::cutoff), 20.0f, std::numeric_limits<float>::max()));
+        const float target =
+            std::log2(clampOrLow(b.get(param::cutoff), 20.0f, std::numeric_limits<float>::max()));
         if (e.toFilterCutoff < 0.0f)
             e.toFilterCutoff = target;
         e.toFilterCutoff += (target - e.toFilterCutoff) * std::min(static_cast<float>(count) / 256.0f, 1.0f);
     }
 
     // ECHO and SPACE hold nothing; only their fades move.
-    for (const auto& [on, fade] : {std::pair{b.on(param::echoOn), &e.echoFade}, std::pair{b.on(param::spaceOn), &e.spaceFade}})
+    for (const auto& [on, fade] :
+         {std::pair{b.on(param::echoOn), &e.echoFade}, std::pair{b.on(param::spaceOn), &e.spaceFade}})
     {
         settleFade(*fade, on);
         if (on ? *fade < 1.0f : *fade > 0.0f)

@@ -348,7 +348,8 @@ void stepLanes(Engine& engine, const Engine::ValueArray& values, double position
     }
 }
 
-void modulateLanes(const Engine& engine, const Engine::ValueArray& values, ModFrame& frame, bool snapPitches) noexcept
+void modulateLanes(const Engine& engine, const Engine::ValueArray& values, ModFrame& frame,
+                   bool snapPitches) noexcept
 {
     if (value(values, kSeq) <= 0.5f)
         return;

@@ -245,7 +245,8 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
             frame.restart(base, movableList);
         }
         // Pitches only matter to voices; an idle engine has none until a note.
-        const bool anyActive = std::any_of(std::begin(voices), std::end(voices), [](const Voice& v) { return v.active; });
+        const bool anyActive =
+            std::any_of(std::begin(voices), std::end(voices), [](const Voice& v) { return v.active; });
         modulateLanes(*this, valueArray, frame, !idleSkip || anyActive);
 
         // The wheel comes after the lanes' scale, so its pitch bends freely.
@@ -258,8 +259,9 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
             const KnobMemo& memo = knobMemo[i];
             const float knob = frame.knob[i];
             blockValues[static_cast<std::size_t>(i)] =
-                std::bit_cast<std::uint32_t>(knob) == std::bit_cast<std::uint32_t>(memo.base) ? memo.plain
-                                                                                              : fromModKnob(i, knob);
+                std::bit_cast<std::uint32_t>(knob) == std::bit_cast<std::uint32_t>(memo.base)
+                    ? memo.plain
+                    : fromModKnob(i, knob);
             if (i >= kFirstWindParam && i <= kLastWindParam)
                 windMod[i] = knob - base[i];
         }
@@ -390,8 +392,7 @@ bool quiet(float x) noexcept
     return std::abs(x) < Engine::kSilence;
 }
 
-template <std::size_t N>
-bool quiet(const float (&memories)[N]) noexcept
+template <std::size_t N> bool quiet(const float (&memories)[N]) noexcept
 {
     return std::all_of(std::begin(memories), std::end(memories), [](float x) { return quiet(x); });
 }

@@ -683,7 +683,8 @@ TEST_F(ChainTest, ANonFiniteValueForOneBlockDoesNotLatch)
         for (int b = 0; b < kBlocks; ++b)
         {
             const int o = b * Engine::kBlock;
-            v[static_cast<std::size_t>(c.index)] = bad && b == 100 ? c.bad : values[static_cast<std::size_t>(c.index)];
+            v[static_cast<std::size_t>(c.index)] =
+                bad && b == 100 ? c.bad : values[static_cast<std::size_t>(c.index)];
             e->blockOffset = o;
             e->effects(v, l.data() + o, r.data() + o, Engine::kBlock, 120.0);
             if (b >= 3000)

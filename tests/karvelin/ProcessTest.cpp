@@ -683,7 +683,8 @@ std::vector<juce::uint8> smf(std::initializer_list<juce::uint8> track, juce::uin
     std::vector<juce::uint8> body{0x00, 0xff, 0x51, 0x03, 0x07, 0xa1, 0x20}; // 500000 us a beat
     body.insert(body.end(), track);
     body.insert(body.end(), {0x00, 0xff, 0x2f, 0x00});
-    std::vector<juce::uint8> file{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, divisionLow, 'M', 'T', 'r', 'k'};
+    std::vector<juce::uint8> file{'M', 'T', 'h', 'd', 0,           0,   0,   6,   0,
+                                  0,   0,   1,   0,   divisionLow, 'M', 'T', 'r', 'k'};
     const auto n = static_cast<std::uint32_t>(body.size());
     for (int shift : {24, 16, 8, 0})
         file.push_back(static_cast<juce::uint8>(n >> shift));
@@ -701,7 +702,8 @@ TEST(Render, EventsAtTheSameTimeKeepTheFilesOrder)
     std::vector<std::pair<int, int>> seen; // position, status
     for (const auto m : midi)
         seen.emplace_back(m.samplePosition, m.data[0]);
-    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{24000, 0x90}, {24000, 0x80}, {48000, 0x80}, {48000, 0x90}}));
+    EXPECT_EQ(seen,
+              (std::vector<std::pair<int, int>>{{24000, 0x90}, {24000, 0x80}, {48000, 0x80}, {48000, 0x90}}));
 
     // So the zero-length note does not sound on.
     KarvelinDriver d;
@@ -720,8 +722,8 @@ TEST(Render, TimeDivisionZeroIsRefused)
 // outside the data.
 TEST(Render, DamagedMidiFilesAreReadSafely)
 {
-    const auto good = smf({0x00, 0x90, 60, 100, 0x60, 60, 0, 0x00, 0xc0, 5, 0x10, 0xf0, 0x02, 0x01, 0xf7, 0x60,
-                           0xff, 0x51, 0x03, 0x0f, 0x42, 0x40, 0x00, 0xe0, 0x00, 0x40});
+    const auto good = smf({0x00, 0x90, 60,   100,  0x60, 60,   0,    0x00, 0xc0, 5,    0x10, 0xf0, 0x02,
+                           0x01, 0xf7, 0x60, 0xff, 0x51, 0x03, 0x0f, 0x42, 0x40, 0x00, 0xe0, 0x00, 0x40});
     juce::Random random(1313);
     juce::MidiBuffer midi;
     vorl::test::TempoMap tempo;

@@ -240,8 +240,10 @@ inline std::optional<juce::String> readMidiData(const void* data, std::size_t si
     }
 
     // Stable, so that events at the same tick keep the file's order.
-    std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.tick < b.tick; });
-    std::stable_sort(tempos.begin(), tempos.end(), [](const auto& a, const auto& b) { return a.tick < b.tick; });
+    std::stable_sort(events.begin(), events.end(),
+                     [](const auto& a, const auto& b) { return a.tick < b.tick; });
+    std::stable_sort(tempos.begin(), tempos.end(),
+                     [](const auto& a, const auto& b) { return a.tick < b.tick; });
 
     // The tempo map in seconds; SMPTE time runs on the clock alone.
     struct Point
@@ -253,8 +255,9 @@ inline std::optional<juce::String> readMidiData(const void* data, std::size_t si
     for (const auto& change : tempos)
     {
         const Point& last = points.back();
-        const double seconds = division > 0 ? last.seconds + (change.tick - last.tick) / division * 60.0 / last.bpm
-                                            : change.tick / ticksPerSecond;
+        const double seconds = division > 0
+                                   ? last.seconds + (change.tick - last.tick) / division * 60.0 / last.bpm
+                                   : change.tick / ticksPerSecond;
         points.push_back({change.tick, seconds, change.bpm});
         const double ppq = map.ppqAt(seconds);
         if (map.segments.back().seconds == seconds)
@@ -284,8 +287,8 @@ inline std::optional<juce::String> readMidiData(const void* data, std::size_t si
 }
 
 // The same from a file.
-inline std::optional<juce::String> readMidiFile(const juce::File& file, double sampleRate, juce::MidiBuffer& midi,
-                                                TempoMap* tempo = nullptr)
+inline std::optional<juce::String> readMidiFile(const juce::File& file, double sampleRate,
+                                                juce::MidiBuffer& midi, TempoMap* tempo = nullptr)
 {
     juce::FileInputStream stream(file);
     if (!stream.openedOk())
@@ -344,8 +347,9 @@ struct RenderStats
 // given (resized to two channels by the length), else is only measured.
 // With `tempo`, the driver plays as a host would: the transport's tempo and
 // position at each block's start come from the map, and the host plays.
-inline RenderStats renderMidi(KarvelinDriver& driver, const juce::MidiBuffer& midi, int totalSamples, int block,
-                              juce::AudioBuffer<float>* keep = nullptr, const TempoMap* tempo = nullptr)
+inline RenderStats renderMidi(KarvelinDriver& driver, const juce::MidiBuffer& midi, int totalSamples,
+                              int block, juce::AudioBuffer<float>* keep = nullptr,
+                              const TempoMap* tempo = nullptr)
 {
     block = std::max(block, 1);
     if (keep != nullptr)
