@@ -20,7 +20,7 @@ APT_PACKAGES := \
 
 STANDALONE := $(BUILD_DIR)/plugin/Karvelin_artefacts/$(BUILD_TYPE)/Standalone/VORL GRAVELOOM
 
-.PHONY: run test install sanitize build configure deps fonts bench clean
+.PHONY: run test install sanitize tsan build configure deps fonts bench clean
 
 run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
@@ -52,6 +52,26 @@ sanitize: deps fonts
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS)
+
+# The tests that run threads again under ThreadSanitizer, in a build of its
+# own (the engines and tests, JUCE included, so its atomics are seen). A test
+# that runs threads carries "Thread" in its name, which is how it is picked.
+TSAN_DIR   ?= build-tsan
+TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer
+TSAN_TESTS ?= *Thread*
+
+tsan: deps
+	@if [ ! -f $(TSAN_DIR)/build.ninja ]; then \
+		cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+			-DKARVELIN_BUILD_PLUGIN=OFF -DKARVELIN_BUILD_BENCHMARKS=OFF \
+			-DCMAKE_C_FLAGS="$(TSAN_FLAGS)" -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" \
+			-DCMAKE_EXE_LINKER_FLAGS="$(TSAN_FLAGS)"; \
+	fi
+	cmake --build $(TSAN_DIR) -j $(JOBS)
+	@for t in $(TSAN_DIR)/tests/*_tests; do \
+		echo "$$t --gtest_filter='$(TSAN_TESTS)'"; \
+		TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$$t" --gtest_filter='$(TSAN_TESTS)' || exit 1; \
+	done
 
 bench: build
 	$(BUILD_DIR)/bench/karvelin_bench

@@ -6,6 +6,7 @@
 #include "engines/karvelin/HalfBand.h"
 
 #include <benchmark/benchmark.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
 #include <vector>
@@ -15,6 +16,7 @@ namespace
 
 void halfBandPerOutputSample(benchmark::State& state)
 {
+    const juce::ScopedNoDenormals noDenormals; // as the processor runs the engines
     constexpr int outputs = 16;
     std::vector<float> over(2 * outputs);
     for (int i = 0; i < 2 * outputs; ++i)

@@ -113,6 +113,7 @@ void report(benchmark::State& state, const Costs& costs)
 template <typename Effect>
 void runEffect(benchmark::State& state, Effect& effect, const typename Effect::Params& params)
 {
+    const juce::ScopedNoDenormals noDenormals; // as the processor runs the engines
     NoiseBuffer& b = buffer();
     auto pass = [&]
     {
@@ -135,6 +136,7 @@ void runEffect(benchmark::State& state, Effect& effect, const typename Effect::P
 
 void juceReverb(benchmark::State& state)
 {
+    const juce::ScopedNoDenormals noDenormals;
     JuceReference measured, reference;
     Costs costs {};
     for (auto _ : state)

@@ -3,8 +3,8 @@
 // it rendered.
 //
 //     karvelin-render --out FILE.wav [--engine karvelin|winds|both]
-//                     [--midi FILE.mid] [--seconds S] [--rate R] [--chunk N]
-//                     [--set id=value ...]
+//                     [--midi FILE.mid] [--host] [--seconds S] [--rate R]
+//                     [--chunk N] [--set id=value ...]
 //
 // Without --midi it plays a C minor chord held for half the time. Values start
 // at the defaults; --set changes one by its parameter id (a number, or a
@@ -13,9 +13,11 @@
 // 227 wind values (NORTE on, its own ECHO and SPACE off as the processor
 // keeps them), with --engine both the two engines as the processor joins
 // them, NORTE switched on among the 619 values (which carry the winds' ids).
-// Exit code 0 on success, 2 for a bad argument, 1 when the output cannot be
-// written. A developer tool: it renders through the same drivers as the
-// engine tests.
+// --host plays the file's tempo map as a host's transport. --seconds
+// (0.01..600), --rate (a whole number of Hz, 8000..384000) and --chunk
+// (1..8192) outside their limits are refused. Exit code 0 on success, 2 for a
+// bad argument or MIDI file, 1 when the output cannot be written.
+// A developer tool: it renders through the same drivers as the engine tests.
 
 #include "tests/support/BothEnginesDriver.h"
 #include "tests/support/KarvelinRender.h"
@@ -47,6 +49,7 @@ struct Options
     double seconds = 4.0;
     double rate = 48000.0;
     int chunk = 64;
+    bool host = false;
     juce::StringArray sets; // id=value, resolved once the engine is known
     std::vector<std::pair<int, float>> values;
 };
@@ -55,19 +58,20 @@ int usage(const juce::String& problem)
 {
     std::fprintf(stderr, "karvelin-render: %s\n", problem.toRawUTF8());
     std::fprintf(stderr, "usage: karvelin-render --out FILE.wav [--engine karvelin|winds|both] [--midi FILE.mid] "
-                         "[--seconds S] [--rate R] [--chunk N] [--set id=value ...]\n");
+                         "[--host] [--seconds S] [--rate R] [--chunk N] [--set id=value ...]\n");
     return 2;
 }
 
-std::optional<double> number(const juce::String& text, double lo, double hi)
+// A number within lo..hi (a whole one when `whole`), or nothing.
+std::optional<double> number(const juce::String& text, double lo, double hi, bool whole = false)
 {
     const juce::String t = text.trim();
     if (t.isEmpty() || !t.containsOnly("0123456789.-+eE"))
         return std::nullopt;
     const double v = t.getDoubleValue();
-    if (!std::isfinite(v))
+    if (!std::isfinite(v) || v < lo || v > hi || (whole && v != std::floor(v)))
         return std::nullopt;
-    return juce::jlimit(lo, hi, v);
+    return v;
 }
 
 // Returns an error text, or nothing when the options are complete.
@@ -76,6 +80,11 @@ std::optional<juce::String> parse(const juce::StringArray& args, Options& o)
     for (int i = 0; i < args.size(); ++i)
     {
         const juce::String& key = args[i];
+        if (key == "--host")
+        {
+            o.host = true;
+            continue;
+        }
         if (i + 1 >= args.size())
             return "missing value after " + key;
         const juce::String& arg = args[++i];
@@ -88,21 +97,22 @@ std::optional<juce::String> parse(const juce::StringArray& args, Options& o)
         {
             const auto v = number(arg, 0.01, 600.0);
             if (!v)
-                return "--seconds needs a number, not " + arg;
+                return "--seconds needs a number from 0.01 to 600, not " + arg;
             o.seconds = *v;
         }
         else if (key == "--rate")
         {
-            const auto v = number(arg, 8000.0, 384000.0);
+            // A WAV header holds a whole number of samples per second.
+            const auto v = number(arg, 8000.0, 384000.0, true);
             if (!v)
-                return "--rate needs a number, not " + arg;
+                return "--rate needs a whole number of Hz from 8000 to 384000, not " + arg;
             o.rate = *v;
         }
         else if (key == "--chunk")
         {
-            const auto v = number(arg, 1.0, 8192.0);
+            const auto v = number(arg, 1.0, 8192.0, true);
             if (!v)
-                return "--chunk needs a number, not " + arg;
+                return "--chunk needs a whole number from 1 to 8192, not " + arg;
             o.chunk = static_cast<int>(*v);
         }
         else if (key == "--engine")
@@ -146,11 +156,11 @@ std::optional<juce::String> parse(const juce::StringArray& args, Options& o)
 // Renders the whole phrase through the driver, values applied first.
 template <typename Driver>
 vorl::test::RenderStats play(Driver& driver, const Options& o, const juce::MidiBuffer& midi, int total,
-                             juce::AudioBuffer<float>& audio)
+                             juce::AudioBuffer<float>& audio, const vorl::test::TempoMap* tempo)
 {
     for (const auto& [index, v] : o.values)
         driver.set(index, v);
-    return vorl::test::renderMidi(driver, midi, total, o.chunk, &audio);
+    return vorl::test::renderMidi(driver, midi, total, o.chunk, &audio, tempo);
 }
 
 } // namespace
@@ -161,15 +171,20 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args.add(juce::String::fromUTF8(argv[i]));
 
+    // Flush-to-zero for the whole run, as the processor sets it for every
+    // audio block.
+    const juce::ScopedNoDenormals noDenormals;
+
     Options o;
     if (const auto problem = parse(args, o))
         return usage(*problem);
 
     const int total = static_cast<int>(std::ceil(o.seconds * o.rate));
     juce::MidiBuffer midi;
+    vorl::test::TempoMap tempo; // 120 BPM for the built-in phrase
     if (o.midi == juce::File())
         midi = vorl::test::builtInPhrase(total);
-    else if (const auto problem = vorl::test::readMidiFile(o.midi, o.rate, midi))
+    else if (const auto problem = vorl::test::readMidiFile(o.midi, o.rate, midi, &tempo))
         return usage(*problem);
 
     juce::AudioBuffer<float> audio;
@@ -177,18 +192,18 @@ int main(int argc, char** argv)
     if (o.engine == Which::winds)
     {
         vorl::test::WindDriver driver(o.rate);
-        stats = play(driver, o, midi, total, audio);
+        stats = play(driver, o, midi, total, audio, o.host ? &tempo : nullptr);
     }
     else if (o.engine == Which::both)
     {
         vorl::test::BothEnginesDriver driver(o.rate, o.chunk);
         driver.set(vorl::karvelin::kFirstWindParam + vorl::freskavi::slotOn, 1.0f); // NORTE
-        stats = play(driver, o, midi, total, audio);
+        stats = play(driver, o, midi, total, audio, o.host ? &tempo : nullptr);
     }
     else
     {
         vorl::test::KarvelinDriver driver(o.rate, o.chunk);
-        stats = play(driver, o, midi, total, audio);
+        stats = play(driver, o, midi, total, audio, o.host ? &tempo : nullptr);
     }
 
     if (!vorl::tools::writeWav(o.out, audio, o.rate))

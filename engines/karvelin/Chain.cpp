@@ -16,7 +16,10 @@
 #include "engines/karvelin/Lanes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace vorl::karvelin::chain
 {
@@ -29,6 +32,8 @@ namespace
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kFadeSeconds = 0.02;
 constexpr float kDcPole = 0.9995f;
+constexpr float kMaxOwnLevel = 1.25f; // top of KARVELIN LEVEL
+constexpr float kMaxOutputDb = 12.0f; // top of OUT
 
 constexpr int kLeft = 0;
 constexpr int kRight = 1;
@@ -55,6 +60,19 @@ float readLine(const std::vector<float>& line, double position) noexcept
     const auto frac = static_cast<float>(position - i0);
     return line[static_cast<std::size_t>(i0)] +
            (line[static_cast<std::size_t>(i1)] - line[static_cast<std::size_t>(i0)]) * frac;
+}
+
+// The master gain of OUT in dB, worked out again only when OUT moves.
+float outputGain(Engine& e, float output) noexcept
+{
+    const auto bits = std::bit_cast<std::uint32_t>(output);
+    if (!e.outputGainKnown || e.outputGainBits != bits)
+    {
+        e.outputGainKnown = true;
+        e.outputGainBits = bits;
+        e.outputGainValue = output > -100.0f ? std::pow(10.0f, std::min(output, kMaxOutputDb) / 20.0f) : 0.0f;
+    }
+    return e.outputGainValue;
 }
 
 // What ECHO and SPACE share: the fade, the input copies, processing into the
@@ -152,7 +170,8 @@ void heat(Engine& e, const Block& b) noexcept
 {
     const bool heatOn = b.on(param::heatOn);
     const float amount = b.get(param::heat);
-    const float target = heatOn ? amount : 0.0f;
+    // The glide keeps its target: one that is not a number reads as none.
+    const float target = heatOn ? clampOrLow(amount, 0.0f, 1.0f) : 0.0f;
     if (!((heatOn && amount > 0.0f) || e.heatAmount > 0.001f))
         return;
 
@@ -212,6 +231,7 @@ void taps(Engine& e, const Block& b, double bpm) noexcept
     constexpr float kPan[2][3] = {{0.95f, 0.35f, 0.7f}, {0.35f, 0.95f, 0.7f}};
     std::vector<float>* lines[2] = {&e.tapsLeft, &e.tapsRight};
 
+    float loudest = 0.0f;
     for (int i = 0; i < b.count; ++i)
     {
         moveFade(e.tapsFade, on, fadeStep);
@@ -231,25 +251,24 @@ void taps(Engine& e, const Block& b, double bpm) noexcept
             e.tapsLow[ch] += (tap[2] - e.tapsLow[ch]) * lowCoeff;
             float& x = b.channel[ch][i];
             line[static_cast<std::size_t>(e.tapsWrite)] = x + feedback * softClip(e.tapsLow[ch]);
+            loudest = std::max(loudest, std::abs(line[static_cast<std::size_t>(e.tapsWrite)]));
             x += e.tapsFade * (kPan[ch][0] * level[0] * tap[0] + kPan[ch][1] * level[1] * tap[1] +
                                kPan[ch][2] * level[2] * tap[2]);
         }
         e.tapsWrite = (e.tapsWrite + 1) % lineLength;
     }
+    e.tapsQuiet = loudest < Engine::kSilence ? std::min(e.tapsQuiet + b.count, lineLength) : 0;
 
     if (!on && e.tapsFade <= 0.0f)
-    {
-        std::fill(e.tapsLeft.begin(), e.tapsLeft.end(), 0.0f);
-        std::fill(e.tapsRight.begin(), e.tapsRight.end(), 0.0f);
-        e.tapsWrite = 0;
-        e.tapsLow[kLeft] = 0.0f;
-        e.tapsLow[kRight] = 0.0f;
-    }
+        e.clearTaps();
 }
 
 void ownLevel(Engine& e, const Block& b) noexcept
 {
-    const float target = b.on(param::karvelinOn) ? b.get(param::karvelinLevel) : 0.0f;
+    // A level that is not a number reads as silence; the smoother must never
+    // take it, or it would keep it for good.
+    const float target =
+        b.on(param::karvelinOn) ? clampOrLow(b.get(param::karvelinLevel), 0.0f, kMaxOwnLevel) : 0.0f;
     if (e.ownLevel < 0.0f)
         e.ownLevel = target;
 
@@ -284,13 +303,14 @@ void toFilter(Engine& e, const Block& b) noexcept
 
     const float drive = std::clamp(b.get(param::filterDrive), 0.0f, 1.0f);
     const float resonance = std::clamp(b.get(param::resonance), 0.0f, 1.0f);
-    const bool fourPole = b.choice(param::poles) == 1;
+    const bool fourPole = fourPoles(b.get(param::poles));
     const float driveGain = 1.0f + 5.0f * drive * drive;
     const float inGain = 0.55f * driveGain;
     const float outGain =
         (fourPole ? 1.0f + 0.9f * resonance : 1.0f) * 1.38f / (0.45f * std::sqrt(driveGain) + 0.55f);
 
-    const float target = std::log2(std::max(b.get(param::cutoff), 20.0f));
+    const float target =
+        std::log2(clampOrLow(b.get(param::cutoff), 20.0f, std::numeric_limits<float>::max()));
     if (e.toFilterCutoff < 0.0f)
         e.toFilterCutoff = target;
     e.toFilterCutoff += (target - e.toFilterCutoff) * std::min(static_cast<float>(b.count) / 256.0f, 1.0f);
@@ -387,9 +407,11 @@ void space(Engine& e, const Block& b) noexcept
 
 void master(Engine& e, const Block& b) noexcept
 {
-    const float output = b.get(param::output);
-    const float targetGain = output > -100.0f ? std::pow(10.0f, output / 20.0f) : 0.0f;
-    const float width = std::clamp(b.get(param::width), 0.0f, 2.0f);
+    // Both smoothers keep whatever target they are given, so neither may be
+    // handed one that is not finite: NaN reads as the low end, and OUT
+    // stops at the top of its range.
+    const float targetGain = outputGain(e, b.get(param::output));
+    const float width = clampOrLow(b.get(param::width), 0.0f, 2.0f);
     if (e.widthNow < 0.0f)
         e.widthNow = width;
     const auto widthStep = static_cast<float>(2.0 / (0.015 * b.sampleRate));
@@ -423,6 +445,109 @@ void master(Engine& e, const Block& b) noexcept
             }
         }
     }
+}
+
+void idle(Engine& e, const Block& b, double bpm) noexcept
+{
+    const int count = b.count;
+    const auto fadeStep = static_cast<float>(1.0 / (kFadeSeconds * b.sampleRate));
+
+    // HEAT's glide, and ESCORIA's counter in a block where HEAT runs. What
+    // they hold stays zero on silence.
+    const bool heatOn = b.on(param::heatOn);
+    const float heatTarget = heatOn ? clampOrLow(b.get(param::heat), 0.0f, 1.0f) : 0.0f;
+    if ((heatOn && b.get(param::heat) > 0.0f) || e.heatAmount > 0.001f)
+    {
+        for (int i = 0; i < count; ++i)
+            e.heatAmount += (heatTarget - e.heatAmount) * 0.01f;
+
+        const float escoria = heatOn ? std::clamp(b.get(param::escoria), 0.0f, 1.0f) : 0.0f;
+        const float bits = heatOn ? std::clamp(b.get(param::bits), 0.0f, 1.0f) : 0.0f;
+        if (escoria > 0.0f || bits > 0.0f)
+        {
+            const float holdLength = 46.0f * escoria * escoria + 1.0f;
+            for (int i = 0; i < count; ++i)
+            {
+                e.holdCounter += 1.0f;
+                if (e.holdCounter >= holdLength)
+                    e.holdCounter -= holdLength;
+            }
+        }
+    }
+
+    // TAPS: the tap times glide, the fade moves and the write position runs
+    // on over empty lines.
+    const bool tapsOn = b.on(param::tapsOn);
+    settleFade(e.tapsFade, tapsOn);
+    const auto lineLength = static_cast<int>(e.tapsLeft.size());
+    if ((tapsOn || e.tapsFade > 0.0f) && lineLength >= 24 && e.tapsRight.size() == e.tapsLeft.size())
+    {
+        const double secondsPerBeat = bpm > 20.0 ? 60.0 / bpm : 3.0;
+        for (int k = 0; k < 3; ++k)
+        {
+            double target = divisionBeats(b.get(param::tap1Time + k)) * secondsPerBeat * b.sampleRate;
+            target = target < 16.0 ? 16.0 : std::min(target, static_cast<double>(lineLength - 8));
+            float& time = e.tapTimes[k];
+            if (time > 0.0f)
+                time += (static_cast<float>(target) - time) * 0.05f;
+            else
+                time = static_cast<float>(target);
+        }
+        if (tapsOn ? e.tapsFade < 1.0f : e.tapsFade > 0.0f)
+            for (int i = 0; i < count; ++i)
+                moveFade(e.tapsFade, tapsOn, fadeStep);
+        e.tapsWrite = (e.tapsWrite + count) % lineLength;
+        if (!tapsOn && e.tapsFade <= 0.0f)
+        {
+            e.tapsWrite = 0;
+            e.tapsLow[kLeft] = 0.0f;
+            e.tapsLow[kRight] = 0.0f;
+        }
+    }
+
+    // A glide that has arrived stays where it is, so its loop is left out.
+    const float ownTarget =
+        b.on(param::karvelinOn) ? clampOrLow(b.get(param::karvelinLevel), 0.0f, kMaxOwnLevel) : 0.0f;
+    if (e.ownLevel < 0.0f)
+        e.ownLevel = ownTarget;
+    if (e.ownLevel != ownTarget)
+        for (int i = 0; i < count; ++i)
+            e.ownLevel += (ownTarget - e.ownLevel) * 0.004f;
+    if (e.layerMeter > 0.0f)
+        for (int i = 0; i < count; ++i)
+            e.layerMeter *= 0.9995f;
+
+    if (e.windToFilter[kLeft] != nullptr && e.windToFilter[kRight] != nullptr)
+    {
+        const float target =
+            std::log2(clampOrLow(b.get(param::cutoff), 20.0f, std::numeric_limits<float>::max()));
+        if (e.toFilterCutoff < 0.0f)
+            e.toFilterCutoff = target;
+        e.toFilterCutoff += (target - e.toFilterCutoff) * std::min(static_cast<float>(count) / 256.0f, 1.0f);
+    }
+
+    // ECHO and SPACE hold nothing; only their fades move.
+    for (const auto& [on, fade] :
+         {std::pair{b.on(param::echoOn), &e.echoFade}, std::pair{b.on(param::spaceOn), &e.spaceFade}})
+    {
+        settleFade(*fade, on);
+        if (on ? *fade < 1.0f : *fade > 0.0f)
+            for (int i = 0; i < count; ++i)
+                moveFade(*fade, on, fadeStep);
+    }
+
+    const float width = clampOrLow(b.get(param::width), 0.0f, 2.0f);
+    if (e.widthNow < 0.0f)
+        e.widthNow = width;
+    const auto widthStep = static_cast<float>(2.0 / (0.015 * b.sampleRate));
+    if (e.widthNow != width)
+        for (int i = 0; i < count; ++i)
+            e.widthNow += std::clamp(width - e.widthNow, -widthStep, widthStep);
+
+    const float targetGain = outputGain(e, b.get(param::output));
+    if (e.outGain != targetGain)
+        for (int i = 0; i < count; ++i)
+            e.outGain += (targetGain - e.outGain) * 0.002f;
 }
 
 float Svf::prewarp(double hz, double sampleRate) noexcept

@@ -71,4 +71,10 @@ void echo(Engine& e, const Block& b, double bpm) noexcept;
 void space(Engine& e, const Block& b) noexcept;
 void master(Engine& e, const Block& b) noexcept;
 
+// What the chain does to its state on a block of silence when every memory
+// it has is already silent (the engine's idle skip): the glides, fades, tap
+// times and counters move exactly as the sections would move them, and
+// nothing else is touched. The block's samples are not read.
+void idle(Engine& e, const Block& b, double bpm) noexcept;
+
 } // namespace vorl::karvelin::chain

@@ -3,6 +3,7 @@
 #include "engines/freskavi/Wavetables.h"
 #include "engines/karvelin/KnobMaps.h"
 #include "engines/karvelin/ModTables.h"
+#include "engines/karvelin/ParamIndex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,8 +50,9 @@ void Engine::prepare(double rate, int maximumBlockSize)
     waveTables = &freskavi::tables();
     movable();
     toKnob(0, 0.0f); // the knob maps' ranges
+    wheelCutFloor = toKnob(param::cutoff, 60.0f);
     scaleSets();
-    HalfBand::coeffs();
+    HalfBand::coeffs(); // the halfBandL and halfBandR members built the taps push uses
 
     for (auto& voice : voices)
         voice.prepareCombs(internalRate);
@@ -99,6 +101,7 @@ void Engine::reset() noexcept
 
     halfBandL.reset();
     halfBandR.reset();
+    idle = false;
 
     // The chain's memories. ESCORIA's held pair goes too: a held sample
     // would otherwise sound on after a reset that is meant to be silent.
@@ -108,10 +111,7 @@ void Engine::reset() noexcept
     holdCounter = 0.0f;
     holdLeft = 0.0f;
     holdRight = 0.0f;
-    std::fill(std::begin(tapsLow), std::end(tapsLow), 0.0f);
-    zero(tapsLeft);
-    zero(tapsRight);
-    tapsWrite = 0;
+    clearTaps();
     echo.clear();
     space.reset();
 
@@ -133,6 +133,15 @@ void Engine::reset() noexcept
     // The display shows the silenced engine at once, not the last block
     // before the reset.
     publishView();
+}
+
+void Engine::clearTaps() noexcept
+{
+    zero(tapsLeft);
+    zero(tapsRight);
+    tapsWrite = 0;
+    std::fill(std::begin(tapsLow), std::end(tapsLow), 0.0f);
+    tapsQuiet = static_cast<std::int32_t>(tapsLeft.size());
 }
 
 bool Engine::pushRecord(const LaneRecord& record) noexcept

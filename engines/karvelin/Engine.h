@@ -211,6 +211,22 @@ public:
     // One control block of at most 16 samples, in place.
     void effects(const ValueArray& blockValues, float* left, float* right, int count, double bpm) noexcept;
 
+    // ---- Idle (Process.cpp) --------------------------------------------------
+
+    // The level under which THE KARVELIN counts as silent: 1e-7, about -140 dB.
+    static constexpr float kSilence = 1.0e-7f;
+
+    // With no voice active (the caller has looked), true when a control
+    // block of `count` samples at `blockOffset` can be skipped: the winds'
+    // buffers bring nothing of kSilence or more, and every memory of the
+    // decimators and of the chain's sections that run is below kSilence.
+    bool silentBlock(const ValueArray& blockValues, int count) const noexcept;
+    // Clears what the decimators and the chain still hold below kSilence, as
+    // reset does, so the first block that sounds again starts from there.
+    void enterIdle() noexcept;
+    // Silent TAPS lines, write position and feedback memories.
+    void clearTaps() noexcept;
+
     // ---- Frame ---------------------------------------------------------------
 
     double sampleRate = 48000.0;
@@ -235,6 +251,10 @@ public:
     const ValueArray* values = nullptr;
     float lastNote = 60.0f;
 
+    // The knob position of a CUTOFF of 60 Hz: the wheel may pull CUTOFF down
+    // that far and no further. Set by prepare.
+    float wheelCutFloor = 0.0f;
+
     Lane lanes[kNumLanes];
     double beat = 0.0;
     double blockBeat = -1.0;
@@ -244,6 +264,33 @@ public:
     std::atomic<std::int32_t> recordBase{-1};
     juce::AbstractFifo recordFifo{kRecordSlots};
     LaneRecord records[kRecordSlots];
+
+    // Idle skip. While a block is silent (silentBlock) process writes silence
+    // and runs only what moves on silence: the MIDI, the lanes, the knob maps
+    // of values that moved, the glides and fades of the chain (chain::idle);
+    // the voices' bus, the decimators and the chain's sample work are
+    // skipped. A note, or anything of kSilence or more from the winds, ends
+    // it in the same block. `idleSkip` false renders every block in full, for
+    // the tests and benchmarks that compare the two.
+    bool idleSkip = true;
+    bool idle = false;          // the last control block was skipped
+    std::int32_t tapsQuiet = 0; // samples since TAPS wrote kSilence or more, up to the line length
+
+    // The knob positions of the movable values of the last chunk and their
+    // plain values back, so that a value nothing moves costs no power or log.
+    struct KnobMemo
+    {
+        std::uint32_t bits = 0; // the value's bit pattern
+        bool known = false;
+        float base = 0.0f;  // toModKnob of the value
+        float plain = 0.0f; // fromModKnob of base
+    };
+    KnobMemo knobMemo[kNumParams];
+    float knobBase[kNumParams]{}; // the chunk's knob positions, from knobMemo
+    // The same for the master gain of OUT.
+    std::uint32_t outputGainBits = 0;
+    bool outputGainKnown = false;
+    float outputGainValue = 1.0f;
 
     std::vector<float> overL, overR; // one control block of voices at the internal rate
     // The wavetables WAVE 3 and WAVE 4 read, set by prepare; until then the

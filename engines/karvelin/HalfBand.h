@@ -30,7 +30,11 @@ public:
     // Forgets every sample pushed so far.
     void reset() noexcept;
 
-    // The taps, symmetric about tap 15 and summing to 1.
+    // Every sample in the window is below `threshold` in magnitude.
+    bool isSilent(float threshold) const noexcept;
+
+    // The taps, symmetric about tap 15 and summing to 1. The even distances
+    // from the centre (and the two ends) are exactly zero.
     static const std::array<float, kTaps>& coeffs() noexcept;
 
 private:

@@ -162,6 +162,13 @@ std::int32_t Engine::lanePosition(std::int32_t direction, std::int64_t stepCount
 void ModFrame::start(const float* base) noexcept
 {
     std::copy(base, base + kNumParams, knob);
+    restart(base, {});
+}
+
+void ModFrame::restart(const float* base, const std::vector<int>& moved) noexcept
+{
+    for (int i : moved)
+        knob[i] = base[i];
     std::fill(std::begin(pitch), std::end(pitch), 0.0f);
     amp = 1.0f;
     pan = 0.0f;
@@ -341,7 +348,8 @@ void stepLanes(Engine& engine, const Engine::ValueArray& values, double position
     }
 }
 
-void modulateLanes(const Engine& engine, const Engine::ValueArray& values, ModFrame& frame) noexcept
+void modulateLanes(const Engine& engine, const Engine::ValueArray& values, ModFrame& frame,
+                   bool snapPitches) noexcept
 {
     if (value(values, kSeq) <= 0.5f)
         return;
@@ -362,6 +370,8 @@ void modulateLanes(const Engine& engine, const Engine::ValueArray& values, ModFr
     for (int n = 0; n < Engine::kNumLanes; ++n)
         applyModSource(frame, engine.lanes[n].smooth, amount[n], destOf(values, n));
 
+    if (!snapPitches)
+        return;
     const int scale = intValue(values, kScale);
     for (auto& p : frame.pitch)
         p = quantise(p, scale);

@@ -17,6 +17,7 @@
 #include "engines/karvelin/Params.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vorl::karvelin
 {
@@ -97,6 +98,9 @@ struct ModFrame
 
     // Knob positions from `base`, no pitch offset, unity amp, centre pan.
     void start(const float* base) noexcept;
+    // The same for a frame started from `base` before, in which only the
+    // positions in `moved` can have changed since.
+    void restart(const float* base, const std::vector<int>& moved) noexcept;
 };
 
 // Adds a source x (0..1) with amount a (-1..1) to destination row `row`
@@ -114,7 +118,9 @@ void advanceLanes(Engine& engine, const Engine::ValueArray& values, const Transp
 void stepLanes(Engine& engine, const Engine::ValueArray& values, double position, int beatsPerBar) noexcept;
 
 // The lanes' outputs into the frame, lane onto lane amounts first, then the
-// pitch offsets snapped to SCALE. Does nothing while SEQ is off.
-void modulateLanes(const Engine& engine, const Engine::ValueArray& values, ModFrame& frame) noexcept;
+// pitch offsets snapped to SCALE (left out with `snapPitches` false, when no
+// voice will play them). Does nothing while SEQ is off.
+void modulateLanes(const Engine& engine, const Engine::ValueArray& values, ModFrame& frame,
+                   bool snapPitches = true) noexcept;
 
 } // namespace vorl::karvelin

@@ -7,11 +7,14 @@
 
 #include "engines/karvelin/Engine.h"
 #include "engines/karvelin/ParamIndex.h"
+
+#include "engines/karvelin/Chain.h"
 #include "engines/karvelin/KnobMaps.h"
 #include "engines/karvelin/Lanes.h"
 #include "engines/karvelin/ModTables.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <iterator>
 
@@ -157,9 +160,6 @@ private:
 void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& output, const juce::MidiBuffer& midi,
                      const Transport& transport) noexcept
 {
-    // The wheel may pull CUTOFF down to 60 Hz and no further.
-    static const float wheelCutFloor = toKnob(param::cutoff, 60.0f);
-
     values = &valueArray;
     output.clear();
     const int n = output.getNumSamples();
@@ -193,10 +193,22 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
 
     const double bpm = transport.bpm > 1.0 ? transport.bpm : 120.0;
 
-    float base[kNumParams] = {};
+    float* const base = knobBase; // zero outside the movable list
     const std::vector<int>& movableList = movable();
     for (int i : movableList)
-        base[i] = toModKnob(i, valueArray[static_cast<std::size_t>(i)]);
+    {
+        // Only a value that changed is mapped again.
+        KnobMemo& memo = knobMemo[i];
+        const auto bits = std::bit_cast<std::uint32_t>(valueArray[static_cast<std::size_t>(i)]);
+        if (!memo.known || memo.bits != bits)
+        {
+            memo.known = true;
+            memo.bits = bits;
+            memo.base = toModKnob(i, valueArray[static_cast<std::size_t>(i)]);
+            memo.plain = fromModKnob(i, memo.base);
+        }
+        base[i] = memo.base;
+    }
     ValueArray blockValues = valueArray;
 
     float* left = output.getWritePointer(0);
@@ -222,8 +234,20 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
 
         advanceLanes(*this, valueArray, transport, o, len);
 
-        frame.start(base);
-        modulateLanes(*this, valueArray, frame);
+        // Modulation writes only movable positions, so after the chunk's
+        // first block only those need setting back.
+        if (o == 0)
+        {
+            frame.start(base);
+        }
+        else
+        {
+            frame.restart(base, movableList);
+        }
+        // Pitches only matter to voices; an idle engine has none until a note.
+        const bool anyActive =
+            std::any_of(std::begin(voices), std::end(voices), [](const Voice& v) { return v.active; });
+        modulateLanes(*this, valueArray, frame, !idleSkip || anyActive);
 
         // The wheel comes after the lanes' scale, so its pitch bends freely.
         const float cutoffBefore = frame.knob[param::cutoff];
@@ -232,10 +256,35 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
 
         for (int i : movableList)
         {
-            blockValues[static_cast<std::size_t>(i)] = fromModKnob(i, frame.knob[i]);
+            const KnobMemo& memo = knobMemo[i];
+            const float knob = frame.knob[i];
+            blockValues[static_cast<std::size_t>(i)] =
+                std::bit_cast<std::uint32_t>(knob) == std::bit_cast<std::uint32_t>(memo.base)
+                    ? memo.plain
+                    : fromModKnob(i, knob);
             if (i >= kFirstWindParam && i <= kLastWindParam)
-                windMod[i] = frame.knob[i] - base[i];
+                windMod[i] = knob - base[i];
         }
+
+        blockOffset = o;
+        if (idleSkip && !anyActive && silentBlock(blockValues, len))
+        {
+            if (!idle)
+                enterIdle();
+            activeVoices = 0;
+            std::fill(left + o, left + o + len, 0.0f);
+            if (right != nullptr)
+                std::fill(right + o, right + o + len, 0.0f);
+            chain::idle(*this, chain::Block{blockValues, {nullptr, nullptr}, len, sampleRate},
+                        std::isnan(bpm) ? 0.0 : bpm);
+            outPeak *= kPeakFall;
+            int w = scopeWrite.load(kRelaxed);
+            for (int j = 0; j < len; ++j, w = (w + 1) & kScopeMask)
+                scope[w].store(0.0f, kRelaxed);
+            scopeWrite.store(w, kRelaxed);
+            continue;
+        }
+        idle = false;
 
         std::fill(overL.begin(), overL.end(), 0.0f);
         std::fill(overR.begin(), overR.end(), 0.0f);
@@ -285,7 +334,6 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
             }
         }
 
-        blockOffset = o;
         if (right != nullptr)
         {
             effects(blockValues, left + o, right + o, len, bpm);
@@ -315,6 +363,10 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
 
         publishView();
     }
+    // A chunk that ended idle publishes once: nothing but the lanes and the
+    // meters' fall moved.
+    if (idle)
+        publishView();
 
     const float heatPush = value(param::heatOn) > 0.5f ? value(param::heat) : 0.0f;
     const float feedbackPush = value(param::fbOn) > 0.5f ? value(param::fbAmount) : 0.0f;
@@ -330,6 +382,93 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
 
     shown.glow.store(glow, kRelaxed);
     shown.hold.store(hold, kRelaxed);
+}
+
+namespace
+{
+
+bool quiet(float x) noexcept
+{
+    return std::abs(x) < Engine::kSilence;
+}
+
+template <std::size_t N> bool quiet(const float (&memories)[N]) noexcept
+{
+    return std::all_of(std::begin(memories), std::end(memories), [](float x) { return quiet(x); });
+}
+
+bool quiet(const float* const (&channels)[2], int offset, int count) noexcept
+{
+    if (channels[0] == nullptr || channels[1] == nullptr)
+        return true;
+    for (const float* channel : channels)
+        for (int i = offset; i < offset + count; ++i)
+            if (!quiet(channel[i]))
+                return false;
+    return true;
+}
+
+} // namespace
+
+bool Engine::silentBlock(const ValueArray& blockValues, int count) const noexcept
+{
+    const auto get = [&](int index) { return blockValues[static_cast<std::size_t>(index)]; };
+    const auto on = [&](int index) { return get(index) > 0.5f; };
+
+    if (!quiet(windMain, blockOffset, count) || !quiet(windToFilter, blockOffset, count))
+        return false;
+    // Idle since the last block: every memory was cleared then and nothing
+    // has run since.
+    if (idle)
+        return true;
+    if (!halfBandL.isSilent(kSilence) || !halfBandR.isSilent(kSilence) || !quiet(dcState[0]) ||
+        !quiet(dcState[1]))
+        return false;
+
+    // A section's memories count only while it runs; one that does not run
+    // keeps them untouched, and entering idle clears them.
+    if (get(param::highPass) > 21.0f && !(quiet(highPassState[0]) && quiet(highPassState[1])))
+        return false;
+    const bool heatOn = on(param::heatOn);
+    if ((heatOn && get(param::heat) > 0.0f) || heatAmount > 0.001f)
+    {
+        if (!quiet(heatState[0]) || !quiet(heatState[1]) || !quiet(holdLeft) || !quiet(holdRight))
+            return false;
+    }
+    if ((on(param::tapsOn) || tapsFade > 0.0f) &&
+        !(tapsQuiet >= static_cast<std::int32_t>(tapsLeft.size()) && quiet(tapsLow)))
+        return false;
+    if (windToFilter[0] != nullptr && windToFilter[1] != nullptr)
+        for (const FilterState& s : toFilterState)
+            if (!quiet(s.ladder) || !quiet(s.ladderSat) || !quiet(s.svfBand) || !quiet(s.svfLow))
+                return false;
+    if ((on(param::echoOn) || echoFade > 0.0f) && !echo.isSilent())
+        return false;
+    if ((on(param::spaceOn) || spaceFade > 0.0f) && !space.isSilent())
+        return false;
+    return true;
+}
+
+void Engine::enterIdle() noexcept
+{
+    halfBandL.reset();
+    halfBandR.reset();
+    for (auto* state : {&highPassState, &heatState, &dcState})
+        for (auto& channel : *state)
+            std::fill(std::begin(channel), std::end(channel), 0.0f);
+    holdLeft = 0.0f;
+    holdRight = 0.0f;
+    toFilterState[0] = {};
+    toFilterState[1] = {};
+    // The long lines only when something may have been written since they
+    // were last cleared.
+    if (tapsFade > 0.0f)
+        clearTaps();
+    if (echoFade > 0.0f)
+        echo.clear();
+    if (spaceFade > 0.0f)
+        space.reset();
+    idle = true;
 }
 
 } // namespace vorl::karvelin

@@ -43,6 +43,13 @@ inline int choiceOf(float x, int lo, int hi) noexcept
     return static_cast<int>(clampOrLow(x, static_cast<float>(lo), static_cast<float>(hi)));
 }
 
+// POLES as the voice filter and the winds' TO FILTER path both read it:
+// truncated, 1 is "4 POLE" and anything else "2 POLE".
+inline bool fourPoles(float poles) noexcept
+{
+    return poles >= 1.0f && poles < 2.0f;
+}
+
 // Frequency of a pitch in semitones, A 440 at 69.
 inline float noteHz(float semitones) noexcept
 {

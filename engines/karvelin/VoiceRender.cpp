@@ -840,7 +840,7 @@ void Engine::stageVoice(Voice& voice, const ValueArray& blockValues, const float
     const float halfSplit = 0.5f * v(vp::split);
     const float cutL = clampOrLow(std::exp2(octaves - halfSplit), 20.0f, 0.3f * rate);
     const float cutR = clampOrLow(std::exp2(octaves + halfSplit), 20.0f, 0.3f * rate);
-    const bool ladder = choiceOf(v(vp::poles), 0, 1) == 1;
+    const bool ladder = fourPoles(v(vp::poles));
     const float resonance = clampOrLow(v(vp::resonance), 0.0f, 1.0f);
     const float drive = clampOrLow(v(vp::filterDrive), 0.0f, 1.0f);
     const FilterCoeffs filterL = filterCoeffs(ladder, cutL, rate, resonance, drive);

@@ -116,7 +116,40 @@ void SpaceReverb::prepare(double rate)
     chirpMask = static_cast<int>(chirpLength) - 1;
 
     lossDecay = -1.0; // the cached losses belong to the old rate
+
+    std::size_t span = predelayLine.size() + shimmerLine.size() + dispersionIn.size() + chirpLine.size();
+    for (const auto& d : diffusers)
+        span += d.size();
+    for (const auto& line : lines)
+        span += line.size();
+    for (const SpringLine& line : springLines)
+        span += line.buffer.size();
+    memorySpan = static_cast<int>(span);
     reset();
+}
+
+void SpaceReverb::countQuiet(float loudest, int count) noexcept
+{
+    quietSamples = loudest < kSilence ? std::min(quietSamples + std::max(count, 0), memorySpan) : 0;
+}
+
+bool SpaceReverb::isSilent() const noexcept
+{
+    if (quietSamples < memorySpan)
+        return false;
+    const auto quiet = [](float x) { return std::abs(x) < kSilence; };
+    bool silent = std::all_of(lineDamp.begin(), lineDamp.end(), quiet) &&
+                  std::all_of(chirpAllpassIn.begin(), chirpAllpassIn.end(), quiet) &&
+                  std::all_of(chirpAllpassOut.begin(), chirpAllpassOut.end(), quiet) && quiet(chirpSplit) &&
+                  quiet(chirpDamp) && quiet(shimmerFeed) && quiet(shimmerLow) && quiet(shimmerOut);
+    for (const auto& stage : springIn)
+        silent = silent && quiet(stage[0]) && quiet(stage[1]);
+    for (const auto& stage : springOut)
+        for (const auto& channel : stage)
+            silent = silent && quiet(channel[0]) && quiet(channel[1]);
+    for (const SpringLine& line : springLines)
+        silent = silent && quiet(line.damp);
+    return silent;
 }
 
 void SpaceReverb::reset() noexcept
@@ -162,6 +195,7 @@ void SpaceReverb::reset() noexcept
     shimmerWrite = 0;
     shimmerPhase = 0.0;
     shimmerFeed = shimmerLow = shimmerOut = 0.0f;
+    quietSamples = memorySpan;
 }
 
 SpaceReverb::BufferSizes SpaceReverb::getBufferSizes() const noexcept
@@ -269,6 +303,7 @@ void SpaceReverb::processNetwork(const float* inputLeft, const float* inputRight
         line[j] = lines[j].data();
     }
     const int shimmerLength = static_cast<int>(shimmerLine.size());
+    float loudest = 0.0f;
 
     for (int s = 0; s < count; ++s)
     {
@@ -304,6 +339,7 @@ void SpaceReverb::processNetwork(const float* inputLeft, const float* inputRight
             }
         }
 
+        loudest = std::max(loudest, std::abs(input));
         float x = predelayed(input, predelay);
         for (int i = 0; i < 4; ++i)
         {
@@ -355,6 +391,7 @@ void SpaceReverb::processNetwork(const float* inputLeft, const float* inputRight
         for (int k = 0; k < 8; ++k)
         {
             line[k][lineWrite[k]] = t[k] * invSqrt8 + ((k & 1) == 0 ? mixIn : -mixIn);
+            loudest = std::max(loudest, std::abs(line[k][lineWrite[k]]));
             lineWrite[k] = lineWrite[k] + 1 == lineLength[k] ? 0 : lineWrite[k] + 1;
         }
 
@@ -363,6 +400,7 @@ void SpaceReverb::processNetwork(const float* inputLeft, const float* inputRight
         outputLeft[s] += level * (wetLeft + extra);
         outputRight[s] += level * (wetRight + extra);
     }
+    countQuiet(loudest, count);
 }
 
 } // namespace vorl

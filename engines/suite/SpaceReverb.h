@@ -70,6 +70,15 @@ public:
     void process(const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight,
                  int count, const Params& params) noexcept;
 
+    // The level below which the reverb counts as silent: 1e-7, about -140 dB.
+    static constexpr float kSilence = 1.0e-7f;
+
+    // True when the input and every sample written into the delay lines have
+    // stayed below kSilence for longer than all the buffers together hold,
+    // and every filter memory is below it too: what the reverb still holds
+    // is far below hearing. After prepare and reset it is true.
+    bool isSilent() const noexcept;
+
     double getSampleRate() const noexcept { return sampleRate; }
     float getSmoothedSize() const noexcept { return smoothedSize; }
     BufferSizes getBufferSizes() const noexcept;
@@ -133,6 +142,12 @@ private:
     float shimmerLow = 0.0f;
     float shimmerOut = 0.0f;
     int currentType = hall;
+
+    // Samples since the input or a line write reached kSilence, counted up
+    // to `memorySpan`, the length of every buffer together.
+    int quietSamples = 0;
+    int memorySpan = 0;
+    void countQuiet(float loudest, int count) noexcept;
 
     // A line's loss depends only on its delay and the decay time, and most
     // lines hold their delay for long stretches: the power of ten is only

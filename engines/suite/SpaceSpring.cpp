@@ -147,6 +147,7 @@ void SpaceReverb::processSpring(const float* inputLeft, const float* inputRight,
     const double longestChirp = chirpMask - 8;
     float* ringIn = dispersionIn.data();
     float* ringOut = dispersionOut.data();
+    float loudest = 0.0f;
 
     for (int s = 0; s < count; ++s)
     {
@@ -154,6 +155,7 @@ void SpaceReverb::processSpring(const float* inputLeft, const float* inputRight,
         const double factor = smoothedSize * 0.8 + 0.6;
 
         const float input = freeze ? 0.0f : (suite::inputSample(inputLeft, s) + suite::inputSample(inputRight, s)) * 0.5f;
+        loudest = std::max(loudest, std::abs(input));
         float conditioned = svf(predelayed(input, predelay), gInHigh, denomInHigh, springIn[0]).high;
         conditioned = svf(conditioned, gInLow, denomInLow, springIn[1]).low;
         conditioned = svf(conditioned, gInLow, denomInLow, springIn[2]).low;
@@ -209,6 +211,7 @@ void SpaceReverb::processSpring(const float* inputLeft, const float* inputRight,
             follow(line.damp, y[k], dampCoeff);
             const float held = freeze ? y[k] : line.damp;
             line.buffer[line.write] = 2.0f * softClip(0.5f * loss[k] * held);
+            loudest = std::max(loudest, std::abs(line.buffer[line.write]));
             line.write = (line.write + 1) & line.mask;
         }
 
@@ -225,6 +228,7 @@ void SpaceReverb::processSpring(const float* inputLeft, const float* inputRight,
         follow(chirpDamp, chirp, chirpDampCoeff);
         const float chirpHeld = freeze ? chirp : chirpDamp;
         chirpLine[chirpWrite] = 2.0f * softClip(0.5f * chirpLoss * chirpHeld);
+        loudest = std::max(loudest, std::abs(chirpLine[chirpWrite]));
         chirpWrite = (chirpWrite + 1) & chirpMask;
 
         float wet[2] = { y[0] + 0.6f * y[2] - 0.45f * y[3] + 0.35f * chirp,
@@ -243,6 +247,7 @@ void SpaceReverb::processSpring(const float* inputLeft, const float* inputRight,
 
     // SPRING never feeds the shimmer path; a later SHIMMER starts clean.
     shimmerFeed = 0.0f;
+    countQuiet(loudest, count);
 }
 
 } // namespace vorl

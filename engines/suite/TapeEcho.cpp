@@ -77,6 +77,15 @@ void TapeEcho::clear() noexcept
     lowCutLeft = lowCutRight = 0.0f;
     toneLeft2 = toneRight2 = 0.0f;
     reversePhase = 0.0;
+    quietWrites = static_cast<int>(lineLeft.size());
+}
+
+bool TapeEcho::isSilent() const noexcept
+{
+    for (const float memory : {toneLeft, toneRight, lowCutLeft, lowCutRight, toneLeft2, toneRight2})
+        if (!(std::abs(memory) < kSilence))
+            return false;
+    return quietWrites >= static_cast<int>(lineLeft.size());
 }
 
 void TapeEcho::process(const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight,
@@ -135,6 +144,7 @@ void TapeEcho::process(const float* inputLeft, const float* inputRight, float* o
 
     float* left = lineLeft.data();
     float* right = lineRight.data();
+    float loudest = 0.0f;
 
     for (int j = 0; j < count; ++j)
     {
@@ -184,10 +194,14 @@ void TapeEcho::process(const float* inputLeft, const float* inputRight, float* o
             right[write] = inRight + fedRight;
         }
 
+        loudest = std::max({loudest, std::abs(left[write]), std::abs(right[write])});
         write = write + 1 == n ? 0 : write + 1;
         wowPhase = fraction(wowPhase + wowStep);
         flutterPhase = fraction(flutterPhase + flutterStep);
     }
+
+    // Counted per call: a loud sample anywhere in it restarts the count.
+    quietWrites = loudest < kSilence ? std::min(quietWrites + std::max(count, 0), n) : 0;
 }
 
 } // namespace vorl

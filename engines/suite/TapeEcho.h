@@ -50,6 +50,14 @@ public:
     void process(const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight,
                  int count, const Params& params) noexcept;
 
+    // The level below which the echo counts as silent: 1e-7, about -140 dB.
+    static constexpr float kSilence = 1.0e-7f;
+
+    // True when every sample written into the lines since a whole line
+    // length ago, and every filter memory, is below kSilence: what the echo
+    // still holds is far below hearing. After prepare and clear it is true.
+    bool isSilent() const noexcept;
+
     double getSampleRate() const noexcept { return sampleRate; }
     int getLineLength() const noexcept { return static_cast<int>(lineLeft.size()); }
     // The glided delay in samples, 0 until the first processed call.
@@ -66,6 +74,7 @@ private:
     float toneLeft2 = 0.0f, toneRight2 = 0.0f;
     double reversePhase = 0.0;
     int currentType = tape;
+    int quietWrites = 0; // samples since one of kSilence or more was written, up to the line length
 };
 
 } // namespace vorl

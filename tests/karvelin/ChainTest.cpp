@@ -642,6 +642,67 @@ TEST_F(ChainTest, BadSamplesComeOutAsSilenceAndTheNextOnesPlay)
     EXPECT_GT(std::abs(l[31]), 0.0f);
 }
 
+// The smoothers keep the target they are given, so one block with a value
+// that is not finite must not leave them holding it: a second later the
+// chain plays as if the block had been normal.
+TEST_F(ChainTest, ANonFiniteValueForOneBlockDoesNotLatch)
+{
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        int index;
+        float bad;
+        bool toFilter; // the signal comes as winds routed TO FILTER, not as the own voices
+    };
+    const Case cases[] = {
+        {"KARVELIN LEVEL NaN", param::karvelinLevel, kNan, false},
+        {"KARVELIN LEVEL inf", param::karvelinLevel, kInf, false},
+        {"WIDTH NaN", param::width, kNan, false},
+        {"CUTOFF NaN", param::cutoff, kNan, true},
+        {"OUT inf", param::output, kInf, false},
+        {"HEAT NaN", param::heat, kNan, false},
+    };
+
+    constexpr int kBlocks = 4500; // 1.5 s
+    const auto signal = sine(220.0, kBlocks * Engine::kBlock, 0.3f);
+    const auto tailRms = [&](const Case& c, bool bad)
+    {
+        auto e = std::make_unique<Engine>();
+        e->prepare(kRate, 512);
+        Engine::ValueArray v = values;
+        v[param::heatOn] = 1.0f;
+        std::vector<float> l(signal.size(), 0.0f), r(signal.size(), 0.0f);
+        if (c.toFilter)
+            e->windToFilter[0] = e->windToFilter[1] = signal.data();
+        else
+            l = r = signal;
+
+        double sum = 0.0;
+        for (int b = 0; b < kBlocks; ++b)
+        {
+            const int o = b * Engine::kBlock;
+            v[static_cast<std::size_t>(c.index)] =
+                bad && b == 100 ? c.bad : values[static_cast<std::size_t>(c.index)];
+            e->blockOffset = o;
+            e->effects(v, l.data() + o, r.data() + o, Engine::kBlock, 120.0);
+            if (b >= 3000)
+                for (int i = o; i < o + Engine::kBlock; ++i)
+                    sum += double(l[static_cast<std::size_t>(i)]) * l[static_cast<std::size_t>(i)];
+        }
+        return std::sqrt(sum / (1500.0 * Engine::kBlock));
+    };
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const double normal = tailRms(c, false);
+        ASSERT_GT(normal, 0.05);
+        EXPECT_NEAR(tailRms(c, true) / normal, 1.0, 1e-3);
+    }
+}
+
 TEST_F(ChainTest, AnEmptyBlockOnlySettlesWhatIsUnset)
 {
     set(param::tapsOn, 1.0f);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace
@@ -39,6 +40,31 @@ TEST(HalfBand, TapsAreTheNormalisedWindowedSinc)
         sum += taps[static_cast<std::size_t>(i)];
     }
     EXPECT_NEAR(sum, 1.0, 1e-6);
+}
+
+// push leaves the zero taps out; the result must still be the sum over all
+// 31 taps, accumulated from the oldest sample on, to the last bit.
+TEST(HalfBand, PushIsTheFullSumOverTheTaps)
+{
+    const auto& taps = HalfBand::coeffs();
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> in(2 * 4000);
+    for (std::size_t i = 0; i < in.size(); ++i)
+        in[i] = i % 500 < 250 ? uniform(random) : uniform(random) * 1e-30f; // tiny stretches too
+
+    HalfBand hb;
+    for (std::size_t k = 0; 2 * k + 1 < in.size(); ++k)
+    {
+        const float y = hb.push(in[2 * k], in[2 * k + 1]);
+        float sum = 0.0f;
+        for (int i = 0; i < HalfBand::kTaps; ++i)
+        {
+            const auto at = static_cast<std::ptrdiff_t>(2 * k + 1) - (HalfBand::kTaps - 1) + i;
+            sum += taps[static_cast<std::size_t>(i)] * (at >= 0 ? in[static_cast<std::size_t>(at)] : 0.0f);
+        }
+        ASSERT_EQ(y, sum) << k;
+    }
 }
 
 TEST(HalfBand, ConstantPassesAtUnityGain)

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace
@@ -408,6 +409,50 @@ TEST_F(Process, EnvelopeThreeMovesOnlyWhenOnAndAimed)
 
 // ---- Output -----------------------------------------------------------------
 
+// POLES picks the same filter for the voices and for the winds routed TO
+// FILTER, whatever it is given: truncated, 1 is the ladder and anything else
+// the 2-pole filter.
+TEST(ProcessPoles, VoicesAndWindsReadPolesTheSameWay)
+{
+    constexpr int kLength = 4096;
+    const auto render = [](float poles, bool winds)
+    {
+        KarvelinDriver d;
+        d.set(param::poles, poles);
+        d.set(param::resonance, 0.8f);
+        if (winds)
+        {
+            d.set(kFirstToFilter, 1.0f);
+            d.windToFilter.setSize(2, kLength);
+            for (int i = 0; i < kLength; ++i)
+                for (int c = 0; c < 2; ++c)
+                    d.windToFilter.setSample(c, i, 0.4f * static_cast<float>((i % 109) - 54) / 54.0f);
+        }
+        else
+        {
+            d.noteOn(48, 100);
+        }
+        const auto& out = d.render(kLength);
+        return std::vector<float>(out.getReadPointer(0), out.getReadPointer(0) + kLength);
+    };
+
+    const struct
+    {
+        float poles;
+        bool ladder;
+    } cases[] = {{-0.5f, false}, {0.99f, false}, {1.0f, true},  {1.5f, true},
+                 {1.99f, true},  {2.0f, false},  {7.0f, false}, {std::nanf(""), false}};
+    for (const bool winds : {false, true})
+    {
+        SCOPED_TRACE(winds ? "winds TO FILTER" : "voice");
+        const auto ladder = render(1.0f, winds);
+        const auto twoPole = render(0.0f, winds);
+        ASSERT_NE(ladder, twoPole);
+        for (const auto& c : cases)
+            EXPECT_EQ(render(c.poles, winds), c.ladder ? ladder : twoPole) << c.poles;
+    }
+}
+
 TEST_F(Process, MonoBufferCarriesTheMidOfTheStereoOutput)
 {
     KarvelinDriver stereo, mono;
@@ -629,6 +674,98 @@ TEST(Render, MidiFileKeepsItsTempoMap)
 
     const auto missing = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("no-such.mid");
     EXPECT_TRUE(vorl::test::readMidiFile(missing, 48000.0, midi).has_value());
+}
+
+// A type 0 file: 96 ticks a quarter note, tempo 120 BPM, then the track's
+// events (delta time, bytes) as given.
+std::vector<juce::uint8> smf(std::initializer_list<juce::uint8> track, juce::uint8 divisionLow = 96)
+{
+    std::vector<juce::uint8> body{0x00, 0xff, 0x51, 0x03, 0x07, 0xa1, 0x20}; // 500000 us a beat
+    body.insert(body.end(), track);
+    body.insert(body.end(), {0x00, 0xff, 0x2f, 0x00});
+    std::vector<juce::uint8> file{'M', 'T', 'h', 'd', 0,           0,   0,   6,   0,
+                                  0,   0,   1,   0,   divisionLow, 'M', 'T', 'r', 'k'};
+    const auto n = static_cast<std::uint32_t>(body.size());
+    for (int shift : {24, 16, 8, 0})
+        file.push_back(static_cast<juce::uint8>(n >> shift));
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+TEST(Render, EventsAtTheSameTimeKeepTheFilesOrder)
+{
+    // A zero-length note, then a note that rests before its note-on.
+    const auto file = smf({0x60, 0x90, 60, 100, 0x00, 0x80, 60, 0, 0x60, 0x80, 64, 0, 0x00, 0x90, 64, 90});
+    juce::MidiBuffer midi;
+    ASSERT_FALSE(vorl::test::readMidiData(file.data(), file.size(), 48000.0, midi).has_value());
+
+    std::vector<std::pair<int, int>> seen; // position, status
+    for (const auto m : midi)
+        seen.emplace_back(m.samplePosition, m.data[0]);
+    EXPECT_EQ(seen,
+              (std::vector<std::pair<int, int>>{{24000, 0x90}, {24000, 0x80}, {48000, 0x80}, {48000, 0x90}}));
+
+    // So the zero-length note does not sound on.
+    KarvelinDriver d;
+    vorl::test::renderMidi(d, midi, 36000, 512);
+    EXPECT_EQ(gatedVoices(*d), 0);
+}
+
+TEST(Render, TimeDivisionZeroIsRefused)
+{
+    juce::MidiBuffer midi;
+    const auto file = smf({0x00, 0x90, 60, 100}, 0);
+    EXPECT_TRUE(vorl::test::readMidiData(file.data(), file.size(), 48000.0, midi).has_value());
+}
+
+// Damaged files: every mutation reads, or is refused, without reading
+// outside the data.
+TEST(Render, DamagedMidiFilesAreReadSafely)
+{
+    const auto good = smf({0x00, 0x90, 60,   100,  0x60, 60,   0,    0x00, 0xc0, 5,    0x10, 0xf0, 0x02,
+                           0x01, 0xf7, 0x60, 0xff, 0x51, 0x03, 0x0f, 0x42, 0x40, 0x00, 0xe0, 0x00, 0x40});
+    juce::Random random(1313);
+    juce::MidiBuffer midi;
+    vorl::test::TempoMap tempo;
+    for (int round = 0; round < 4000; ++round)
+    {
+        std::vector<juce::uint8> bytes = good;
+        for (int k = 0, n = 1 + random.nextInt(4); k < n; ++k)
+            bytes[static_cast<std::size_t>(random.nextInt(static_cast<int>(bytes.size())))] =
+                static_cast<juce::uint8>(random.nextInt(256));
+        bytes.resize(static_cast<std::size_t>(random.nextInt(static_cast<int>(bytes.size()) + 1)));
+        const auto problem = vorl::test::readMidiData(bytes.data(), bytes.size(), 48000.0, midi, &tempo);
+        if (problem)
+            continue;
+        for (const auto m : midi)
+            ASSERT_TRUE(m.samplePosition >= 0 && m.numBytes >= 2 && m.numBytes <= 3);
+        for (const auto& g : tempo.segments)
+            ASSERT_TRUE(std::isfinite(g.seconds) && std::isfinite(g.ppq) && g.bpm > 0.0);
+    }
+}
+
+// --host plays the file's tempo map as the transport: the position the
+// engine is given follows the map through a tempo change.
+TEST(Render, HostedRenderFollowsTheTempoMap)
+{
+    // 120 BPM, then 60 BPM from beat 1 (0.5 s).
+    const auto file = smf({0x60, 0xff, 0x51, 0x03, 0x0f, 0x42, 0x40, 0x60, 0x90, 60, 100});
+    juce::MidiBuffer midi;
+    vorl::test::TempoMap tempo;
+    ASSERT_FALSE(vorl::test::readMidiData(file.data(), file.size(), 48000.0, midi, &tempo).has_value());
+    EXPECT_DOUBLE_EQ(tempo.bpmAt(0.25), 120.0);
+    EXPECT_DOUBLE_EQ(tempo.ppqAt(0.25), 0.5);
+    EXPECT_DOUBLE_EQ(tempo.bpmAt(1.5), 60.0);
+    EXPECT_DOUBLE_EQ(tempo.ppqAt(1.5), 2.0);
+
+    KarvelinDriver d;
+    d.set(kSeq, 1.0f);
+    vorl::test::renderMidi(d, midi, 72000, 64, nullptr, &tempo); // 1.5 s
+    EXPECT_TRUE(d.host.hosted && d.host.playing);
+    EXPECT_EQ(d.host.bpm, 60.0);
+    EXPECT_NEAR(d.host.ppq, 2.0, 1e-9);
+    EXPECT_TRUE(d->lanesRunning);
+    EXPECT_NEAR(d->blockBeat, tempo.ppqAt((72000 - 16) / 48000.0), 1e-9);
 }
 
 } // namespace

@@ -490,6 +490,46 @@ TEST(VoiceRender, CutoffAndCombClamps)
     }
 }
 
+// A comb delay a hair above a whole number W puts the read position, while
+// the write position stands at W, at N minus a fraction too small for a
+// float near N: it rounds onto N itself, one past the line's end. The sweep
+// of FB TUNE finds such delays; the voice must read the line's start there
+// (AddressSanitizer sees the read past the end when the guard is missing).
+TEST(VoiceRender, CombReadThatRoundsOntoTheLineEndStaysInside)
+{
+    VoiceRig rig;
+    const int n = static_cast<int>(rig.voice().combL.size());
+    const auto rate = static_cast<float>(rig.rate());
+    const float lineEnd = static_cast<float>(n);
+
+    std::vector<float> tunes;
+    for (int k = -24000; k <= 24000 && tunes.size() < 3; ++k)
+    {
+        const float tune = static_cast<float>(k) / 1000.0f;
+        const float hz = kv::clampOrLow(kv::noteHz(60.0f + tune), 16.0f, 0.25f * rate);
+        const float delay = kv::clampOrLow(rate / hz, 2.0f, lineEnd - 4.0f);
+        const float whole = std::floor(delay);
+        if (delay > whole && (whole - delay) + lineEnd == lineEnd)
+            tunes.push_back(tune);
+    }
+    ASSERT_FALSE(tunes.empty());
+
+    for (const float tune : tunes)
+    {
+        SCOPED_TRACE(tune);
+        VoiceRig comb;
+        comb.set(vp::fbOn, 1.0f);
+        comb.set(vp::fbAmount, 0.9f);
+        comb.set(vp::fbTune, tune);
+        comb.start(60);
+        std::vector<float> out;
+        comb.render(3 * n / Engine::kOverBlock, &out); // the write position passes every place three times
+        for (const float x : out)
+            ASSERT_TRUE(std::isfinite(x));
+        EXPECT_GT(rms(out), 1e-3);
+    }
+}
+
 // WAVE 3 and WAVE 4 TABLE are held to the eight tables: out-of-range and
 // NaN indices read the nearest table (NaN the first).
 TEST(VoiceRender, WaveTableIndexIsClamped)

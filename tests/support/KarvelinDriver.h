@@ -12,6 +12,8 @@
 // Not modelled: the LFOs, the wind engine itself (a test fills the wind
 // buffers) and the carrying of `windMod` into the wind values.
 //
+// Flush-to-zero is on while `render` runs, as in the processor.
+//
 // Header-only, so the shared test support library need not link the engines.
 // Everything runs on the test's thread. After one warm-up render of the same
 // length, `render` itself allocates nothing, so a test can put an
@@ -92,6 +94,9 @@ public:
     // `channels` says otherwise). The queued MIDI is consumed.
     const juce::AudioBuffer<float>& render(int numSamples, int channels = 2)
     {
+        // As the processor's audio block does: without it the DC blocker and
+        // the SPRING allpasses sit on subnormal values long after a release.
+        const juce::ScopedNoDenormals noDenormals;
         output.setSize(channels, numSamples, false, false, true);
 
         const double bpm = host.hosted ? (host.bpm > 1.0 ? host.bpm : 120.0) : get(param::tempo);

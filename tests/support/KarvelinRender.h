@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace vorl::test
 {
@@ -41,37 +42,264 @@ inline juce::MidiBuffer builtInPhrase(int totalSamples)
     return midi;
 }
 
-// The channel events of a type 0 or type 1 file, every track merged, at
-// sample positions for `sampleRate` by the file's tempo map. Meta and system
-// events are left out. Returns an error text, or nothing on success.
-inline std::optional<juce::String> readMidiFile(const juce::File& file, double sampleRate, juce::MidiBuffer& midi)
+// A MIDI file's tempo over time, as a host's transport would report it while
+// the file plays: 120 BPM until the first tempo event.
+struct TempoMap
+{
+    struct Segment
+    {
+        double seconds = 0.0; // where the segment starts
+        double ppq = 0.0;     // its position in quarter notes
+        double bpm = 120.0;
+    };
+    std::vector<Segment> segments{Segment{}};
+
+    const Segment& at(double seconds) const
+    {
+        auto it = std::upper_bound(segments.begin(), segments.end(), seconds,
+                                   [](double s, const Segment& g) { return s < g.seconds; });
+        return it == segments.begin() ? segments.front() : *(it - 1);
+    }
+    double bpmAt(double seconds) const { return at(seconds).bpm; }
+    double ppqAt(double seconds) const
+    {
+        const Segment& g = at(seconds);
+        return g.ppq + (seconds - g.seconds) * g.bpm / 60.0;
+    }
+};
+
+namespace detail
+{
+
+// Big-endian fields and variable-length numbers of a standard MIDI file; a
+// read past the end leaves `ok` false and returns 0.
+struct SmfBytes
+{
+    const juce::uint8* p;
+    std::size_t left;
+    bool ok = true;
+
+    std::uint32_t byte()
+    {
+        if (left == 0)
+        {
+            ok = false;
+            return 0;
+        }
+        --left;
+        return *p++;
+    }
+    std::uint32_t field(int bytes)
+    {
+        std::uint32_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v = (v << 8) | byte();
+        return v;
+    }
+    // At most four bytes, as the format allows.
+    std::uint32_t number()
+    {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+        {
+            const std::uint32_t b = byte();
+            v = (v << 7) | (b & 0x7f);
+            if ((b & 0x80) == 0)
+                return v;
+        }
+        ok = false;
+        return 0;
+    }
+    void skip(std::uint32_t n)
+    {
+        if (n > left)
+        {
+            ok = false;
+            n = static_cast<std::uint32_t>(left);
+        }
+        p += n;
+        left -= n;
+    }
+};
+
+struct SmfEvent
+{
+    double tick;
+    juce::uint8 data[3];
+    int size;
+};
+
+struct SmfTempo
+{
+    double tick;
+    double bpm;
+};
+
+// One MTrk chunk's channel events and tempo changes, in the file's order. A
+// damaged track ends where the damage starts.
+inline void readTrack(SmfBytes track, std::vector<SmfEvent>& events, std::vector<SmfTempo>& tempos)
+{
+    double tick = 0.0;
+    std::uint32_t running = 0;
+    while (track.ok && track.left > 0)
+    {
+        tick += track.number();
+        std::uint32_t status = track.byte();
+        if (!track.ok)
+            return;
+        if (status < 0x80)
+        {
+            if (running == 0)
+                return;
+            // The byte read was the first data byte of a running-status event.
+            --track.p;
+            ++track.left;
+            status = running;
+        }
+
+        if (status == 0xff)
+        {
+            running = 0;
+            const std::uint32_t type = track.byte();
+            const std::uint32_t length = track.number();
+            if (type == 0x2f)
+                return;
+            if (type == 0x51 && length == 3 && track.left >= 3)
+            {
+                const std::uint32_t micros = track.field(3);
+                if (micros > 0) // a tempo of zero would stop the clock
+                    tempos.push_back({tick, 60.0e6 / micros});
+            }
+            else
+            {
+                track.skip(length);
+            }
+        }
+        else if (status == 0xf0 || status == 0xf7)
+        {
+            running = 0;
+            track.skip(track.number());
+        }
+        else if (status >= 0xf0)
+        {
+            return; // no other system message belongs in a file
+        }
+        else
+        {
+            running = status;
+            const int dataBytes = (status & 0xe0) == 0xc0 ? 1 : 2; // program change and channel pressure: one
+            SmfEvent e{tick, {static_cast<juce::uint8>(status), 0, 0}, 1 + dataBytes};
+            for (int i = 1; i <= dataBytes; ++i)
+                e.data[i] = static_cast<juce::uint8>(track.byte() & 0x7f);
+            if (track.ok)
+                events.push_back(e);
+        }
+    }
+}
+
+} // namespace detail
+
+// The channel events of a type 0 or type 1 file held in memory, every track
+// merged, at sample positions for `sampleRate` by the file's tempo map.
+// Events at the same time keep the file's order (track by track). Meta and
+// system events are left out; the tempo map goes to `tempo` when given.
+// Returns an error text, or nothing on success.
+inline std::optional<juce::String> readMidiData(const void* data, std::size_t size, double sampleRate,
+                                                juce::MidiBuffer& midi, TempoMap* tempo = nullptr)
+{
+    detail::SmfBytes file{static_cast<const juce::uint8*>(data), size};
+    if (file.field(4) != 0x4d546864) // "MThd"
+        return juce::String("not a standard MIDI file");
+    const std::uint32_t headerLength = file.field(4);
+    const std::uint32_t type = file.field(2);
+    const std::uint32_t tracks = file.field(2);
+    const auto division = static_cast<std::int16_t>(file.field(2));
+    if (!file.ok || headerLength < 6)
+        return juce::String("not a standard MIDI file");
+    file.skip(headerLength - 6);
+    if (type != 0 && type != 1)
+        return "MIDI file type " + juce::String(type) + " is not played (only types 0 and 1)";
+
+    // Ticks per quarter note, or SMPTE frames per second times ticks per frame.
+    const int smpteFrames = division < 0 ? -static_cast<int>(static_cast<std::int8_t>(division >> 8)) : 0;
+    const double ticksPerSecond = division < 0 ? static_cast<double>(smpteFrames * (division & 0xff)) : 0.0;
+    if (division == 0 || (division < 0 && !(ticksPerSecond > 0.0)))
+        return juce::String("the MIDI file's time division is 0");
+
+    std::vector<detail::SmfEvent> events;
+    std::vector<detail::SmfTempo> tempos;
+    for (std::uint32_t t = 0; t < tracks && file.left > 0; ++t)
+    {
+        const std::uint32_t id = file.field(4);
+        const std::uint32_t length = file.field(4);
+        if (!file.ok || length > file.left)
+            return juce::String("the MIDI file is cut short");
+        if (id == 0x4d54726b) // "MTrk"
+            detail::readTrack({file.p, length}, events, tempos);
+        file.skip(length);
+    }
+
+    // Stable, so that events at the same tick keep the file's order.
+    std::stable_sort(events.begin(), events.end(),
+                     [](const auto& a, const auto& b) { return a.tick < b.tick; });
+    std::stable_sort(tempos.begin(), tempos.end(),
+                     [](const auto& a, const auto& b) { return a.tick < b.tick; });
+
+    // The tempo map in seconds; SMPTE time runs on the clock alone.
+    struct Point
+    {
+        double tick, seconds, bpm;
+    };
+    std::vector<Point> points{{0.0, 0.0, 120.0}};
+    TempoMap map;
+    for (const auto& change : tempos)
+    {
+        const Point& last = points.back();
+        const double seconds = division > 0
+                                   ? last.seconds + (change.tick - last.tick) / division * 60.0 / last.bpm
+                                   : change.tick / ticksPerSecond;
+        points.push_back({change.tick, seconds, change.bpm});
+        const double ppq = map.ppqAt(seconds);
+        if (map.segments.back().seconds == seconds)
+            map.segments.back().bpm = change.bpm;
+        else
+            map.segments.push_back({seconds, ppq, change.bpm});
+    }
+    const auto secondsAt = [&](double tick)
+    {
+        if (division < 0)
+            return tick / ticksPerSecond;
+        auto it = std::upper_bound(points.begin(), points.end(), tick,
+                                   [](double t, const Point& p) { return t < p.tick; });
+        const Point& p = *(it == points.begin() ? it : it - 1);
+        return p.seconds + (tick - p.tick) / division * 60.0 / p.bpm;
+    };
+
+    midi.clear();
+    for (const auto& e : events)
+    {
+        const double position = std::min(std::max(secondsAt(e.tick), 0.0) * sampleRate, 2.0e9);
+        midi.addEvent(e.data, e.size, static_cast<int>(position));
+    }
+    if (tempo != nullptr)
+        *tempo = map;
+    return std::nullopt;
+}
+
+// The same from a file.
+inline std::optional<juce::String> readMidiFile(const juce::File& file, double sampleRate,
+                                                juce::MidiBuffer& midi, TempoMap* tempo = nullptr)
 {
     juce::FileInputStream stream(file);
     if (!stream.openedOk())
         return "cannot open " + file.getFullPathName();
-
-    juce::MidiFile reader;
-    int type = -1;
-    if (!reader.readFrom(stream, true, &type))
-        return "not a standard MIDI file: " + file.getFullPathName();
-    if (type != 0 && type != 1)
-        return "MIDI file type " + juce::String(type) + " is not played (only types 0 and 1)";
-
-    reader.convertTimestampTicksToSeconds();
-    midi.clear();
-    for (int t = 0; t < reader.getNumTracks(); ++t)
-    {
-        const auto* track = reader.getTrack(t);
-        for (int e = 0; e < track->getNumEvents(); ++e)
-        {
-            const auto& message = track->getEventPointer(e)->message;
-            if (message.isMetaEvent() || message.isSysEx() || message.getRawDataSize() > 3)
-                continue;
-            const double seconds = std::max(message.getTimeStamp(), 0.0);
-            const double position = std::min(seconds * sampleRate, 2.0e9);
-            midi.addEvent(message, static_cast<int>(position));
-        }
-    }
+    juce::MemoryBlock data;
+    constexpr std::size_t kLargest = 64 * 1024 * 1024; // far beyond any song
+    if (stream.getTotalLength() > static_cast<juce::int64>(kLargest))
+        return "MIDI file too large: " + file.getFullPathName();
+    stream.readIntoMemoryBlock(data);
+    if (auto problem = readMidiData(data.getData(), data.getSize(), sampleRate, midi, tempo))
+        return *problem + ": " + file.getFullPathName();
     return std::nullopt;
 }
 
@@ -117,11 +345,13 @@ struct RenderStats
 // Renders `totalSamples` from `midi` (positions from the start) through the
 // driver in host blocks of `block` samples. The output goes into `keep` when
 // given (resized to two channels by the length), else is only measured. Any
-// driver with `add`, `render`, `output` and `sampleRate` will do (the
-// KARVELIN, wind and both-engines drivers).
+// driver with `add`, `render`, `output`, `sampleRate` and a `host` record
+// will do (the KARVELIN, wind and both-engines drivers). With `tempo`, the
+// driver plays as a host would: the transport's tempo and position at each
+// block's start come from the map, and the host plays.
 template <typename Driver>
 RenderStats renderMidi(Driver& driver, const juce::MidiBuffer& midi, int totalSamples, int block,
-                       juce::AudioBuffer<float>* keep = nullptr)
+                       juce::AudioBuffer<float>* keep = nullptr, const TempoMap* tempo = nullptr)
 {
     block = std::max(block, 1);
     if (keep != nullptr)
@@ -139,6 +369,15 @@ RenderStats renderMidi(Driver& driver, const juce::MidiBuffer& midi, int totalSa
         {
             const auto metadata = *event;
             driver.add(metadata.getMessage(), std::max(metadata.samplePosition - start, 0));
+        }
+
+        if (tempo != nullptr)
+        {
+            const double seconds = start / driver.sampleRate;
+            driver.host.hosted = true;
+            driver.host.playing = true;
+            driver.host.bpm = tempo->bpmAt(seconds);
+            driver.host.ppq = tempo->ppqAt(seconds);
         }
 
         const auto t0 = std::chrono::steady_clock::now();
