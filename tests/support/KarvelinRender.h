@@ -374,10 +374,16 @@ RenderStats renderMidi(Driver& driver, const juce::MidiBuffer& midi, int totalSa
         if (tempo != nullptr)
         {
             const double seconds = start / driver.sampleRate;
-            driver.host.hosted = true;
-            driver.host.playing = true;
-            driver.host.bpm = tempo->bpmAt(seconds);
-            driver.host.ppq = tempo->ppqAt(seconds);
+            auto& host = [&driver]() -> auto& {
+                if constexpr (requires { driver.host; })
+                    return driver.host;
+                else
+                    return driver.karvelin.host; // the both-engines driver reads its KARVELIN's
+            }();
+            host.hosted = true;
+            host.playing = true;
+            host.bpm = tempo->bpmAt(seconds);
+            host.ppq = tempo->ppqAt(seconds);
         }
 
         const auto t0 = std::chrono::steady_clock::now();
