@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 namespace vorl::freskavi
 {
@@ -227,7 +228,11 @@ void startWind(Engine& e, int w) noexcept
 {
     auto& layer = e.layers[w];
 
-    const int key = e.windInt(w, slotVoiceMode) * 8 + e.windInt(w, slotUnison);
+    // In 64 bits: the settings are read within +-1e9, and eight times that
+    // does not fit an int.
+    const auto wide = static_cast<std::int64_t>(e.windInt(w, slotVoiceMode)) * 8 + e.windInt(w, slotUnison);
+    const auto key = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        wide, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
     if (key != layer.modeKey)
     {
         if (layer.modeKey != -1)

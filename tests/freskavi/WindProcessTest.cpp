@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -137,6 +138,41 @@ TEST(WindProcess, ChangingTheVoiceModeFadesTheOldVoicesInTwentyMilliseconds)
     d.render(64);
     ASSERT_NE(voiceOf(*d, 67), nullptr);
     EXPECT_FALSE(voiceAt(*d, 67).fading);
+}
+
+TEST(WindProcess, OutlandishVoiceModesStillCutTheOldVoicesLoose)
+{
+    // The mode key is VoiceMode x 8 + Unison; settings far outside their
+    // range must still compare as a change (and never overflow).
+    const struct
+    {
+        float mode, unison;
+    } cases[] = {
+        {3.0e38f, 1.0f},
+        {-3.0e38f, 4.0f},
+        {1.0e9f, 1.0e9f},
+        {std::numeric_limits<float>::infinity(), 2.0f},
+    };
+    for (const auto& c : cases)
+    {
+        WindDriver d;
+        d.noteOn(60, 100);
+        d.render(64);
+        ASSERT_EQ(activeVoices(*d, 0), 1);
+
+        d.setWind(0, slotVoiceMode, c.mode);
+        d.setWind(0, slotUnison, c.unison);
+        d.render(64);
+        for (const auto& v : d->voices)
+            if (v.active && v.note == 60)
+                EXPECT_TRUE(v.fading) << c.mode;
+
+        d.noteOn(62, 100);
+        d.render(64);
+        d.render(64);
+        ASSERT_NE(voiceOf(*d, 62), nullptr) << c.mode;
+        EXPECT_FALSE(voiceAt(*d, 62).fading) << "an unchanged key cuts nothing, " << c.mode;
+    }
 }
 
 TEST(WindProcess, KeyRangesAndOnSwitchesChooseTheWinds)
