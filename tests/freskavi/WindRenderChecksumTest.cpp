@@ -43,10 +43,10 @@ struct Checksum
 };
 
 // 32 modules: KEYBOARD first, OUT last, between them all 33 types in an
-// order that shifts with the seed; knobs anywhere in their ranges; 72
-// ordinary cables, each module's output into the next few (so the chain
-// reaches OUT) and random ones (cycles included); and five front LFO routes.
-Patch makeDensePatch(int seed)
+// order that shifts with the seed; knobs anywhere in their ranges; ordinary
+// cables, each module's output into the next few (so the chain reaches OUT)
+// and `extra` random ones (cycles included); and five front LFO routes.
+Patch makeDensePatch(int seed, int extra)
 {
     juce::Random random(seed);
     Patch patch;
@@ -79,7 +79,7 @@ Patch makeDensePatch(int seed)
     for (int i = 0; i + 1 < kMaxModules; ++i)
         connect(i, random.nextInt(4), i + 1 + random.nextInt(std::min(3, kMaxModules - 1 - i)), random.nextInt(4),
                 random.nextFloat() * 2.0f - 0.5f, -1);
-    for (int n = 0; n < 41; ++n)
+    for (int n = 0; n < extra; ++n)
         connect(random.nextInt(kMaxModules), random.nextInt(4), random.nextInt(kMaxModules), random.nextInt(4),
                 random.nextFloat() * 4.0f - 2.0f, -1);
 
@@ -98,11 +98,11 @@ Patch makeDensePatch(int seed)
 // Two winds on dense patches with a front LFO destination each, a phrase of
 // notes with bend, wheel and pressure, released halfway; the checksum of
 // everything rendered, and the loudest output sample.
-std::uint64_t renderDense(int seed, float& peak)
+std::uint64_t renderDense(int seed, int extra, float& peak)
 {
     WindDriver d(48000.0, false);
-    d.rack.patches[0] = makeDensePatch(seed);
-    d.rack.patches[1] = makeDensePatch(seed + 100);
+    d.rack.patches[0] = makeDensePatch(seed, extra);
+    d.rack.patches[1] = makeDensePatch(seed + 100, extra);
     d.publish();
     for (int w = 0; w < 2; ++w)
     {
@@ -150,17 +150,19 @@ TEST(WindRenderChecksum, DenseRacksRenderBitForBitAsStored)
     {
         int seed;
         std::uint64_t sum;
+        int extra = 41; // random cables on top of the chain
     };
     static constexpr Case cases[] = {
         {1, 3387292838510181825ull},
         {2, 7384243261977056573ull},
         {3, 14850715377927014418ull},
         {4, 8371844349026695304ull},
+        {5, 4062472918296297440ull, 600}, // hundreds of cables, many into one input
     };
     for (const auto& c : cases)
     {
         float peak = 0.0f;
-        EXPECT_EQ(renderDense(c.seed, peak), c.sum) << "seed " << c.seed;
+        EXPECT_EQ(renderDense(c.seed, c.extra, peak), c.sum) << "seed " << c.seed;
         EXPECT_GT(peak, 0.01f) << "seed " << c.seed << " plays nothing, so its sum pins little";
     }
 }
