@@ -22,11 +22,41 @@
 
 #include "engines/freskavi/Engine.h"
 
+#include <cstdint>
+
 namespace vorl::freskavi
 {
 
+// One input of a pin as a renderer call sees it: where the source's value
+// lives in this voice, the cable's amount and its front owner's scale (1 for
+// an ordinary cable). Made once per call, since neither changes within it.
+struct PinFeed
+{
+    const float* value;
+    float amount;
+    float scale;
+};
+
+// A pin's feeds: `count` entries of ModuleContext::feeds from `start`.
+struct PinFeeds
+{
+    std::int16_t start;
+    std::int16_t count;
+};
+
 struct ModuleContext
 {
+    // Room for the resolved inputs of a layer; a layer with more falls back
+    // to reading the compiled inputs directly.
+    static constexpr int kMaxFeeds = 256;
+
+    // The pin tables are left unset: resolveInputs fills them, and until it
+    // runs every input is read from the compiled layer.
+    ModuleContext(Engine& e, Engine::Voice& v, const CompiledLayer& l, const Engine::LayerState& w) noexcept
+        : engine(e), voice(v), layer(l), wind(w)
+    {
+    }
+
     Engine& engine;
     Engine::Voice& voice;
     const CompiledLayer& layer;
@@ -37,10 +67,61 @@ struct ModuleContext
     float kbOct = 0.0f;             // keyboard pitch in octaves from note 60
     float kbSemis = 0.0f;           // the same in semitones
 
+    bool resolved = false;          // pins and feeds hold every input of the layer
+    PinFeeds pins[kMaxModules][kMaxInputs];
+    PinFeed feeds[kMaxFeeds];
+
+    // Resolves every input of the first `count` modules for this call:
+    // inputs whose scale is exactly 0 are left out, the rest keep their
+    // stored order.
+    void resolveInputs(int count) noexcept
+    {
+        resolved = false;
+        int used = 0;
+        for (int u = 0; u < count; ++u)
+        {
+            const auto& module = layer.modules[static_cast<size_t>(u)];
+            for (int pin = 0; pin < kMaxInputs; ++pin)
+            {
+                const int start = module.inStart[static_cast<size_t>(pin)];
+                const int n = module.inCount[static_cast<size_t>(pin)];
+                pins[u][pin].start = static_cast<std::int16_t>(used);
+                for (int i = start; i < start + n; ++i)
+                {
+                    const auto& in = layer.inputs[static_cast<size_t>(i)];
+                    const float scale = frontScaleOf(in.front);
+                    if (scale == 0.0f)
+                        continue;
+                    if (used == kMaxFeeds)
+                        return;
+                    feeds[used++] = {&voice.mods[in.source].out[in.output], in.amount, scale};
+                }
+                pins[u][pin].count = static_cast<std::int16_t>(used - pins[u][pin].start);
+            }
+        }
+        resolved = true;
+    }
+
     // The summed value of input pin `pin` of compiled module u: every
     // compiled input in stored order, scaled by its front owner's scale
     // (inputs whose scale is exactly 0 are skipped), 0 without inputs.
     float input(int u, int pin) const noexcept
+    {
+        if (!resolved)
+            return inputFromLayer(u, pin);
+
+        const PinFeeds p = pins[u][pin];
+        if (p.count == 0)
+            return 0.0f;
+        const PinFeed* f = feeds + p.start;
+        float sum = 0.0f + *f->value * f->amount * f->scale;
+        for (int i = 1; i < p.count; ++i)
+            sum += *f[i].value * f[i].amount * f[i].scale;
+        return sum;
+    }
+
+    // The same sum read straight from the compiled inputs.
+    float inputFromLayer(int u, int pin) const noexcept
     {
         const auto& module = layer.modules[static_cast<size_t>(u)];
         const int start = module.inStart[static_cast<size_t>(pin)];
@@ -49,12 +130,17 @@ struct ModuleContext
         for (int i = start; i < start + count; ++i)
         {
             const auto& in = layer.inputs[static_cast<size_t>(i)];
-            const float scale = in.front < 0 ? 1.0f : (in.front < 6 ? wind.frontScale[in.front] : 0.0f);
+            const float scale = frontScaleOf(in.front);
             if (scale == 0.0f)
                 continue;
             sum += voice.mods[in.source].out[in.output] * in.amount * scale;
         }
         return sum;
+    }
+
+    float frontScaleOf(int front) const noexcept
+    {
+        return front < 0 ? 1.0f : (front < 6 ? wind.frontScale[front] : 0.0f);
     }
 
     // Fed by at least one ordinary cable (cables owned by LFO DEST do not count).
