@@ -35,14 +35,16 @@ constexpr double kSilentSeconds = 0.1; // near silence that ends a voice with a 
 constexpr float kNoValues[kNumWindParams]{};
 
 // A module result as the frame leaves it: not finite becomes 0, anything
-// else is held within -64..64 (-0 stays -0, as a clamp leaves it). Written
-// as plain selects, so it compiles without branches or calls.
+// else is held within -64..64 (-0 stays -0, as a clamp leaves it). One
+// comparison passes the usual in-range value.
 inline float cleanValue(float x) noexcept
 {
-    constexpr float kLargest = std::numeric_limits<float>::max();
-    float y = x < -64.0f ? -64.0f : x;
-    y = y > 64.0f ? 64.0f : y;
-    return std::abs(x) <= kLargest ? y : 0.0f;
+    const float magnitude = std::abs(x);
+    if (magnitude <= 64.0f)
+        return x;
+    if (magnitude <= std::numeric_limits<float>::max())
+        return x > 0.0f ? 64.0f : -64.0f;
+    return 0.0f;
 }
 
 template <int Outs> inline void clean(float* out) noexcept

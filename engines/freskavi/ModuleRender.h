@@ -105,7 +105,7 @@ struct ModuleContext
     // The summed value of input pin `pin` of compiled module u: every
     // compiled input in stored order, scaled by its front owner's scale
     // (inputs whose scale is exactly 0 are skipped), 0 without inputs.
-    float input(int u, int pin) const noexcept
+    [[gnu::always_inline]] float input(int u, int pin) const noexcept
     {
         if (!resolved)
             return inputFromLayer(u, pin);
