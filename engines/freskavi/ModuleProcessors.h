@@ -88,7 +88,7 @@ constexpr int truncKnob(float v) noexcept
 // Clamp that sends NaN to the lower bound.
 inline float hold(float v, float lo, float hi) noexcept
 {
-    return std::fmin(std::fmax(v, lo), hi);
+    return heldWithin(v, lo, hi);
 }
 
 // The trapezoidal state-variable filter step on integrators s1, s2.

@@ -164,6 +164,15 @@ inline constexpr int kOutsOf[kNumModuleTypes] = {
     3                          // OUT
 };
 
+// std::fmin(std::fmax(v, lo), hi) for bounds that are numbers, written as
+// selects so it compiles inline instead of two library calls; NaN gives lo,
+// and -0 against a bound of 0 stays -0 as the library functions leave it.
+inline float heldWithin(float v, float lo, float hi) noexcept
+{
+    const float low = v >= lo ? v : lo;
+    return low <= hi ? low : hi;
+}
+
 // A choice or integer knob read by truncation toward zero. Knob values are
 // finite and in range in practice; one that is not a number reads as the
 // lower bound and a huge one as +-2^24, so the conversion itself is defined.
