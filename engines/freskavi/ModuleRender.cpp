@@ -284,7 +284,6 @@ void Engine::renderVoice(Voice& voice, const CompiledLayer& layer, float* left, 
                     voice.mods[u].slot[i] = voice.random.nextFloat();
 
     ModuleContext context{*this, voice, layer, state};
-    context.resolveInputs(count);
 
     // The types in compiled order, read once per call rather than from the
     // compiled records on every sample. A type outside 0..32 runs nothing.

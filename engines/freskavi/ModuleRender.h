@@ -29,7 +29,8 @@ namespace vorl::freskavi
 
 // One input of a pin as a renderer call sees it: where the source's value
 // lives in this voice, the cable's amount and its front owner's scale (1 for
-// an ordinary cable). Made once per call, since neither changes within it.
+// an ordinary cable). Made once per context, since neither changes within a
+// renderer call.
 struct PinFeed
 {
     const float* value;
@@ -37,24 +38,30 @@ struct PinFeed
     float scale;
 };
 
-// A pin's feeds: `count` entries of ModuleContext::feeds from `start`.
+// A pin as a renderer call reads it: its inputs with a scale other than 0
+// (`count` entries of ModuleContext::feeds from `start`, the first of them
+// kept here as well), or count -1 to read the compiled inputs instead; and
+// whether an ordinary cable feeds it.
 struct PinFeeds
 {
-    std::int16_t start;
-    std::int16_t count;
+    PinFeed first;
+    std::int32_t start;
+    std::int32_t count;
+    bool patched;
 };
 
 struct ModuleContext
 {
-    // Room for the resolved inputs of a layer; a layer with more falls back
-    // to reading the compiled inputs directly.
+    // Room for the resolved inputs of a layer; a layer with more reads its
+    // compiled inputs directly.
     static constexpr int kMaxFeeds = 256;
 
-    // The pin tables are left unset: resolveInputs fills them, and until it
-    // runs every input is read from the compiled layer.
+    // Resolves the layer's inputs at once, with the wind's front scales as
+    // they are now: they stay valid for one renderer call (one sub-block).
     ModuleContext(Engine& e, Engine::Voice& v, const CompiledLayer& l, const Engine::LayerState& w) noexcept
         : engine(e), voice(v), layer(l), wind(w)
     {
+        resolveInputs();
     }
 
     Engine& engine;
@@ -67,39 +74,56 @@ struct ModuleContext
     float kbOct = 0.0f;             // keyboard pitch in octaves from note 60
     float kbSemis = 0.0f;           // the same in semitones
 
-    bool resolved = false;          // pins and feeds hold every input of the layer
     PinFeeds pins[kMaxModules][kMaxInputs];
     PinFeed feeds[kMaxFeeds];
 
-    // Resolves every input of the first `count` modules for this call:
-    // inputs whose scale is exactly 0 are left out, the rest keep their
-    // stored order.
-    void resolveInputs(int count) noexcept
+    // Every input of the layer's modules: inputs whose scale is exactly 0
+    // are left out, the rest keep their stored order.
+    void resolveInputs() noexcept
     {
-        resolved = false;
+        const int count = layer.count > 0 ? (layer.count < kMaxModules ? layer.count : kMaxModules) : 0;
         int used = 0;
+        bool full = false;
         for (int u = 0; u < count; ++u)
         {
             const auto& module = layer.modules[static_cast<size_t>(u)];
             for (int pin = 0; pin < kMaxInputs; ++pin)
             {
+                PinFeeds& p = pins[u][pin];
+                p.patched = module.patched[static_cast<size_t>(pin)];
+                p.first = {nullptr, 0.0f, 0.0f};
+                p.start = used;
+                p.count = -1;
+                if (full)
+                    continue;
+
                 const int start = module.inStart[static_cast<size_t>(pin)];
                 const int n = module.inCount[static_cast<size_t>(pin)];
-                pins[u][pin].start = static_cast<std::int16_t>(used);
-                for (int i = start; i < start + n; ++i)
+                for (int i = start; i < start + n && !full; ++i)
                 {
                     const auto& in = layer.inputs[static_cast<size_t>(i)];
                     const float scale = frontScaleOf(in.front);
                     if (scale == 0.0f)
                         continue;
                     if (used == kMaxFeeds)
-                        return;
-                    feeds[used++] = {&voice.mods[in.source].out[in.output], in.amount, scale};
+                        full = true;
+                    else
+                        feeds[used++] = {&voice.mods[in.source].out[in.output], in.amount, scale};
                 }
-                pins[u][pin].count = static_cast<std::int16_t>(used - pins[u][pin].start);
+                if (full)
+                    continue;
+                p.count = used - p.start;
+                if (p.count > 0)
+                    p.first = feeds[p.start];
             }
         }
-        resolved = true;
+
+        // Once the room ran out, every pin reads the compiled inputs, so no
+        // pin depends on where the room ended.
+        if (full)
+            for (int u = 0; u < count; ++u)
+                for (auto& p : pins[u])
+                    p.count = -1;
     }
 
     // The summed value of input pin `pin` of compiled module u: every
@@ -107,16 +131,17 @@ struct ModuleContext
     // (inputs whose scale is exactly 0 are skipped), 0 without inputs.
     [[gnu::always_inline]] float input(int u, int pin) const noexcept
     {
-        if (!resolved)
-            return inputFromLayer(u, pin);
-
-        const PinFeeds p = pins[u][pin];
+        const PinFeeds& p = pins[u][pin];
+        if (p.count == 1)
+            return 0.0f + *p.first.value * p.first.amount * p.first.scale;
         if (p.count == 0)
             return 0.0f;
-        const PinFeed* f = feeds + p.start;
-        float sum = 0.0f + *f->value * f->amount * f->scale;
-        for (int i = 1; i < p.count; ++i)
-            sum += *f[i].value * f[i].amount * f[i].scale;
+        if (p.count < 0)
+            return inputFromLayer(u, pin);
+
+        float sum = 0.0f + *p.first.value * p.first.amount * p.first.scale;
+        for (int i = p.start + 1; i < p.start + p.count; ++i)
+            sum += *feeds[i].value * feeds[i].amount * feeds[i].scale;
         return sum;
     }
 
@@ -144,10 +169,7 @@ struct ModuleContext
     }
 
     // Fed by at least one ordinary cable (cables owned by LFO DEST do not count).
-    bool patched(int u, int pin) const noexcept
-    {
-        return layer.modules[static_cast<size_t>(u)].patched[static_cast<size_t>(pin)];
-    }
+    bool patched(int u, int pin) const noexcept { return pins[u][pin].patched; }
 
     ModState& state(int u) const noexcept { return voice.mods[u]; }
     const float* knobs(int u) const noexcept { return voice.knobs[u]; }
