@@ -18,7 +18,13 @@
 // values c.voice.knobs[u], its compiled record c.layer.modules[u]. A step
 // writes its outputs into mods[u].out; the frame cleans them afterwards
 // (non-finite to 0, clamped to -64..64). Steps run on the audio thread:
-// no allocation, no locks, no exponentials beyond what their Part allows.
+// no allocation, no locks, no exponentials beyond what their type needs.
+//
+// The context is made once per renderer call (one voice, one sub-block) and
+// resolves every input pin then: the source value's address in the voice,
+// the amount and the front scale, inputs of scale 0 left out. The per-sample
+// sums are the same multiplications and additions in the same order as
+// summing the compiled inputs, so they give the same bits.
 
 #include "engines/freskavi/Engine.h"
 

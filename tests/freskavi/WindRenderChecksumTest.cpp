@@ -8,7 +8,9 @@
 // The stored sums belong to this platform's maths library; a different libm
 // may round sin, exp2 or tanh differently and needs new sums.
 
+#include "engines/freskavi/ModuleRender.h"
 #include "engines/freskavi/ModuleSpec.h"
+#include "engines/freskavi/RackCompiler.h"
 #include "engines/freskavi/WindParams.h"
 #include "support/WindDriver.h"
 
@@ -52,7 +54,8 @@ Patch makeDensePatch(int seed, int extra)
     Patch patch;
     for (int i = 0; i < kMaxModules; ++i)
     {
-        const int type = i == 0 ? kKeyboard : (i == kMaxModules - 1 ? kOut : (i * 13 + seed * 7) % kNumModuleTypes);
+        const int type =
+            i == 0 ? kKeyboard : (i == kMaxModules - 1 ? kOut : (i * 13 + seed * 7) % kNumModuleTypes);
         auto module = makeModule(patch, static_cast<ModuleType>(type), 0.0f, 0.0f, kRoleNone);
         const auto& spec = getModuleSpec(type);
         for (int k = 0; k < spec.numKnobs; ++k)
@@ -77,19 +80,19 @@ Patch makeDensePatch(int seed, int extra)
     };
 
     for (int i = 0; i + 1 < kMaxModules; ++i)
-        connect(i, random.nextInt(4), i + 1 + random.nextInt(std::min(3, kMaxModules - 1 - i)), random.nextInt(4),
-                random.nextFloat() * 2.0f - 0.5f, -1);
+        connect(i, random.nextInt(4), i + 1 + random.nextInt(std::min(3, kMaxModules - 1 - i)),
+                random.nextInt(4), random.nextFloat() * 2.0f - 0.5f, -1);
     for (int n = 0; n < extra; ++n)
-        connect(random.nextInt(kMaxModules), random.nextInt(4), random.nextInt(kMaxModules), random.nextInt(4),
-                random.nextFloat() * 4.0f - 2.0f, -1);
+        connect(random.nextInt(kMaxModules), random.nextInt(4), random.nextInt(kMaxModules),
+                random.nextInt(4), random.nextFloat() * 4.0f - 2.0f, -1);
 
     // Front routes come from the patch's first LFO.
     for (int i = 0; i < kMaxModules; ++i)
         if (patch.modules[static_cast<size_t>(i)].type == kLfo)
         {
             for (int front = 1; front <= 5; ++front)
-                connect(i, 0, random.nextInt(kMaxModules), random.nextInt(4), random.nextFloat() * 2.0f - 1.0f,
-                        front);
+                connect(i, 0, random.nextInt(kMaxModules), random.nextInt(4),
+                        random.nextFloat() * 2.0f - 1.0f, front);
             break;
         }
     return patch;
@@ -144,6 +147,17 @@ std::uint64_t renderDense(int seed, int extra, float& peak)
     return sum.value;
 }
 
+// The many-cable rack is there for the renderer's path that reads compiled
+// inputs directly, which only a layer with more inputs than the context can
+// resolve takes.
+TEST(WindRenderChecksum, ManyCableRackOutgrowsTheResolvedInputs)
+{
+    Rack rack;
+    rack.patches[0] = makeDensePatch(5, 600);
+    const auto compiled = compileRack(rack, {});
+    EXPECT_GT(compiled->layers[0].inputs.size(), static_cast<size_t>(ModuleContext::kMaxFeeds));
+}
+
 TEST(WindRenderChecksum, DenseRacksRenderBitForBitAsStored)
 {
     struct Case
@@ -153,11 +167,9 @@ TEST(WindRenderChecksum, DenseRacksRenderBitForBitAsStored)
         int extra = 41; // random cables on top of the chain
     };
     static constexpr Case cases[] = {
-        {1, 3387292838510181825ull},
-        {2, 7384243261977056573ull},
-        {3, 14850715377927014418ull},
-        {4, 8371844349026695304ull},
-        {5, 4062472918296297440ull, 600}, // hundreds of cables, many into one input
+        {1, 3387292838510181825ull}, {2, 7384243261977056573ull},      {3, 14850715377927014418ull},
+        {4, 8371844349026695304ull}, {5, 4062472918296297440ull, 600}, // hundreds of cables, many into one
+                                                                       // input
     };
     for (const auto& c : cases)
     {
