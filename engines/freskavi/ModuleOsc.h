@@ -389,7 +389,7 @@ inline float fmMode(const ModuleContext& c, int u, ModState& s, const float* k, 
 
 // Inputs PITCH, MOD, SYNC, SHAPE; knobs MODE, WAVE, PITCH, FINE, SHAPE,
 // DETUNE, MOD, LEVEL; output OUT.
-inline void stepOsc(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepOsc(const ModuleContext& c, int u) noexcept
 {
     using namespace detail::osc;
 

@@ -3,8 +3,10 @@
 // Internal to the wind engine's renderer: what one module step sees while a
 // voice renders one sample. renderVoice (ModuleRender.cpp) walks the compiled
 // modules in order and calls each type's step through a plain switch; the
-// steps live as inline functions in headers grouped by kind, so the switch
-// inlines them:
+// steps live as inline functions in headers grouped by kind, marked
+// always_inline so the switch inlines every one of them (left to itself the
+// compiler keeps the larger steps as calls, whose entry and exit cost as
+// much as a small step):
 //
 //   ModuleSources.h     NOISE, SINE, KEYBOARD, CONTROLS, CONSTANT
 //   ModuleModulators.h  ENV, AD, LFO, RANDOM, S&H, SLEW, CLOCK, STEPS
