@@ -69,7 +69,7 @@ inline float velocityScale(float velocity, float amount) noexcept
 // Input GATE; knobs ATTACK, DECAY, SUSTAIN, RELEASE, VEL. Slot 0 is the level;
 // stage 0 idle, 1 attack, 2 decay, 3 sustain, 4 release. The attack aims at
 // 1.3 and stops at 1, and a new gate attacks from wherever the level is.
-inline void stepEnv(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepEnv(const ModuleContext& c, int u) noexcept
 {
     auto& s = c.state(u);
     const float* k = c.knobs(u);
@@ -129,7 +129,7 @@ inline void stepEnv(const ModuleContext& c, int u) noexcept
 // Input TRIG; knobs ATTACK, DECAY, LOOP, VEL; outputs ENV, END. Slot 0 is the
 // level, slot 1 the samples left of the 2 ms END pulse; stage 0 idle,
 // 1 attack, 2 decay.
-inline void stepAd(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepAd(const ModuleContext& c, int u) noexcept
 {
     auto& s = c.state(u);
     const float* k = c.knobs(u);
@@ -184,7 +184,7 @@ inline void stepAd(const ModuleContext& c, int u) noexcept
 // Inputs RATE (pitch), RESET; knobs WAVE, RATE, SYNC, AMOUNT, KEY RESET, PHASE;
 // outputs OUT (bipolar), UNI. Phase 0 is the voice's own phase, never wrapped
 // so that its cycle number keeps counting for S&H and DRIFT.
-inline void stepLfo(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepLfo(const ModuleContext& c, int u) noexcept
 {
     auto& s = c.state(u);
     const float* k = c.knobs(u);
@@ -267,7 +267,7 @@ inline void stepLfo(const ModuleContext& c, int u) noexcept
 // Knobs MODE (NOTE, DRIFT, STEP), RATE, AMOUNT. DRIFT and STEP run on the
 // engine's clock, so every voice changes at the same moments while each note
 // and module draws its own values.
-inline void stepRandom(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepRandom(const ModuleContext& c, int u) noexcept
 {
     auto& s = c.state(u);
     const float* k = c.knobs(u);
@@ -297,7 +297,7 @@ inline void stepRandom(const ModuleContext& c, int u) noexcept
 
 // Inputs IN, TRIG. Slot 0 is the held value. TRIG counts whenever it has
 // inputs, also when they are only front cables.
-inline void stepSampleHold(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepSampleHold(const ModuleContext& c, int u) noexcept
 {
     auto& s = c.state(u);
 
@@ -316,7 +316,7 @@ inline void stepSampleHold(const ModuleContext& c, int u) noexcept
 }
 
 // Input IN; knobs RISE, FALL. Slot 0 is the output.
-inline void stepSlew(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepSlew(const ModuleContext& c, int u) noexcept
 {
     auto& s = c.state(u);
     const float x = c.input(u, 0);
@@ -326,7 +326,7 @@ inline void stepSlew(const ModuleContext& c, int u) noexcept
 
 // Knobs RATE, WIDTH, SWING. Odd steps start SWING half-steps late and every
 // gate is shortened by the same factor, so no gate runs into the next step.
-inline void stepClock(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepClock(const ModuleContext& c, int u) noexcept
 {
     const float* k = c.knobs(u);
     const float swing = k[2];
@@ -342,7 +342,7 @@ inline void stepClock(const ModuleContext& c, int u) noexcept
 
 // Inputs CLOCK, RESET; knobs 1..8, LENGTH, RATE, SLIDE; outputs OUT, GATE.
 // Slot 0 is the sliding output, stage the step counter of a clocked sequence.
-inline void stepSteps(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepSteps(const ModuleContext& c, int u) noexcept
 {
     auto& s = c.state(u);
     const float* k = c.knobs(u);

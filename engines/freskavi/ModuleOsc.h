@@ -389,7 +389,7 @@ inline float fmMode(const ModuleContext& c, int u, ModState& s, const float* k, 
 
 // Inputs PITCH, MOD, SYNC, SHAPE; knobs MODE, WAVE, PITCH, FINE, SHAPE,
 // DETUNE, MOD, LEVEL; output OUT.
-inline void stepOsc(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepOsc(const ModuleContext& c, int u) noexcept
 {
     using namespace detail::osc;
 
@@ -414,13 +414,13 @@ inline void stepOsc(const ModuleContext& c, int u) noexcept
     if (!(semitones == s.out[3] && f > 0.0f))
     {
         f = 440.0f * std::exp2((semitones - 69.0f) / 12.0f);
-        f = std::fmin(std::fmax(f, 0.01f), static_cast<float>(0.45 * sampleRate));
+        f = heldWithin(f, 0.01f, static_cast<float>(0.45 * sampleRate));
         s.out[3] = semitones;
         s.out[2] = f;
     }
 
     const double step = static_cast<double>(f) / sampleRate;
-    const float shape = std::fmin(std::fmax(0.5f * c.input(u, 3) + k[4], 0.0f), 1.0f);
+    const float shape = heldWithin(0.5f * c.input(u, 3) + k[4], 0.0f, 1.0f);
 
     float value = 0.0f;
     switch (truncKnob(k[0]))

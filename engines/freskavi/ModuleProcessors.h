@@ -88,7 +88,7 @@ constexpr int truncKnob(float v) noexcept
 // Clamp that sends NaN to the lower bound.
 inline float hold(float v, float lo, float hi) noexcept
 {
-    return std::fmin(std::fmax(v, lo), hi);
+    return heldWithin(v, lo, hi);
 }
 
 // The trapezoidal state-variable filter step on integrators s1, s2.
@@ -153,7 +153,7 @@ inline int writePos(const ModuleContext& c, int u) noexcept
 } // namespace detail::proc
 
 // Inputs IN, CUTOFF (pitch), ENV; knobs TYPE, CUTOFF, RES, DRIVE, ENV, KEY, VEL.
-inline void stepFilter(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepFilter(const ModuleContext& c, int u) noexcept
 {
     using namespace detail::proc;
     ModState& s = c.state(u);
@@ -240,7 +240,7 @@ inline void stepFilter(const ModuleContext& c, int u) noexcept
 // Inputs IN, PITCH; knobs TUNE, FEEDBACK, DAMP, MIX. Tuned to the key.
 // slot[0] the damping low-pass; slot[1], slot[2] the delay length and the
 // semitone value it was made from.
-inline void stepComb(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepComb(const ModuleContext& c, int u) noexcept
 {
     using namespace detail::proc;
     ModState& s = c.state(u);
@@ -274,7 +274,7 @@ inline void stepComb(const ModuleContext& c, int u) noexcept
 
 // Inputs IN, VOWEL; knobs VOWEL, RES, MIX. Three band-passes at the
 // formants of A, E, I, O, U, blended along the knob.
-inline void stepVowel(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepVowel(const ModuleContext& c, int u) noexcept
 {
     using namespace detail::proc;
     ModState& s = c.state(u);
@@ -307,7 +307,7 @@ inline void stepVowel(const ModuleContext& c, int u) noexcept
 }
 
 // Inputs IN, CTRL, AM; knobs GAIN, CURVE. Open when CTRL is unpatched.
-inline void stepVca(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepVca(const ModuleContext& c, int u) noexcept
 {
     const float* k = c.knobs(u);
     float ctrl = c.patched(u, 1) ? c.input(u, 1) : 1.0f;
@@ -317,7 +317,7 @@ inline void stepVca(const ModuleContext& c, int u) noexcept
 }
 
 // Inputs 1..4, knobs 1..4.
-inline void stepMix(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepMix(const ModuleContext& c, int u) noexcept
 {
     const float* k = c.knobs(u);
     c.state(u).out[0] =
@@ -325,14 +325,14 @@ inline void stepMix(const ModuleContext& c, int u) noexcept
 }
 
 // Inputs A, B, CV; knob POSITION.
-inline void stepXfade(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepXfade(const ModuleContext& c, int u) noexcept
 {
     const float p = std::clamp(c.input(u, 2) + c.knobs(u)[0], 0.0f, 1.0f);
     c.state(u).out[0] = c.input(u, 1) * p + c.input(u, 0) * (1.0f - p);
 }
 
 // Inputs A, B; knob MIX. Without B, A passes unchanged.
-inline void stepRing(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepRing(const ModuleContext& c, int u) noexcept
 {
     const float a = c.input(u, 0);
     if (!c.patched(u, 1))
@@ -345,7 +345,7 @@ inline void stepRing(const ModuleContext& c, int u) noexcept
 }
 
 // Inputs IN, FOLD; knobs FOLD, SYMMETRY, MIX.
-inline void stepFold(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepFold(const ModuleContext& c, int u) noexcept
 {
     const float* k = c.knobs(u);
     const float x = c.input(u, 0);
@@ -355,7 +355,7 @@ inline void stepFold(const ModuleContext& c, int u) noexcept
 }
 
 // Input IN; knobs DRIVE, TYPE, TONE, LEVEL. coef[0] is the tone factor.
-inline void stepDrive(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepDrive(const ModuleContext& c, int u) noexcept
 {
     ModState& s = c.state(u);
     const float* k = c.knobs(u);
@@ -385,7 +385,7 @@ inline void stepDrive(const ModuleContext& c, int u) noexcept
 
 // Input IN; knobs BITS, RATE, MIX. slot[0] the held value, slot[1] the hold
 // counter; slot[2], slot[3] the quantiser's levels and the BITS they are for.
-inline void stepBits(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepBits(const ModuleContext& c, int u) noexcept
 {
     ModState& s = c.state(u);
     const float* k = c.knobs(u);
@@ -410,14 +410,14 @@ inline void stepBits(const ModuleContext& c, int u) noexcept
 }
 
 // Input IN; knobs SCALE, OFFSET.
-inline void stepScale(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepScale(const ModuleContext& c, int u) noexcept
 {
     const float* k = c.knobs(u);
     c.state(u).out[0] = c.input(u, 0) * k[0] + k[1];
 }
 
 // Inputs A, B; knob MODE: A+B, A-B, AxB, MIN, MAX, DIFF (any other value).
-inline void stepMath(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepMath(const ModuleContext& c, int u) noexcept
 {
     const float a = c.input(u, 0);
     const float b = c.input(u, 1);
@@ -447,13 +447,13 @@ inline void stepMath(const ModuleContext& c, int u) noexcept
 }
 
 // Input IN (pitch); knob SCALE.
-inline void stepQuantize(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepQuantize(const ModuleContext& c, int u) noexcept
 {
     c.state(u).out[0] = quantise(c.input(u, 0), detail::proc::truncKnob(c.knobs(u)[0]));
 }
 
 // Inputs A, B; knob THRESHOLD (used when B is unpatched); outputs GATE, NOT.
-inline void stepCompare(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepCompare(const ModuleContext& c, int u) noexcept
 {
     const float b = c.patched(u, 1) ? c.input(u, 1) : c.knobs(u)[0];
     const bool above = c.input(u, 0) > b;
@@ -462,7 +462,7 @@ inline void stepCompare(const ModuleContext& c, int u) noexcept
 }
 
 // Inputs A, B (gates); knob MODE: AND, OR, XOR, NAND, NOT A (any other value).
-inline void stepLogic(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepLogic(const ModuleContext& c, int u) noexcept
 {
     const bool a = c.input(u, 0) > 0.5f;
     const bool b = c.input(u, 1) > 0.5f;
@@ -490,7 +490,7 @@ inline void stepLogic(const ModuleContext& c, int u) noexcept
 
 // Inputs IN, RESET (gates); knob DIVIDE. The first gate after a start or a
 // reset passes, then every N-th, each for as long as it stays high.
-inline void stepDivide(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepDivide(const ModuleContext& c, int u) noexcept
 {
     // The count wraps at a multiple of every possible N (1..16), so it never
     // overflows and stage mod N keeps counting on.
@@ -519,7 +519,7 @@ inline void stepDivide(const ModuleContext& c, int u) noexcept
 
 // Input IN; knobs ATTACK, RELEASE, GAIN. coef[0], coef[1] are the attack
 // and release factors.
-inline void stepFollow(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepFollow(const ModuleContext& c, int u) noexcept
 {
     ModState& s = c.state(u);
     const float x = std::abs(c.input(u, 0)) * c.knobs(u)[2];
@@ -529,7 +529,7 @@ inline void stepFollow(const ModuleContext& c, int u) noexcept
 
 // Inputs IN, TIME; knobs TIME (ms), FEEDBACK, TONE, MIX. coef[0] is the
 // tone factor of the low-pass inside the loop.
-inline void stepDelay(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepDelay(const ModuleContext& c, int u) noexcept
 {
     using namespace detail::proc;
     ModState& s = c.state(u);
@@ -557,7 +557,7 @@ inline void stepDelay(const ModuleContext& c, int u) noexcept
 }
 
 // Inputs L, R, PAN; knobs LEVEL, PAN. out[0..2] = left, right, pan.
-inline void stepOut(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepOut(const ModuleContext& c, int u) noexcept
 {
     ModState& s = c.state(u);
     const float* k = c.knobs(u);

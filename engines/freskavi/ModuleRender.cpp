@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vorl::freskavi
 {
@@ -33,118 +34,134 @@ constexpr double kSilentSeconds = 0.1; // near silence that ends a voice with a 
 // Wind values before the processor has handed any over.
 constexpr float kNoValues[kNumWindParams]{};
 
-inline void runModule(const ModuleContext& c, int u, int type) noexcept
+// A module result as the frame leaves it: not finite becomes 0, anything
+// else is held within -64..64 (-0 stays -0, as a clamp leaves it). One
+// comparison passes the usual in-range value.
+inline float cleanValue(float x) noexcept
 {
+    const float magnitude = std::abs(x);
+    if (magnitude <= 64.0f)
+        return x;
+    if (magnitude <= std::numeric_limits<float>::max())
+        return x > 0.0f ? 64.0f : -64.0f;
+    return 0.0f;
+}
+
+template <int Outs> inline void clean(float* out) noexcept
+{
+    for (int k = 0; k < Outs; ++k)
+        out[k] = cleanValue(out[k]);
+}
+
+// One step, then the clean-up of the type's outputs: no module result leaves
+// a module unclean, so feedback through cables stays bounded.
+[[gnu::always_inline]] inline void runModule(const ModuleContext& c, int u, int type) noexcept
+{
+    float* out = c.voice.mods[u].out;
     switch (type)
     {
     case kOsc:
         stepOsc(c, u);
-        break;
+        return clean<kOutsOf[kOsc]>(out);
     case kNoise:
         stepNoise(c, u);
-        break;
+        return clean<kOutsOf[kNoise]>(out);
     case kSine:
         stepSine(c, u);
-        break;
+        return clean<kOutsOf[kSine]>(out);
     case kKeyboard:
         stepKeyboard(c, u);
-        break;
+        return clean<kOutsOf[kKeyboard]>(out);
     case kControls:
         stepControls(c, u);
-        break;
+        return clean<kOutsOf[kControls]>(out);
     case kConstant:
         stepConstant(c, u);
-        break;
+        return clean<kOutsOf[kConstant]>(out);
     case kEnv:
         stepEnv(c, u);
-        break;
+        return clean<kOutsOf[kEnv]>(out);
     case kAd:
         stepAd(c, u);
-        break;
+        return clean<kOutsOf[kAd]>(out);
     case kLfo:
         stepLfo(c, u);
-        break;
+        return clean<kOutsOf[kLfo]>(out);
     case kRandom:
         stepRandom(c, u);
-        break;
+        return clean<kOutsOf[kRandom]>(out);
     case kSampleHold:
         stepSampleHold(c, u);
-        break;
+        return clean<kOutsOf[kSampleHold]>(out);
     case kSlew:
         stepSlew(c, u);
-        break;
+        return clean<kOutsOf[kSlew]>(out);
     case kClock:
         stepClock(c, u);
-        break;
+        return clean<kOutsOf[kClock]>(out);
     case kSteps:
         stepSteps(c, u);
-        break;
+        return clean<kOutsOf[kSteps]>(out);
     case kFilter:
         stepFilter(c, u);
-        break;
+        return clean<kOutsOf[kFilter]>(out);
     case kComb:
         stepComb(c, u);
-        break;
+        return clean<kOutsOf[kComb]>(out);
     case kVowel:
         stepVowel(c, u);
-        break;
+        return clean<kOutsOf[kVowel]>(out);
     case kVca:
         stepVca(c, u);
-        break;
+        return clean<kOutsOf[kVca]>(out);
     case kMix:
         stepMix(c, u);
-        break;
+        return clean<kOutsOf[kMix]>(out);
     case kXfade:
         stepXfade(c, u);
-        break;
+        return clean<kOutsOf[kXfade]>(out);
     case kRing:
         stepRing(c, u);
-        break;
+        return clean<kOutsOf[kRing]>(out);
     case kFold:
         stepFold(c, u);
-        break;
+        return clean<kOutsOf[kFold]>(out);
     case kDrive:
         stepDrive(c, u);
-        break;
+        return clean<kOutsOf[kDrive]>(out);
     case kBits:
         stepBits(c, u);
-        break;
+        return clean<kOutsOf[kBits]>(out);
     case kScale:
         stepScale(c, u);
-        break;
+        return clean<kOutsOf[kScale]>(out);
     case kMath:
         stepMath(c, u);
-        break;
+        return clean<kOutsOf[kMath]>(out);
     case kQuantize:
         stepQuantize(c, u);
-        break;
+        return clean<kOutsOf[kQuantize]>(out);
     case kCompare:
         stepCompare(c, u);
-        break;
+        return clean<kOutsOf[kCompare]>(out);
     case kLogic:
         stepLogic(c, u);
-        break;
+        return clean<kOutsOf[kLogic]>(out);
     case kDivide:
         stepDivide(c, u);
-        break;
+        return clean<kOutsOf[kDivide]>(out);
     case kFollow:
         stepFollow(c, u);
-        break;
+        return clean<kOutsOf[kFollow]>(out);
     case kDelay:
         stepDelay(c, u);
-        break;
+        return clean<kOutsOf[kDelay]>(out);
     case kOut:
         stepOut(c, u);
-        break;
+        return clean<kOutsOf[kOut]>(out);
     default:
         return;
     }
-
-    // No module result leaves a module unclean, so feedback through cables
-    // stays bounded.
-    float* out = c.voice.mods[u].out;
-    for (int k = 0; k < kOutsOf[type]; ++k)
-        out[k] = std::isfinite(out[k]) ? std::clamp(out[k], -64.0f, 64.0f) : 0.0f;
 }
 
 // A releasing ENV whose level has died away counts as finished; so does any
@@ -267,6 +284,16 @@ void Engine::renderVoice(Voice& voice, const CompiledLayer& layer, float* left, 
                     voice.mods[u].slot[i] = voice.random.nextFloat();
 
     ModuleContext context{*this, voice, layer, state};
+
+    // The types in compiled order, read once per call rather than from the
+    // compiled records on every sample. A type outside 0..32 runs nothing.
+    std::int8_t types[kMaxModules];
+    for (int u = 0; u < count; ++u)
+    {
+        const int type = layer.modules[static_cast<size_t>(u)].type;
+        types[u] = static_cast<std::int8_t>(type >= 0 && type < kNumModuleTypes ? type : -1);
+    }
+
     const auto note = static_cast<float>(voice.note);
 
     for (int m = 0; m < numSamples; ++m)
@@ -284,7 +311,7 @@ void Engine::renderVoice(Voice& voice, const CompiledLayer& layer, float* left, 
             context.time = m / sampleRate + seconds;
 
             for (int u = 0; u < count; ++u)
-                runModule(context, u, layer.modules[static_cast<size_t>(u)].type);
+                runModule(context, u, types[u]);
         }
 
         float l = 0.0f, r = 0.0f, p = 0.0f;

@@ -3,8 +3,10 @@
 // Internal to the wind engine's renderer: what one module step sees while a
 // voice renders one sample. renderVoice (ModuleRender.cpp) walks the compiled
 // modules in order and calls each type's step through a plain switch; the
-// steps live as inline functions in headers grouped by kind, so the switch
-// inlines them:
+// steps live as inline functions in headers grouped by kind, marked
+// always_inline so the switch inlines every one of them (left to itself the
+// compiler keeps the larger steps as calls, whose entry and exit cost as
+// much as a small step):
 //
 //   ModuleSources.h     NOISE, SINE, KEYBOARD, CONTROLS, CONSTANT
 //   ModuleModulators.h  ENV, AD, LFO, RANDOM, S&H, SLEW, CLOCK, STEPS
@@ -18,15 +20,58 @@
 // values c.voice.knobs[u], its compiled record c.layer.modules[u]. A step
 // writes its outputs into mods[u].out; the frame cleans them afterwards
 // (non-finite to 0, clamped to -64..64). Steps run on the audio thread:
-// no allocation, no locks, no exponentials beyond what their Part allows.
+// no allocation, no locks, no exponentials beyond what their type needs.
+//
+// The context is made once per renderer call (one voice, one sub-block) and
+// resolves every input pin then: the source value's address in the voice,
+// the amount and the front scale, inputs of scale 0 left out. The per-sample
+// sums are the same multiplications and additions in the same order as
+// summing the compiled inputs, so they give the same bits.
 
 #include "engines/freskavi/Engine.h"
+
+#include <cstdint>
 
 namespace vorl::freskavi
 {
 
+// One input of a pin as a renderer call sees it: where the source's value
+// lives in this voice, the cable's amount and its front owner's scale (1 for
+// an ordinary cable). Made once per context, since neither changes within a
+// renderer call.
+struct PinFeed
+{
+    const float* value;
+    float amount;
+    float scale;
+};
+
+// A pin as a renderer call reads it: its inputs with a scale other than 0
+// (`count` entries of ModuleContext::feeds from `start`, the first of them
+// kept here as well), or count -1 to read the compiled inputs instead; and
+// whether an ordinary cable feeds it.
+struct PinFeeds
+{
+    PinFeed first;
+    std::int32_t start;
+    std::int32_t count;
+    bool patched;
+};
+
 struct ModuleContext
 {
+    // Room for the resolved inputs of a layer; a layer with more reads its
+    // compiled inputs directly.
+    static constexpr int kMaxFeeds = 256;
+
+    // Resolves the layer's inputs at once, with the wind's front scales as
+    // they are now: they stay valid for one renderer call (one sub-block).
+    ModuleContext(Engine& e, Engine::Voice& v, const CompiledLayer& l, const Engine::LayerState& w) noexcept
+        : engine(e), voice(v), layer(l), wind(w)
+    {
+        resolveInputs();
+    }
+
     Engine& engine;
     Engine::Voice& voice;
     const CompiledLayer& layer;
@@ -37,10 +82,79 @@ struct ModuleContext
     float kbOct = 0.0f;             // keyboard pitch in octaves from note 60
     float kbSemis = 0.0f;           // the same in semitones
 
+    PinFeeds pins[kMaxModules][kMaxInputs];
+    PinFeed feeds[kMaxFeeds];
+
+    // Every input of the layer's modules: inputs whose scale is exactly 0
+    // are left out, the rest keep their stored order.
+    void resolveInputs() noexcept
+    {
+        const int count = layer.count > 0 ? (layer.count < kMaxModules ? layer.count : kMaxModules) : 0;
+        int used = 0;
+        bool full = false;
+        for (int u = 0; u < count; ++u)
+        {
+            const auto& module = layer.modules[static_cast<size_t>(u)];
+            for (int pin = 0; pin < kMaxInputs; ++pin)
+            {
+                PinFeeds& p = pins[u][pin];
+                p.patched = module.patched[static_cast<size_t>(pin)];
+                p.first = {nullptr, 0.0f, 0.0f};
+                p.start = used;
+                p.count = -1;
+                if (full)
+                    continue;
+
+                const int start = module.inStart[static_cast<size_t>(pin)];
+                const int n = module.inCount[static_cast<size_t>(pin)];
+                for (int i = start; i < start + n && !full; ++i)
+                {
+                    const auto& in = layer.inputs[static_cast<size_t>(i)];
+                    const float scale = frontScaleOf(in.front);
+                    if (scale == 0.0f)
+                        continue;
+                    if (used == kMaxFeeds)
+                        full = true;
+                    else
+                        feeds[used++] = {&voice.mods[in.source].out[in.output], in.amount, scale};
+                }
+                if (full)
+                    continue;
+                p.count = used - p.start;
+                if (p.count > 0)
+                    p.first = feeds[p.start];
+            }
+        }
+
+        // Once the room ran out, every pin reads the compiled inputs, so no
+        // pin depends on where the room ended.
+        if (full)
+            for (int u = 0; u < count; ++u)
+                for (auto& p : pins[u])
+                    p.count = -1;
+    }
+
     // The summed value of input pin `pin` of compiled module u: every
     // compiled input in stored order, scaled by its front owner's scale
     // (inputs whose scale is exactly 0 are skipped), 0 without inputs.
-    float input(int u, int pin) const noexcept
+    [[gnu::always_inline]] float input(int u, int pin) const noexcept
+    {
+        const PinFeeds& p = pins[u][pin];
+        if (p.count == 1)
+            return 0.0f + *p.first.value * p.first.amount * p.first.scale;
+        if (p.count == 0)
+            return 0.0f;
+        if (p.count < 0)
+            return inputFromLayer(u, pin);
+
+        float sum = 0.0f + *p.first.value * p.first.amount * p.first.scale;
+        for (int i = p.start + 1; i < p.start + p.count; ++i)
+            sum += *feeds[i].value * feeds[i].amount * feeds[i].scale;
+        return sum;
+    }
+
+    // The same sum read straight from the compiled inputs.
+    float inputFromLayer(int u, int pin) const noexcept
     {
         const auto& module = layer.modules[static_cast<size_t>(u)];
         const int start = module.inStart[static_cast<size_t>(pin)];
@@ -49,7 +163,7 @@ struct ModuleContext
         for (int i = start; i < start + count; ++i)
         {
             const auto& in = layer.inputs[static_cast<size_t>(i)];
-            const float scale = in.front < 0 ? 1.0f : (in.front < 6 ? wind.frontScale[in.front] : 0.0f);
+            const float scale = frontScaleOf(in.front);
             if (scale == 0.0f)
                 continue;
             sum += voice.mods[in.source].out[in.output] * in.amount * scale;
@@ -57,11 +171,13 @@ struct ModuleContext
         return sum;
     }
 
-    // Fed by at least one ordinary cable (cables owned by LFO DEST do not count).
-    bool patched(int u, int pin) const noexcept
+    float frontScaleOf(int front) const noexcept
     {
-        return layer.modules[static_cast<size_t>(u)].patched[static_cast<size_t>(pin)];
+        return front < 0 ? 1.0f : (front < 6 ? wind.frontScale[front] : 0.0f);
     }
+
+    // Fed by at least one ordinary cable (cables owned by LFO DEST do not count).
+    bool patched(int u, int pin) const noexcept { return pins[u][pin].patched; }
 
     ModState& state(int u) const noexcept { return voice.mods[u]; }
     const float* knobs(int u) const noexcept { return voice.knobs[u]; }
@@ -77,6 +193,15 @@ inline constexpr int kOutsOf[kNumModuleTypes] = {
     1, 1, 1, 1, 2, 1, 1, 1, 1, // BITS SCALE MATH QUANTIZE COMPARE LOGIC DIVIDE FOLLOW DELAY
     3                          // OUT
 };
+
+// std::fmin(std::fmax(v, lo), hi) for bounds that are numbers, written as
+// selects so it compiles inline instead of two library calls; NaN gives lo,
+// and -0 against a bound of 0 stays -0 as the library functions leave it.
+inline float heldWithin(float v, float lo, float hi) noexcept
+{
+    const float low = v >= lo ? v : lo;
+    return low <= hi ? low : hi;
+}
 
 // A choice or integer knob read by truncation toward zero. Knob values are
 // finite and in range in practice; one that is not a number reads as the

@@ -13,7 +13,7 @@ namespace vorl::freskavi
 // Knobs COLOUR, LEVEL. Slot 0 is the colouring low-pass. At LEVEL 0 the voice's
 // random generator is left alone, so silent noise does not shift the other
 // draws of the voice.
-inline void stepNoise(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepNoise(const ModuleContext& c, int u) noexcept
 {
     auto& s = c.state(u);
     const float* k = c.knobs(u);
@@ -32,7 +32,7 @@ inline void stepNoise(const ModuleContext& c, int u) noexcept
 }
 
 // Inputs PITCH, PM; knobs PITCH, FINE, KEY, PM, LEVEL. PM in is in cycles.
-inline void stepSine(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepSine(const ModuleContext& c, int u) noexcept
 {
     auto& s = c.state(u);
     const float* k = c.knobs(u);
@@ -55,7 +55,7 @@ inline void stepSine(const ModuleContext& c, int u) noexcept
 
 // Pitch (glide, bend, the wind's OCTAVE and the unison offset included),
 // velocity, gate and pressure.
-inline void stepKeyboard(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepKeyboard(const ModuleContext& c, int u) noexcept
 {
     auto& s = c.state(u);
     s.out[0] = c.kbOct;
@@ -65,7 +65,7 @@ inline void stepKeyboard(const ModuleContext& c, int u) noexcept
 }
 
 // The hands and the two MACRO knobs.
-inline void stepControls(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepControls(const ModuleContext& c, int u) noexcept
 {
     auto& s = c.state(u);
     s.out[0] = c.engine.wheel;
@@ -74,7 +74,7 @@ inline void stepControls(const ModuleContext& c, int u) noexcept
     s.out[3] = c.engine.params != nullptr ? c.engine.params[paramMacro2] : 0.0f;
 }
 
-inline void stepConstant(const ModuleContext& c, int u) noexcept
+[[gnu::always_inline]] inline void stepConstant(const ModuleContext& c, int u) noexcept
 {
     c.state(u).out[0] = c.knobs(u)[0];
 }
