@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 
@@ -68,6 +70,49 @@ TEST(MarkTest, WordsMeasureEveryAdvanceButTheLastLettersExtent)
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(mark::wordUnits(utf8(c.text)), c.units) << c.text;
+}
+
+TEST(MarkTest, AnyBytesDecodeToOneCharacterPerSequenceOrReplacement)
+{
+    // Surrogates, overlong forms and stray continuation bytes each give
+    // U+FFFD per byte; a valid sequence gives its character.
+    struct Case
+    {
+        const char* bytes;
+        std::vector<wchar_t> chars;
+    };
+    const Case cases[] = {
+        {"A\xc3\x91", {L'A', 0xD1}},
+        {"\xf0\x9f\x98\x80", {static_cast<wchar_t>(0x1F600)}},
+        {"\xed\xa0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},
+        {"\xc0\xaf", {0xFFFD, 0xFFFD}},
+        {"\x80Z", {0xFFFD, L'Z'}},
+        {"\xe2\x82", {0xFFFD, 0xFFFD}},
+    };
+    for (const auto& c : cases)
+    {
+        const juce::String text{juce::CharPointer_UTF8(c.bytes)};
+        ASSERT_EQ(std::strlen(text.toRawUTF8()), std::strlen(c.bytes)) << "kept as raw bytes";
+        EXPECT_EQ(mark::decode(text), c.chars) << c.bytes;
+    }
+
+    // Random bytes, kept raw: measuring and drawing stay in bounds.
+    juce::Random random(7);
+    Canvas canvas(200, 60);
+    for (int i = 0; i < 300; ++i)
+    {
+        char bytes[24];
+        const int n = random.nextInt(23);
+        for (int k = 0; k < n; ++k)
+            bytes[k] = static_cast<char>(random.nextInt(255) + 1);
+        bytes[n] = 0;
+        const juce::String text{juce::CharPointer_UTF8(bytes)};
+        const auto chars = mark::decode(text);
+        const float units = mark::wordUnits(text);
+        EXPECT_EQ(units == 0, chars.empty());
+        EXPECT_NEAR(mark::word(canvas.g, text, 0, 50, 12, {kBase, kLit}, {kHand}, true, {0, 99}, true),
+                    units / 4, 1e-3f);
+    }
 }
 
 TEST(MarkTest, WordReturnsItsWidthAtTheGivenSize)

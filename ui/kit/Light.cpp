@@ -74,7 +74,7 @@ float Light::begin(juce::Graphics& g, juce::Rectangle<float> where)
     return s;
 }
 
-void Light::add(int column, int row, float weight, float r, float g, float b, float a)
+forcedinline void Light::add(int column, int row, float weight, float r, float g, float b, float a)
 {
     if (weight == 0.0f || row < 0 || row >= height)
         return;
