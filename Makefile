@@ -19,7 +19,7 @@ APT_PACKAGES := \
 
 STANDALONE := $(BUILD_DIR)/plugin/Karvelin_artefacts/$(BUILD_TYPE)/Standalone/VORL GRAVELOOM
 
-.PHONY: run test sanitize build configure deps bench clean
+.PHONY: run test sanitize build configure deps fonts bench clean
 
 run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
@@ -36,7 +36,7 @@ test: build
 SANITIZE_DIR   ?= build-asan
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 
-sanitize: deps
+sanitize: deps fonts
 	@if [ ! -f $(SANITIZE_DIR)/build.ninja ]; then \
 		cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 			-DKARVELIN_BUILD_PLUGIN=OFF -DKARVELIN_BUILD_BENCHMARKS=OFF \
@@ -53,22 +53,30 @@ bench: build
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-configure: deps
+configure: deps fonts
 	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then \
 		cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE); \
 	fi
 
 # Installs only the packages that are missing, so a second run costs a
-# single dpkg query.
+# single dpkg query. npm (for the typefaces) counts as present whoever
+# installed it.
 deps:
 	@missing=$$(for p in $(APT_PACKAGES); do \
 		dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed$$' || echo $$p; \
 	done); \
+	command -v npm >/dev/null 2>&1 || missing="$$missing npm"; \
 	if [ -n "$$missing" ]; then \
 		echo "Installing:" $$missing; \
 		$(SUDO) apt-get update && \
 		DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
 	fi
+
+# The two typefaces the look-and-feel embeds, from npm at pinned versions
+# into ui/kit/fonts/ (checked by SHA-256; nothing happens when they are
+# there). Configuring also fetches them when missing.
+fonts: deps
+	cmake -P cmake/FetchFonts.cmake
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -115,8 +115,8 @@ struct Knob
     std::unique_ptr<Canvas> paint(float proportion)
     {
         auto c = std::make_unique<Canvas>(slider.getWidth(), slider.getHeight());
-        stage().look.drawRotarySlider(c->g, 0, 0, slider.getWidth(), slider.getHeight(), proportion, kStart, kEnd,
-                                      slider);
+        stage().look.drawRotarySlider(c->g, 0, 0, slider.getWidth(), slider.getHeight(), proportion, kStart,
+                                      kEnd, slider);
         return c;
     }
 };
@@ -227,8 +227,10 @@ TEST_F(DrawTest, PanelTitleSplitsALeadingNumberIntoABadge)
     };
     for (bool lit : {true, false})
     {
-        const auto badgeColour = lit ? p.text.withAlpha((juce::uint8)0xd1) : p.dim.withAlpha((juce::uint8)0x99);
-        const auto headingColour = lit ? p.text.withAlpha((juce::uint8)0xd9) : vorl::legible::reach(p.dim, p.panel, 5);
+        const auto badgeColour =
+            lit ? p.text.withAlpha((juce::uint8)0xd1) : p.dim.withAlpha((juce::uint8)0x99);
+        const auto headingColour =
+            lit ? p.text.withAlpha((juce::uint8)0xd9) : vorl::legible::reach(p.dim, p.panel, 5);
         for (const auto& c : cases)
         {
             auto canvas = std::make_unique<Canvas>(360, 80);
@@ -325,9 +327,9 @@ TEST_F(DrawTest, PillThatIsNotHeardDrawsAsOffWithARing)
     const auto& p = getPalette(VORL);
     Button b(nullptr, true, false);
     auto c = b.paint();
-    EXPECT_EQ(c->recorder.find(Mark::path, p.field).size(), 1u);                             // the field
+    EXPECT_EQ(c->recorder.find(Mark::path, p.field).size(), 1u);                            // the field
     EXPECT_TRUE(c->recorder.find(Mark::path, p.text.withAlpha((juce::uint8)0xd9)).empty()); // no lit fill
-    EXPECT_EQ(c->recorder.find(Mark::path, p.light).size(), 1u);                             // the ring
+    EXPECT_EQ(c->recorder.find(Mark::path, p.light).size(), 1u);                            // the ring
     for (auto colour : c->recorder.glyphColours())
         EXPECT_EQ(colour, vorl::legible::reach(p.dim, p.panel, 5));
 

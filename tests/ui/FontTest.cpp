@@ -24,7 +24,8 @@ protected:
 TEST_F(FontTest, EmbeddedTypefacesLoadWithTheirFamilyNames)
 {
     const auto saira = juce::Typeface::createSystemTypefaceFor(
-        vorl::fonts::SairaCondensedSemiBold_ttf, static_cast<size_t>(vorl::fonts::SairaCondensedSemiBold_ttfSize));
+        vorl::fonts::SairaCondensedSemiBold_ttf,
+        static_cast<size_t>(vorl::fonts::SairaCondensedSemiBold_ttfSize));
     const auto syncopate = juce::Typeface::createSystemTypefaceFor(
         vorl::fonts::SyncopateBold_ttf, static_cast<size_t>(vorl::fonts::SyncopateBold_ttfSize));
     ASSERT_NE(saira, nullptr);

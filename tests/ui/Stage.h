@@ -27,8 +27,8 @@ struct Mark
         glyph
     };
     Kind kind;
-    bool solid;           // a plain colour (not a gradient or an image)
-    juce::Colour colour;  // with the opacity in force
+    bool solid;                    // a plain colour (not a gradient or an image)
+    juce::Colour colour;           // with the opacity in force
     juce::Rectangle<float> bounds; // empty for glyphs
 };
 

@@ -210,7 +210,8 @@ bool LookAndFeel::shownOn(const juce::Button& b)
     return b.getToggleState();
 }
 
-void LookAndFeel::drawPanel(juce::Graphics& g, juce::Rectangle<float> area, const juce::String& title, bool lit)
+void LookAndFeel::drawPanel(juce::Graphics& g, juce::Rectangle<float> area, const juce::String& title,
+                            bool lit)
 {
     const auto& p = palette();
     if (p.steel)
@@ -223,7 +224,8 @@ void LookAndFeel::drawPanel(juce::Graphics& g, juce::Rectangle<float> area, cons
         if (t.isEmpty())
             return;
         const auto f = font(12.5f).boldened();
-        const juce::Rectangle<float> tab(area.getX() + 10, area.getY() - 1, f.getStringWidthFloat(t) + 16, 16);
+        const juce::Rectangle<float> tab(area.getX() + 10, area.getY() - 1, f.getStringWidthFloat(t) + 16,
+                                         16);
         g.setColour(lit ? p.text : alpha(p.text, 0x8c));
         g.fillRect(tab);
         g.setColour(p.background.darker(0.4f));
@@ -265,7 +267,8 @@ void LookAndFeel::drawPanel(juce::Graphics& g, juce::Rectangle<float> area, cons
     }
     g.setColour(lit ? alpha(p.text, 0xd9) : secondary(p));
     g.setFont(heading(10.5f));
-    g.drawText(rest, juce::Rectangle<float>(start, origin.y - 1, 300, 15), juce::Justification::centredLeft, true);
+    g.drawText(rest, juce::Rectangle<float>(start, origin.y - 1, 300, 15), juce::Justification::centredLeft,
+               true);
 }
 
 // ---------------------------------------------------------------- buttons
@@ -333,7 +336,8 @@ void LookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button, 
         {
             g.setColour(ring);
             g.drawRoundedRectangle(
-                {1.5f, 1.5f, nonNegative(body.getWidth() - 1), nonNegative(body.getHeight() - 1)}, 3.0f, 1.2f);
+                {1.5f, 1.5f, nonNegative(body.getWidth() - 1), nonNegative(body.getHeight() - 1)}, 3.0f,
+                1.2f);
         }
         return;
     }
@@ -473,7 +477,8 @@ void LookAndFeel::drawLinearSlider(juce::Graphics& g, int x, int y, int width, i
     const float fh = static_cast<float>(height);
 
     const bool vertical = style == juce::Slider::LinearVertical || style == juce::Slider::LinearBarVertical ||
-                          style == juce::Slider::TwoValueVertical || style == juce::Slider::ThreeValueVertical;
+                          style == juce::Slider::TwoValueVertical ||
+                          style == juce::Slider::ThreeValueVertical;
     if (vertical)
     {
         const float cx = fx + fw / 2;
@@ -543,15 +548,16 @@ void LookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width, i
         const float R = 0.74f * r;
         g.setColour(alpha(juce::Colours::black, 0x73));
         fillCircle(g, centre.translated(0, 1.5f), 2 * R);
-        g.setGradientFill(juce::ColourGradient(juce::Colour(0xff2b2c2e), centre.x - 0.4f * R, centre.y - 0.6f * R,
-                                               juce::Colour(0xff050505), centre.x + 0.5f * R, centre.y + R, true));
+        g.setGradientFill(juce::ColourGradient(juce::Colour(0xff2b2c2e), centre.x - 0.4f * R,
+                                               centre.y - 0.6f * R, juce::Colour(0xff050505),
+                                               centre.x + 0.5f * R, centre.y + R, true));
         fillCircle(g, centre, 2 * R);
 
         const int knurls = d > 40 ? 36 : 24;
         g.setColour(alpha(juce::Colours::white, hover ? 0x38 : 0x1a));
         for (int i = 0; i < knurls; ++i)
-            radialLine(g, centre, static_cast<float>(i) * juce::MathConstants<float>::twoPi / knurls, 0.86f * R, R,
-                       0.7f);
+            radialLine(g, centre, static_cast<float>(i) * juce::MathConstants<float>::twoPi / knurls,
+                       0.86f * R, R, 0.7f);
 
         g.setColour(juce::Colour(0xff141516));
         fillCircle(g, centre, 1.5f * R);
