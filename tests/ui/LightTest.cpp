@@ -262,6 +262,24 @@ TEST_F(LightTest, ShownPixelsAreValidPremultipliedColours)
         }
 }
 
+TEST_F(LightTest, TheGlowFollowsTheDisplayScaleUpToTwice)
+{
+    struct Case
+    {
+        float scale, perPoint;
+        int width;
+    };
+    for (const auto c : {Case{0.5f, 1, 20}, Case{1.5f, 1.5f, 30}, Case{2, 2, 40}, Case{3, 2, 40}})
+    {
+        Canvas scaled(80, 40);
+        scaled.g.addTransform(juce::AffineTransform::scale(c.scale));
+        Light l;
+        EXPECT_FLOAT_EQ(l.begin(scaled.g, {0, 0, 20, 10}), c.perPoint) << c.scale;
+        EXPECT_EQ(l.width, c.width) << c.scale;
+        EXPECT_EQ(l.image.getWidth(), c.width) << c.scale;
+    }
+}
+
 TEST_F(LightTest, BuffersFollowTheSizeAndStayPutWhileItHolds)
 {
     begin();
