@@ -414,8 +414,8 @@ std::vector<MidiMap::Link> MidiMap::getLinks() const
             link.target = entry - 1;
             link.source = Source::cc;
             link.fromControllerMap = fromMap;
-            links.push_back(
-                withSettings(link, static_cast<std::uint32_t>(layer->ccWord[static_cast<std::size_t>(i)].load())));
+            links.push_back(withSettings(
+                link, static_cast<std::uint32_t>(layer->ccWord[static_cast<std::size_t>(i)].load())));
         }
         for (int i = 0; i < kNumEntries; ++i)
         {

@@ -93,8 +93,7 @@ TEST(MidiMapWriting, TheFileHasTheDeclarationWrappedLinesAndCrLf)
 {
     TempHome home;
     MapRig rig;
-    EXPECT_EQ(rig.map->defaultFile(),
-              home.music().getChildFile("Keloran Works/VORL KARVELIN/MIDI Map.xml"));
+    EXPECT_EQ(rig.map->defaultFile(), home.music().getChildFile("Keloran Works/VORL KARVELIN/MIDI Map.xml"));
     EXPECT_EQ(MidiMap::controllersFolder(), home.music().getChildFile("Keloran Works/Controllers"));
 
     MapRig::linkCc(rig.map->user, 1, 7, MapRig::kLevel, settingsWord(MidiMap::fourteenBit, 0.125f, 0.5f));
@@ -149,17 +148,20 @@ TEST(MidiMapReading, ClampsOverridesAndDrops)
          "CC 7  ch 1 -> 0 mode 0 0..4095"},
         {"channel 99 reads as 16", R"(<MIDI_MAP><LINK channel="99" cc="7" param="level"/></MIDI_MAP>)",
          "CC 7  ch 16 -> 0 mode 0 0..4095"},
-        {"no channel, no cc", R"(<MIDI_MAP><LINK param="level"/></MIDI_MAP>)", "CC 0  ch 1 -> 0 mode 0 0..4095"},
+        {"no channel, no cc", R"(<MIDI_MAP><LINK param="level"/></MIDI_MAP>)",
+         "CC 0  ch 1 -> 0 mode 0 0..4095"},
         {"cc 200 of a controller", R"(<MIDI_MAP><LINK channel="2" cc="200" param="level"/></MIDI_MAP>)",
          "CC 127  ch 2 -> 0 mode 0 0..4095"},
-        {"cc 200 of an NRPN", R"(<MIDI_MAP><NRPNS><LINK channel="2" cc="200" param="level"/></NRPNS></MIDI_MAP>)",
+        {"cc 200 of an NRPN",
+         R"(<MIDI_MAP><NRPNS><LINK channel="2" cc="200" param="level"/></NRPNS></MIDI_MAP>)",
          "NRPN 200  ch 2 -> 0 mode 0 0..4095"},
         {"NRPN number clamped", R"(<MIDI_MAP><NRPNS><LINK cc="99999" param="level"/></NRPNS></MIDI_MAP>)",
          "NRPN 16383  ch 1 -> 0 mode 0 0..4095"},
         {"min 0.3333 is a field of 1365",
          R"(<MIDI_MAP><LINK cc="1" param="level" min="0.3333" max="0.5"/></MIDI_MAP>)",
          "CC 1  ch 1 -> 0 mode 0 1365..2048"},
-        {"mode words", R"(<MIDI_MAP><LINK cc="1" param="level" mode=" Twos "/><LINK cc="2" param="level" mode="FINE"/>
+        {"mode words",
+         R"(<MIDI_MAP><LINK cc="1" param="level" mode=" Twos "/><LINK cc="2" param="level" mode="FINE"/>
           <LINK cc="3" param="level" mode="signed"/><LINK cc="4" param="level" mode="binoffset"/>
           <LINK cc="5" param="level" mode="sideways"/></MIDI_MAP>)",
          "CC 1  ch 1  ENDLESS -> 0 mode 1 0..4095 | CC 2  ch 1  14-BIT -> 0 mode 4 0..4095 | "
@@ -168,7 +170,8 @@ TEST(MidiMapReading, ClampsOverridesAndDrops)
         {"invert and pickup as texts",
          R"(<MIDI_MAP><LINK cc="1" param="level" invert="true" pickup="1"/><LINK cc="2" param="level" invert="0"/></MIDI_MAP>)",
          "CC 1  ch 1 -> 0 mode 0 0..4095 inv pick | CC 2  ch 1 -> 0 mode 0 0..4095"},
-        {"a root-level note link", R"(<MIDI_MAP><LINK source="note" channel="1" cc="60" param="power"/></MIDI_MAP>)",
+        {"a root-level note link",
+         R"(<MIDI_MAP><LINK source="note" channel="1" cc="60" param="power"/></MIDI_MAP>)",
          "NOTE C3  ch 1 -> 1 mode 0 0..4095"},
         {"note links keep no settings",
          R"(<MIDI_MAP><NOTES><LINK cc="0" param="power" mode="twos" min="0.5" invert="1"/></NOTES></MIDI_MAP>)",
@@ -198,8 +201,8 @@ TEST(MidiMapReading, ClampsOverridesAndDrops)
         {"a later link on the same control replaces the earlier",
          R"(<MIDI_MAP><LINK cc="1" param="level"/><LINK cc="1" param="other"/><LINK cc="2" param="other"/></MIDI_MAP>)",
          "CC 1  ch 1 -> 5 mode 0 0..4095 | CC 2  ch 1 -> 5 mode 0 0..4095"},
-        {"other elements are ignored", R"(<MIDI_MAP><THING/><NOTES><NOTE cc="1" param="power"/></NOTES></MIDI_MAP>)",
-         ""},
+        {"other elements are ignored",
+         R"(<MIDI_MAP><THING/><NOTES><NOTE cc="1" param="power"/></NOTES></MIDI_MAP>)", ""},
     };
     for (const auto& c : cases)
     {
@@ -246,8 +249,9 @@ TEST(MidiMapReading, ATreeOfAnotherTypeChangesNothing)
 TEST(MidiMapReading, AControllerMapWithoutANameKeepsItsLinks)
 {
     MapRig rig;
-    rig.map->fromTree(parse(R"(<MIDI_MAP><CONTROLLER_MAP><LINK cc="1" param="level"/></CONTROLLER_MAP></MIDI_MAP>)"),
-                      false);
+    rig.map->fromTree(
+        parse(R"(<MIDI_MAP><CONTROLLER_MAP><LINK cc="1" param="level"/></CONTROLLER_MAP></MIDI_MAP>)"),
+        false);
     EXPECT_TRUE(rig.map->mapName.isEmpty());
     const auto tree = rig.map->toTree();
     ASSERT_EQ(tree.getNumChildren(), 1);
@@ -261,7 +265,8 @@ TEST(MidiMapReading, NrpnLinksFillTheSlotsAndCountThem)
     juce::String xml = "<MIDI_MAP><NRPNS>";
     for (int n = 0; n < 130; ++n)
         xml << "<LINK cc=\"" << n << "\" param=\"level\"/>";
-    xml << "<LINK cc=\"5\" param=\"other\"/></NRPNS><CONTROLLER_MAP name=\"Box\"><LINK source=\"nrpn\" cc=\"5\" "
+    xml << "<LINK cc=\"5\" param=\"other\"/></NRPNS><CONTROLLER_MAP name=\"Box\"><LINK source=\"nrpn\" "
+           "cc=\"5\" "
            "param=\"other\"/></CONTROLLER_MAP></MIDI_MAP>";
     rig.map->fromTree(parse(xml), false);
     // 128 user slots (the last two links find none; NRPN 5 takes its own slot
@@ -282,7 +287,8 @@ TEST(MidiMapFile, RoundTripKeepsEveryKindOfLink)
     MapRig::linkCc(rig.map->user, 1, 0, MapRig::kLevel);
     MapRig::linkCc(rig.map->user, 16, 127, MapRig::kOther,
                    settingsWord(MidiMap::relativeSignbit, 0.9f, 0.1f, true, true));
-    MapRig::linkCc(rig.map->user, 2, 1, MidiMap::kFirstAction + 8, settingsWord(MidiMap::fourteenBit, 0.3333f));
+    MapRig::linkCc(rig.map->user, 2, 1, MidiMap::kFirstAction + 8,
+                   settingsWord(MidiMap::fourteenBit, 0.3333f));
     MapRig::linkNote(rig.map->user, 5, 127, MapRig::kPower);
     MapRig::linkNote(rig.map->user, 5, 0, MidiMap::kFirstAction + 3);
     rig.linkNrpn(rig.map->user, 3, 16, 16383, MapRig::kMode, settingsWord(0, 0.5f, 0.75f, false, true));
@@ -366,10 +372,12 @@ TEST(MidiMapFile, FilesThatAreNotPlainSmallDocumentsAreLeftAlone)
 TEST(MidiMapFile, MutatedFilesAlwaysReadValid)
 {
     std::mt19937 rng(20261226);
-    const auto pick = [&rng](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+    const auto pick = [&rng](std::size_t n)
+    { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
 
     MapRig seedRig;
-    MapRig::linkCc(seedRig.map->user, 3, 7, MapRig::kLevel, settingsWord(MidiMap::fourteenBit, 0.2f, 0.7f, true));
+    MapRig::linkCc(seedRig.map->user, 3, 7, MapRig::kLevel,
+                   settingsWord(MidiMap::fourteenBit, 0.2f, 0.7f, true));
     MapRig::linkNote(seedRig.map->user, 1, 60, MapRig::kPower);
     seedRig.linkNrpn(seedRig.map->user, 0, 2, 300, MapRig::kOther);
     MapRig::linkCc(seedRig.map->controllerMap, 1, 1, MidiMap::kFirstAction + 2);
@@ -377,14 +385,29 @@ TEST(MidiMapFile, MutatedFilesAlwaysReadValid)
     seedRig.map->mapName = "Box";
     const juce::String seed = seedRig.map->toTree().toXmlString();
 
-    const juce::StringArray tokens = {"-1", "0", "1", "16", "17", "127", "128", "16383", "16384", "99999",
-                                      "2147483647", "2147483648", "-2147483648", "4294967296", "99999999999",
-                                      "nan", "inf", "-inf", "1e30", "1e999999999", "-0", "0.5", "", " ", "x",
-                                      "note", "nrpn", "twos", "14bit", "level", "power", "nothing", "true"};
-    const juce::StringArray pieces = {"<LINK cc=\"5\" param=\"level\"/>", "<NOTES>", "</NOTES>", "<NRPNS>",
-                                      "</NRPNS>", "<CONTROLLER_MAP name=\"x\">", "</CONTROLLER_MAP>",
-                                      " source=\"nrpn\"", " source=\"note\"", " action=\"", " min=\"", "\"",
-                                      "<", ">", "/>", "&amp;", "<?pi x?>"};
+    const juce::StringArray tokens = {
+        "-1",          "0",     "1",     "16",         "17",         "127",         "128",
+        "16383",       "16384", "99999", "2147483647", "2147483648", "-2147483648", "4294967296",
+        "99999999999", "nan",   "inf",   "-inf",       "1e30",       "1e999999999", "-0",
+        "0.5",         "",      " ",     "x",          "note",       "nrpn",        "twos",
+        "14bit",       "level", "power", "nothing",    "true"};
+    const juce::StringArray pieces = {"<LINK cc=\"5\" param=\"level\"/>",
+                                      "<NOTES>",
+                                      "</NOTES>",
+                                      "<NRPNS>",
+                                      "</NRPNS>",
+                                      "<CONTROLLER_MAP name=\"x\">",
+                                      "</CONTROLLER_MAP>",
+                                      " source=\"nrpn\"",
+                                      " source=\"note\"",
+                                      " action=\"",
+                                      " min=\"",
+                                      "\"",
+                                      "<",
+                                      ">",
+                                      "/>",
+                                      "&amp;",
+                                      "<?pi x?>"};
 
     int read = 0;
     constexpr int kRounds = 3000;
@@ -404,11 +427,13 @@ TEST(MidiMapFile, MutatedFilesAlwaysReadValid)
                 text = text.substring(0, at) + text.substring(at, at + span * 4) + text.substring(at);
                 break;
             case 2:
-                text = text.substring(0, at) + pieces[static_cast<int>(pick(static_cast<std::size_t>(pieces.size())))] +
+                text = text.substring(0, at) +
+                       pieces[static_cast<int>(pick(static_cast<std::size_t>(pieces.size())))] +
                        text.substring(at);
                 break;
             default:
-                text = text.substring(0, at) + tokens[static_cast<int>(pick(static_cast<std::size_t>(tokens.size())))] +
+                text = text.substring(0, at) +
+                       tokens[static_cast<int>(pick(static_cast<std::size_t>(tokens.size())))] +
                        text.substring(at);
                 break;
             }
@@ -426,7 +451,8 @@ TEST(MidiMapFile, MutatedFilesAlwaysReadValid)
         for (const auto& l : links)
         {
             ASSERT_TRUE(l.channel >= 1 && l.channel <= 16) << text;
-            ASSERT_TRUE(l.number >= 0 && l.number <= (l.source == MidiMap::Source::nrpn ? 16383 : 127)) << text;
+            ASSERT_TRUE(l.number >= 0 && l.number <= (l.source == MidiMap::Source::nrpn ? 16383 : 127))
+                << text;
             ASSERT_GE(l.target, 0) << text;
             ASSERT_TRUE(l.min >= 0.0f && l.min <= 1.0f && l.max >= 0.0f && l.max <= 1.0f) << text;
         }
