@@ -44,6 +44,11 @@ VorlKarvelinProcessor::VorlKarvelinProcessor()
             targets.push_back(parameters.getParameter(axis));
         midiMap = std::make_unique<vorl::MidiMap>(std::move(targets), "VORL KARVELIN");
     }
+    // The user's links from "MIDI Map.xml", then the controller jobs and the
+    // product description (written only when its text changed).
+    midiMap->loadDefault();
+    midiMap->defineJobs();
+    midiMap->writeProductDescription();
 
     // The wind parameters THE KARVELIN's modulation may move, in the
     // destination table's order.

@@ -107,6 +107,11 @@ public:
     // The display text of a real-valued table row `index` at plain value `v`.
     static juce::String valueText(int index, float value);
 
+    // The display text of a MIDI link's target (MidiTargets.cpp): an action's
+    // name, "WXYZ X" for a pad axis, a parameter's name in capitals; empty for
+    // anything else.
+    juce::String describeMidiTarget(int target) const;
+
     // Whether the channel filter lets an event through: `channel` 0 takes
     // every channel, 1..16 only that one; program changes pass only while
     // `programChanges` is on; events that are not channel messages always

@@ -156,17 +156,12 @@ int readInt(const juce::ValueTree& node, const juce::Identifier& name, int fallb
 
 // A text is true when it reads as a non-zero number, "true" or "yes", as in
 // JUCE's own conversion.
-bool readBool(const juce::ValueTree& node, const juce::Identifier& name)
+bool toBool(const juce::var& value)
 {
-    const auto* value = node.getPropertyPointer(name);
+    if (!value.isString())
+        return static_cast<bool>(value);
 
-    if (value == nullptr)
-        return false;
-
-    if (!value->isString())
-        return static_cast<bool>(*value);
-
-    const juce::String stored = value->toString();
+    const juce::String stored = value.toString();
     const char* begin = skipBlanks(stored.toRawUTF8());
     const char* end = begin + std::strlen(begin);
 
@@ -180,7 +175,13 @@ bool readBool(const juce::ValueTree& node, const juce::Identifier& name)
                && std::equal(begin, end, word, [](char c, char w) { return (c >= 'A' && c <= 'Z' ? c + 32 : c) == w; });
     };
 
-    return toInt(*value) != 0 || is("true") || is("yes");
+    return toInt(value) != 0 || is("true") || is("yes");
+}
+
+bool readBool(const juce::ValueTree& node, const juce::Identifier& name)
+{
+    const auto* value = node.getPropertyPointer(name);
+    return value != nullptr && toBool(*value);
 }
 
 // Read as double, clamped, then narrowed. Infinite values clamp like any
@@ -517,6 +518,21 @@ Rack rackFromTree(const juce::ValueTree& tree)
 
     readMorphs(tree, rack);
     return rack;
+}
+
+int storedInt(const juce::var& value)
+{
+    return toInt(value);
+}
+
+double storedDouble(const juce::var& value)
+{
+    return toDouble(value);
+}
+
+bool storedBool(const juce::var& value)
+{
+    return toBool(value);
 }
 
 } // namespace vorl::freskavi

@@ -26,4 +26,14 @@ juce::ValueTree rackToTree(const Rack& rack);
 // the default rack. Never fails.
 Rack rackFromTree(const juce::ValueTree& tree);
 
+// The reader's lenient reading of one stored value, for the product's other
+// readers of files and states: a text is read byte by byte as JUCE reads it
+// (leading blanks, then what forms a number), without overflowing on long
+// digit runs or exponents; other kinds convert as JUCE converts them. An
+// integer out of int range wraps, a double out of range gives the lowest int.
+// A bool text is true when it reads as a non-zero number, "true" or "yes".
+int storedInt(const juce::var& value);
+double storedDouble(const juce::var& value);
+bool storedBool(const juce::var& value);
+
 } // namespace vorl::freskavi
