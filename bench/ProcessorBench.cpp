@@ -13,6 +13,7 @@
 //              most)
 
 #include "plugin/PluginProcessor.h"
+#include "tests/plugin/TempHome.h"
 
 #include "engines/karvelin/ParamIndex.h"
 
@@ -22,6 +23,11 @@
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+
+// Every processor reads and writes the product's files under the user's Music
+// folder; the benchmarks keep theirs in a temporary home of their own.
+static vorl::test::TempHome benchmarkHome;
 
 namespace
 {
