@@ -1609,7 +1609,7 @@ std::vector<Preset> build()
     {
         B b("Grey Hall", "PAD");
         auto& v = b.values;
-        v[param::cutoff] = 258;
+        v[param::cutoff] = 269;
         v[param::resonance] = 0.1f;
         v[param::filterDrive] = 0.2f;
         v[param::envAmount] = 0.05f;
@@ -1666,7 +1666,7 @@ std::vector<Preset> build()
     {
         B b("Poly Cave", "PAD");
         auto& v = b.values;
-        v[param::cutoff] = 274;
+        v[param::cutoff] = 263;
         v[param::resonance] = 0.55f;
         v[param::filterDrive] = 0.4f;
         v[param::envAmount] = 0.3f;
@@ -2150,10 +2150,10 @@ std::vector<Preset> build()
         v[stepAct(1, 4)] = actMaybe;
         v[stepAct(2, 3)] = actX3;
         v[param::osc1Wave] = 0.5f;
-        v[param::osc1Level] = 0.276f;
-        v[param::osc2Pitch] = 24;
-        v[param::osc2Level] = 0.184f;
-        v[param::noise] = 0.46f;
+        v[param::osc1Level] = 0.462f;
+        v[param::osc2Pitch] = 12;
+        v[param::osc2Level] = 0.347f;
+        v[param::noise] = 0.231f;
         v[param::resonance] = 0.65f;
         v[param::poles] = 0; // 2 POLE
         v[param::filterDrive] = 0.2f;
@@ -3058,8 +3058,9 @@ std::vector<Preset> build()
         auto& v = b.values;
         v[param::osc1Wave] = 0.2f;
         v[param::osc1Level] = 0.869f;
+        v[param::osc2Pitch] = 12;
         v[param::osc2Level] = 0.652f;
-        v[param::cutoff] = 1300;
+        v[param::cutoff] = 2000;
         v[param::resonance] = 0.3f;
         v[param::filterDrive] = 0.2f;
         v[param::envAmount] = 0.05f;
