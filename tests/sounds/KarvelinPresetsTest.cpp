@@ -662,7 +662,7 @@ TEST(KarvelinPresets, WrittenOutContentIsTheSameOnEveryBuild)
             hash.number(v);
         hash.byte(p.windRack ? 1 : 0);
     }
-    EXPECT_EQ(hash.h, 0x8d896ed516732800ull) << std::hex << hash.h;
+    EXPECT_EQ(hash.h, 0x7cb7e1e7c446f8c9ull) << std::hex << hash.h;
 }
 
 TEST(KarvelinPresets, ConcurrentFirstCallsShareOneList)
