@@ -164,8 +164,12 @@ TEST(WindProcess, OutlandishVoiceModesStillCutTheOldVoicesLoose)
         d.setWind(0, slotUnison, c.unison);
         d.render(64);
         for (const auto& v : d->voices)
+        {
             if (v.active && v.note == 60)
+            {
                 EXPECT_TRUE(v.fading) << c.mode;
+            }
+        }
 
         d.noteOn(62, 100);
         d.render(64);

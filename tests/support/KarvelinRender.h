@@ -12,6 +12,7 @@
 // buffer to keep the output allocates nothing once the driver has rendered a
 // block of the same size.
 
+#include "ValueText.h" // beside this header
 #include "KarvelinDriver.h" // beside this header, so the tool and the benchmarks find it too
 
 #include "engines/karvelin/Params.h"
@@ -318,19 +319,7 @@ inline int findParam(const juce::String& id)
 // row's range; nothing when the text is neither.
 inline std::optional<float> parseValue(int index, const juce::String& text)
 {
-    const auto& spec = karvelin::getParamSpec(index);
-    const juce::String t = text.trim();
-    float v = 0.0f;
-    if (t.containsOnly("0123456789.-+eE") && t.containsAnyOf("0123456789"))
-        v = t.getFloatValue();
-    else if (const int choice = spec.choices.indexOf(t, true); choice >= 0)
-        v = static_cast<float>(choice);
-    else
-        return std::nullopt;
-
-    if (!std::isfinite(v))
-        return std::nullopt;
-    return std::clamp(v, spec.min, spec.max);
+    return parseSpecValue(karvelin::getParamSpec(index), text);
 }
 
 struct RenderStats

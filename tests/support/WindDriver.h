@@ -18,6 +18,7 @@
 // another one (publish takes the rack lock as the processor does). After one
 // warm-up render of the same length `render` allocates nothing.
 
+#include "ValueText.h" // beside this header
 #include "engines/freskavi/Engine.h"
 #include "engines/freskavi/Rack.h"
 #include "engines/freskavi/RackCompiler.h"
@@ -271,19 +272,7 @@ inline int findWindParam(const juce::String& id)
 // entry one of its choice names (in any case), clamped to the entry's range.
 inline std::optional<float> parseWindValue(int index, const juce::String& text)
 {
-    const auto& spec = freskavi::getParamSpec(index);
-    const juce::String t = text.trim();
-    float v = 0.0f;
-    if (t.containsOnly("0123456789.-+eE") && t.containsAnyOf("0123456789"))
-        v = t.getFloatValue();
-    else if (const int choice = spec.choices.indexOf(t, true); choice >= 0)
-        v = static_cast<float>(choice);
-    else
-        return std::nullopt;
-
-    if (!std::isfinite(v))
-        return std::nullopt;
-    return std::clamp(v, spec.min, spec.max);
+    return parseSpecValue(freskavi::getParamSpec(index), text);
 }
 
 } // namespace vorl::test
