@@ -79,23 +79,28 @@ const char* skipBlanks(const char* s)
 // the digits up to the first non-digit, wrapping on overflow), with the
 // negation done unsigned so that no text can overflow a signed int. A double
 // out of int range gives the lowest int, which every check refuses.
+int textToInt(const char* text)
+{
+    const char* s = skipBlanks(text);
+    const bool negative = *s == '-';
+
+    if (negative)
+        ++s;
+
+    uint32_t magnitude = 0;
+
+    for (; *s >= '0' && *s <= '9'; ++s)
+        magnitude = magnitude * 10u + static_cast<uint32_t>(*s - '0');
+
+    return static_cast<int>(negative ? 0u - magnitude : magnitude);
+}
+
 int toInt(const juce::var& value)
 {
     if (value.isString())
     {
         const juce::String text = value.toString();
-        const char* s = skipBlanks(text.toRawUTF8());
-        const bool negative = *s == '-';
-
-        if (negative)
-            ++s;
-
-        uint32_t magnitude = 0;
-
-        for (; *s >= '0' && *s <= '9'; ++s)
-            magnitude = magnitude * 10u + static_cast<uint32_t>(*s - '0');
-
-        return static_cast<int>(negative ? 0u - magnitude : magnitude);
+        return textToInt(text.toRawUTF8());
     }
 
     if (value.isDouble())
@@ -517,6 +522,16 @@ Rack rackFromTree(const juce::ValueTree& tree)
 
     readMorphs(tree, rack);
     return rack;
+}
+
+double readStoredNumber(const char* text)
+{
+    return textToDouble(text);
+}
+
+int readStoredInt(const char* text)
+{
+    return textToInt(text);
 }
 
 } // namespace vorl::freskavi

@@ -26,4 +26,13 @@ juce::ValueTree rackToTree(const Rack& rack);
 // the default rack. Never fails.
 Rack rackFromTree(const juce::ValueTree& tree);
 
+// The byte-wise readers of stored number texts that the rack reader uses,
+// for every other reader of numbers from outside. `readStoredNumber` follows
+// JUCE's lenient decimal reading ("nan" and "inf" included, 0 when nothing can
+// be read) without its exponent overflow; `readStoredInt` JUCE's integer
+// reading (leading blanks, an optional minus, digits up to the first
+// non-digit) without signed overflow. Both take a null-terminated text.
+double readStoredNumber(const char* text);
+int readStoredInt(const char* text);
+
 } // namespace vorl::freskavi
