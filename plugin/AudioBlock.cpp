@@ -185,9 +185,11 @@ void VorlKarvelinProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
 
     // The pad engine's tempo (safeBpm), position (ppq) and follow flag
     // (hosted, playing and a position present) are handed over here.
-    // The crossing moves here, once per block, and may rewrite mainValues and
-    // secondValues.
-    // The LFOs are set up here: whether any is on, and the block's start beat.
+    // The crossing moves once per block and may rewrite mainValues and
+    // secondValues; then the LFOs take the block's start beat.
+    const Crossing crossing =
+        cross(numSamples, buffer.getNumChannels(), bpm, ppq, hosted && playing && hasPpq);
+    const bool lfosOn = startLfos(hosted, playing, ppq);
 
     const ValueArray base1 = mainValues;
     const ValueArray base2 = secondValues;
@@ -236,8 +238,8 @@ void VorlKarvelinProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
         mainValues = base1;
         secondValues = base2;
 
-        // The LFO step goes here: outputs, and offsets into mainValues (and
-        // secondValues while the second engine runs).
+        if (lfosOn)
+            lfoChunk(crossing.second, beatsPerBar);
 
         juce::AudioBuffer<float> chunk(buffer.getArrayOfWritePointers(), numChannels, s0, n);
 
@@ -310,9 +312,9 @@ void VorlKarvelinProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
         }
         mainEngine.process(mainValues, chunk, karvelinMidi, transport);
 
-        // The second engine renders here while a crossing runs, and the
-        // chunk is crossfaded into it.
-        // The LFOs' beat advances here.
+        if (crossing.second)
+            renderSecond(chunk, s0, numSamples, crossing, transport);
+        advanceLfos(n, hosted, playing, safeBpm);
     }
 
     for (auto* engine : {&mainEngine, &secondEngine})
@@ -329,6 +331,8 @@ void VorlKarvelinProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
         blockValues[static_cast<std::size_t>(j)].store(v, std::memory_order_relaxed);
     }
     blockValuesMs = juce::Time::getMillisecondCounter();
+    if (crossing.second)
+        lastCrossWeight = crossing.w;
 
     midi.clear();
 }

@@ -28,6 +28,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace vorl
@@ -131,6 +132,60 @@ public:
     // Returns whether a link was made.
     bool performLearned();
 
+    // --- The map file, the listing and the descriptions (MidiMapFile.cpp).
+    // Message thread. "MIDI Map.xml" holds the `MIDI_MAP` tree of both layers;
+    // it is read once, at construction, and written after every change.
+
+    // The user's Music folder / "Keloran Works" / `product` / "MIDI Map.xml".
+    juce::File defaultFile() const;
+    // The user's Music folder / "Keloran Works" / "Controllers"; it need not
+    // exist.
+    static juce::File controllersFolder();
+
+    // Reads `defaultFile` into both layers (without writing it back). A file
+    // that is missing, not a regular file, larger than kMaxFileBytes or not a
+    // plain XML document changes nothing.
+    void loadDefault();
+    // Writes `toTree` to `defaultFile`, creating its folder; a failure is
+    // silently skipped.
+    void saveDefault() const;
+
+    juce::ValueTree toTree() const;
+    juce::ValueTree linkTree(const Link& link) const;
+    // Replaces both layers by the links of a `MIDI_MAP` tree (another tree
+    // changes nothing), starts pick-up afresh and, with `save`, writes the
+    // file.
+    void fromTree(const juce::ValueTree& tree, bool save);
+    // Enters one `LINK` into `layer`, clamping what is out of range and
+    // dropping a link without a target.
+    void readLink(const juce::ValueTree& element, Layer& layer, Source source);
+    static int parseMode(const juce::String& text);
+
+    // Every link of both layers: the user's, then the controller map's; in
+    // each, controllers, then notes, each in index order, then NRPN slots.
+    std::vector<Link> getLinks() const;
+    // The source of a link as shown: "CC 7  ch 1", "NOTE C3  ch 1", ...
+    static juce::String describeControl(const Link& link);
+
+    // --- Controller jobs and the product description (MidiMapJobs.cpp).
+    // Message thread, once per processor.
+
+    // Fills `jobs` with the 42 fixed jobs.
+    void defineJobs();
+    // The target of the first job named `text` (trimmed, any letter case);
+    // -1 for none.
+    int jobTarget(const juce::String& text) const;
+    // `controllersFolder` / "Products" / `product` + ".json".
+    juce::File productDescriptionFile() const;
+    // The product description: every target parameter and the jobs, as JSON
+    // text with CR LF line ends.
+    juce::String productDescription() const;
+    // Writes `productDescription` unless the file already holds exactly that
+    // text; a failure is silently skipped.
+    void writeProductDescription() const;
+
+    static constexpr juce::int64 kMaxFileBytes = 4 << 20; // a larger map file is not read
+
     // --- members ---
 
     std::vector<juce::RangedAudioParameter*> params;
@@ -193,6 +248,9 @@ private:
                        bool& isCaught, float& last) noexcept;
     bool postLearn(Source source, int channel, int number, int target) noexcept;
     void recountNrpn() noexcept;
+    int targetOfId(const juce::String& id);
+
+    std::map<juce::String, int> idTargets; // parameter ID to its first index; built on first use
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MidiMap)
 };

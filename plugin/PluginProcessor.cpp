@@ -44,6 +44,11 @@ VorlKarvelinProcessor::VorlKarvelinProcessor()
             targets.push_back(parameters.getParameter(axis));
         midiMap = std::make_unique<vorl::MidiMap>(std::move(targets), "VORL KARVELIN");
     }
+    // The user's links from "MIDI Map.xml", then the controller jobs and the
+    // product description (written only when its text changed).
+    midiMap->loadDefault();
+    midiMap->defineJobs();
+    midiMap->writeProductDescription();
 
     // The wind parameters THE KARVELIN's modulation may move, in the
     // destination table's order.
@@ -119,11 +124,13 @@ bool VorlKarvelinProcessor::isBusesLayoutSupported(const BusesLayout& layouts) c
 
 void VorlKarvelinProcessor::timerCallback()
 {
+    // A host's state call on another thread may be replacing the MIDI map or
+    // publishing a rack: this tick's work then waits for the next one.
+    const juce::ScopedTryLock lock(soundLock);
+    if (!lock.isLocked())
+        return;
     // The MIDI map's learned link is made here, on the message thread, where
     // every other change of its tables is made too.
     midiMap->performLearned();
-    // A host's state call on another thread may be publishing: prune later.
-    const juce::ScopedTryLock lock(soundLock);
-    if (lock.isLocked())
-        pruneCompiled();
+    pruneCompiled();
 }

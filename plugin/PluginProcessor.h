@@ -10,10 +10,11 @@
 // 33 ms timer run on the message thread. The audio thread enters only through
 // `prepareToPlay` and `processBlock` (AudioBlock.cpp); it never allocates,
 // logs or touches files, and the only locks it meets are the wind engine's
-// rack and display locks, which it only tries. Values cross to the audio
-// thread as the parameters' atomic raw values and as compiled racks handed
-// over under `windEngine.rackLock`; they cross back as `blockValues` (relaxed
-// atomics) with the plain time stamp `blockValuesMs`.
+// rack and display locks and the ferry's shore lock, which it only tries.
+// Values cross to the audio thread as the parameters' atomic raw values, as
+// compiled racks handed over under `windEngine.rackLock` and as shores handed
+// over under `ferry.lock`; they cross back as `blockValues` (relaxed atomics)
+// with the plain time stamp `blockValuesMs`.
 //
 // The members are open in the manner of the engines' records: the editor and
 // its views read `params`, `rawValues`, `blockValues`, `blockValuesMs`,
@@ -29,6 +30,7 @@
 #include "engines/freskavi/WindParams.h"
 #include "engines/karvelin/Engine.h"
 #include "engines/karvelin/Params.h"
+#include "plugin/Ferry.h"
 #include "plugin/MidiMap.h"
 #include "plugin/UndoNames.h"
 
@@ -87,11 +89,29 @@ public:
     void publish();
     void pruneCompiled();
 
+    // A stored shore of the crossing, in plain values (Crossing.cpp).
+    struct Shore
+    {
+        juce::String name;
+        ValueArray values{};
+    };
+    using Shores = std::array<std::optional<Shore>, vorl::marola::kNumShores>;
+
+    // Message thread: `shores` becomes a copy of `newShores`, and slots 1..7
+    // are handed to the audio side in knob space (slot 0 stands for the
+    // knobs and is never handed over).
+    void putShores(const Shores& newShores);
+
     // The layout of the 623 parameters (ParameterLayout.cpp).
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     // The display text of a real-valued table row `index` at plain value `v`.
     static juce::String valueText(int index, float value);
+
+    // The display text of a MIDI link's target (MidiTargets.cpp): an action's
+    // name, "WXYZ X" for a pad axis, a parameter's name in capitals; empty for
+    // anything else.
+    juce::String describeMidiTarget(int target) const;
 
     // Whether the channel filter lets an event through: `channel` 0 takes
     // every channel, 1..16 only that one; program changes pass only while
@@ -207,6 +227,8 @@ public:
     int recKnob = -1;
     int recStep = -1;
     float recStart = 0.0f;
+    vorl::marola::Ferry ferry;
+    Shores shores;
 
     ValueArray knobPositions{};
     ValueArray mainKnobs{};
@@ -238,6 +260,26 @@ private:
     RepaintPoster repaintPoster{*this};
 
     bool prepared = false; // processBlock renders silence until the first prepareToPlay
+
+    // One block's crossing (Crossing.cpp): whether the second engine runs,
+    // and its crossfade weight from `w0` at the block's start to `w` at its
+    // end.
+    struct Crossing
+    {
+        bool second = false;
+        float w = 0.0f;
+        float w0 = 0.0f;
+    };
+    Crossing cross(int numSamples, int numChannels, double bpm, double ppq, bool follow) noexcept;
+    void primeSecond() noexcept;
+    void renderSecond(juce::AudioBuffer<float>& chunk, int s0, int numSamples, const Crossing& crossing,
+                      const vorl::karvelin::Transport& transport) noexcept;
+
+    // The processor LFOs (Lfos.cpp): the block's start, each chunk's offsets
+    // before the engines, and the beat after them.
+    bool startLfos(bool hosted, bool playing, double ppq) noexcept;
+    void lfoChunk(bool second, int beatsPerBar) noexcept;
+    void advanceLfos(int numSamples, bool hosted, bool playing, double safeBpm) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VorlKarvelinProcessor)
 };

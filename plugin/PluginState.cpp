@@ -67,40 +67,16 @@ void appendNumber(std::string& out, float value)
     out.append(buffer, result.ptr);
 }
 
-double readNumber(const juce::var& value)
-{
-    if (value.isString())
-    {
-        const juce::String text = value.toString();
-        return vorl::freskavi::readStoredNumber(text.toRawUTF8());
-    }
-    return static_cast<double>(value);
-}
-
 int readInt(const juce::ValueTree& node, const juce::Identifier& name, int fallback)
 {
     const auto* value = node.getPropertyPointer(name);
-    if (value == nullptr)
-        return fallback;
-    if (value->isString())
-    {
-        const juce::String text = value->toString();
-        return vorl::freskavi::readStoredInt(text.toRawUTF8());
-    }
-    const double d = static_cast<double>(*value);
-    return std::isfinite(d) ? static_cast<int>(std::clamp(d, -2147483648.0, 2147483647.0)) : 0;
+    return value != nullptr ? vorl::freskavi::storedInt(*value) : fallback;
 }
 
 bool readBool(const juce::ValueTree& node, const juce::Identifier& name, bool fallback)
 {
     const auto* value = node.getPropertyPointer(name);
-    if (value == nullptr)
-        return fallback;
-    if (!value->isString())
-        return static_cast<bool>(*value);
-    const juce::String text = value->toString().trim();
-    return text.equalsIgnoreCase("true") || text.equalsIgnoreCase("yes") ||
-           vorl::freskavi::readStoredInt(text.toRawUTF8()) != 0;
+    return value != nullptr ? vorl::freskavi::storedBool(*value) : fallback;
 }
 
 // A table row's value from storage: not finite gives the row's default, else
@@ -169,7 +145,7 @@ void readValuesText(const juce::String& text, VorlKarvelinProcessor::ValueArray&
         if (found == rows.end() || !take(found->second))
             continue;
         const double v = equals == std::string::npos ? 0.0
-                                                     : vorl::freskavi::readStoredNumber(pair.c_str() + equals + 1);
+                                                     : vorl::freskavi::storedDouble(juce::var(juce::String::fromUTF8(pair.c_str() + equals + 1)));
         values[static_cast<std::size_t>(found->second)] = rowValue(found->second, v);
     }
 }
@@ -177,6 +153,18 @@ void readValuesText(const juce::String& text, VorlKarvelinProcessor::ValueArray&
 bool isVariationRow(int i)
 {
     return i >= kFirstVariationValue;
+}
+
+// Brings the parameter ids of a stored MIDI map up to date, each node before
+// its children. The gate bounds the depth.
+void migrateIds(juce::ValueTree node)
+{
+    if (node.hasProperty(kId))
+        node.setProperty(kId, vorl::karvelin::currentId(node[kId].toString()), nullptr);
+    if (node.hasProperty(kParamRef))
+        node.setProperty(kParamRef, vorl::karvelin::currentId(node[kParamRef].toString()), nullptr);
+    for (auto child : node)
+        migrateIds(child);
 }
 
 // Takes the first child of `type` out of `tree`; invalid when there is none.
@@ -240,7 +228,7 @@ void VorlKarvelinProcessor::getStateInformation(juce::MemoryBlock& destData)
     tree.setProperty(kShownPage, shownPage, nullptr);
     tree.setProperty(kFocusLayer, focusLayer, nullptr);
 
-    // MIDI_MAP
+    tree.appendChild(midiMap->toTree(), nullptr);
 
     juce::ValueTree settings(kMidiSettings);
     settings.setProperty(kChannel, midiChannel.load(), nullptr);
@@ -295,7 +283,7 @@ void VorlKarvelinProcessor::setStateInformation(const void* data, int sizeInByte
             child.setProperty(kId, id, nullptr);
             if (auto* p = parameters.getParameter(id); p != nullptr && child.hasProperty(kValue))
             {
-                const double v = readNumber(child[kValue]);
+                const double v = vorl::freskavi::storedDouble(child[kValue]);
                 const float plain = std::isfinite(v) ? static_cast<float>(v)
                                                      : p->convertFrom0to1(p->getDefaultValue());
                 child.setProperty(kValue, plain, nullptr);
@@ -337,8 +325,13 @@ void VorlKarvelinProcessor::setStateInformation(const void* data, int sizeInByte
     preRoll.values.reset();
     preRollShown = false;
 
-    // MIDI_MAP
+    if (midiMapTree.isValid())
+    {
+        auto links = midiMapTree.createCopy();
+        migrateIds(links);
+        midiMap->fromTree(links, true);
+    }
 
     // MAROLA
-    juce::ignoreUnused(midiMapTree, marola);
+    juce::ignoreUnused(marola);
 }

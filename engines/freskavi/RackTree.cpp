@@ -79,28 +79,23 @@ const char* skipBlanks(const char* s)
 // the digits up to the first non-digit, wrapping on overflow), with the
 // negation done unsigned so that no text can overflow a signed int. A double
 // out of int range gives the lowest int, which every check refuses.
-int textToInt(const char* text)
-{
-    const char* s = skipBlanks(text);
-    const bool negative = *s == '-';
-
-    if (negative)
-        ++s;
-
-    uint32_t magnitude = 0;
-
-    for (; *s >= '0' && *s <= '9'; ++s)
-        magnitude = magnitude * 10u + static_cast<uint32_t>(*s - '0');
-
-    return static_cast<int>(negative ? 0u - magnitude : magnitude);
-}
-
 int toInt(const juce::var& value)
 {
     if (value.isString())
     {
         const juce::String text = value.toString();
-        return textToInt(text.toRawUTF8());
+        const char* s = skipBlanks(text.toRawUTF8());
+        const bool negative = *s == '-';
+
+        if (negative)
+            ++s;
+
+        uint32_t magnitude = 0;
+
+        for (; *s >= '0' && *s <= '9'; ++s)
+            magnitude = magnitude * 10u + static_cast<uint32_t>(*s - '0');
+
+        return static_cast<int>(negative ? 0u - magnitude : magnitude);
     }
 
     if (value.isDouble())
@@ -161,17 +156,12 @@ int readInt(const juce::ValueTree& node, const juce::Identifier& name, int fallb
 
 // A text is true when it reads as a non-zero number, "true" or "yes", as in
 // JUCE's own conversion.
-bool readBool(const juce::ValueTree& node, const juce::Identifier& name)
+bool toBool(const juce::var& value)
 {
-    const auto* value = node.getPropertyPointer(name);
+    if (!value.isString())
+        return static_cast<bool>(value);
 
-    if (value == nullptr)
-        return false;
-
-    if (!value->isString())
-        return static_cast<bool>(*value);
-
-    const juce::String stored = value->toString();
+    const juce::String stored = value.toString();
     const char* begin = skipBlanks(stored.toRawUTF8());
     const char* end = begin + std::strlen(begin);
 
@@ -185,7 +175,13 @@ bool readBool(const juce::ValueTree& node, const juce::Identifier& name)
                && std::equal(begin, end, word, [](char c, char w) { return (c >= 'A' && c <= 'Z' ? c + 32 : c) == w; });
     };
 
-    return toInt(*value) != 0 || is("true") || is("yes");
+    return toInt(value) != 0 || is("true") || is("yes");
+}
+
+bool readBool(const juce::ValueTree& node, const juce::Identifier& name)
+{
+    const auto* value = node.getPropertyPointer(name);
+    return value != nullptr && toBool(*value);
 }
 
 // Read as double, clamped, then narrowed. Infinite values clamp like any
@@ -524,14 +520,19 @@ Rack rackFromTree(const juce::ValueTree& tree)
     return rack;
 }
 
-double readStoredNumber(const char* text)
+int storedInt(const juce::var& value)
 {
-    return textToDouble(text);
+    return toInt(value);
 }
 
-int readStoredInt(const char* text)
+double storedDouble(const juce::var& value)
 {
-    return textToInt(text);
+    return toDouble(value);
+}
+
+bool storedBool(const juce::var& value)
+{
+    return toBool(value);
 }
 
 } // namespace vorl::freskavi

@@ -26,13 +26,14 @@ juce::ValueTree rackToTree(const Rack& rack);
 // the default rack. Never fails.
 Rack rackFromTree(const juce::ValueTree& tree);
 
-// The byte-wise readers of stored number texts that the rack reader uses,
-// for every other reader of numbers from outside. `readStoredNumber` follows
-// JUCE's lenient decimal reading ("nan" and "inf" included, 0 when nothing can
-// be read) without its exponent overflow; `readStoredInt` JUCE's integer
-// reading (leading blanks, an optional minus, digits up to the first
-// non-digit) without signed overflow. Both take a null-terminated text.
-double readStoredNumber(const char* text);
-int readStoredInt(const char* text);
+// The reader's lenient reading of one stored value, for the product's other
+// readers of files and states: a text is read byte by byte as JUCE reads it
+// (leading blanks, then what forms a number), without overflowing on long
+// digit runs or exponents; other kinds convert as JUCE converts them. An
+// integer out of int range wraps, a double out of range gives the lowest int.
+// A bool text is true when it reads as a non-zero number, "true" or "yes".
+int storedInt(const juce::var& value);
+double storedDouble(const juce::var& value);
+bool storedBool(const juce::var& value);
 
 } // namespace vorl::freskavi

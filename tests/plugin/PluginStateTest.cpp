@@ -4,6 +4,7 @@
 // locale, a fixed-seed mutation loop and state calls from a host's thread.
 
 #include "ProcessorHost.h"
+#include "TempHome.h"
 
 #include "engines/freskavi/RackTree.h"
 #include "engines/freskavi/TextGate.h"
@@ -85,10 +86,25 @@ juce::ValueTree treeOf(const juce::MemoryBlock& block)
     return xml != nullptr ? juce::ValueTree::fromXml(*xml) : juce::ValueTree();
 }
 
+juce::ValueTree midiMapOf(const juce::String& links)
+{
+    return juce::ValueTree::fromXml("<MIDI_MAP version=\"1\">" + links + "</MIDI_MAP>");
+}
+
+// (channel, controller, target) of every link.
+std::vector<std::array<int, 3>> linksOf(Processor& p)
+{
+    std::vector<std::array<int, 3>> out;
+    for (const auto& link : p.midiMap->getLinks())
+        out.push_back({link.channel, link.number, link.target});
+    return out;
+}
+
 // A sound with something in every part the state carries.
 void fillEverything(ProcessorHost& host)
 {
     auto& p = *host;
+    p.midiMap->fromTree(midiMapOf("<LINK channel=\"2\" cc=\"7\" param=\"" + idOf(kWindValue) + "\"/>"), false);
     juce::Random random(0x5eed);
     for (int i = 0; i < Processor::kNumHostParams; ++i)
     {
@@ -117,7 +133,14 @@ void expectNearSix(float a, float b, int row)
 }
 } // namespace
 
-TEST(PluginState, ARoundTripBringsBackTheWholeInstrumentWithAnEmptyHistory)
+// A state read saves its MIDI map: each test keeps the file in a home of its
+// own.
+class PluginState : public ::testing::Test
+{
+    vorl::test::TempHome home;
+};
+
+TEST_F(PluginState, ARoundTripBringsBackTheWholeInstrumentWithAnEmptyHistory)
 {
     ProcessorHost a;
     fillEverything(a);
@@ -153,12 +176,14 @@ TEST(PluginState, ARoundTripBringsBackTheWholeInstrumentWithAnEmptyHistory)
     EXPECT_FALSE(b->programChange.load());
     EXPECT_TRUE(b->midiThru.load());
     EXPECT_EQ(b->outChannel.load(), 9);
+    EXPECT_EQ(linksOf(*b), linksOf(*a));
+    EXPECT_EQ(linksOf(*b).size(), 1u);
     EXPECT_FALSE(b->undoManager.canUndo());
 
     EXPECT_EQ(stateOf(*b), stateOf(*c)) << "the same block gives the same bytes";
 }
 
-TEST(PluginState, TheBlockIsTheXmlWrapperWithOneLineOfText)
+TEST_F(PluginState, TheBlockIsTheXmlWrapperWithOneLineOfText)
 {
     ProcessorHost host;
     fillEverything(host);
@@ -180,14 +205,14 @@ TEST(PluginState, TheBlockIsTheXmlWrapperWithOneLineOfText)
     for (const auto& child : tree)
         if (!child.hasType("PARAM"))
             order.add(child.getType().toString());
-    EXPECT_EQ(order.joinIntoString(" "), "PAD RACK VARIATIONS MIDI_SETTINGS");
+    EXPECT_EQ(order.joinIntoString(" "), "PAD RACK VARIATIONS MIDI_MAP MIDI_SETTINGS");
     int params = 0;
     for (const auto& child : tree)
         params += child.hasType("PARAM") ? 1 : 0;
     EXPECT_EQ(params, Processor::kNumHostParams);
 }
 
-TEST(PluginState, RefusedBlocksChangeNothing)
+TEST_F(PluginState, RefusedBlocksChangeNothing)
 {
     ProcessorHost source;
     fillEverything(source);
@@ -227,7 +252,7 @@ TEST(PluginState, RefusedBlocksChangeNothing)
     host->setStateInformation(nullptr, 100);
 }
 
-TEST(PluginState, TheReaderDefaultsClampsSkipsAndMigrates)
+TEST_F(PluginState, TheReaderDefaultsClampsSkipsAndMigrates)
 {
     const juce::String head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
     const auto param = [](const juce::String& id, const juce::String& value)
@@ -257,6 +282,7 @@ TEST(PluginState, TheReaderDefaultsClampsSkipsAndMigrates)
              EXPECT_FALSE(p.midiThru.load());
              EXPECT_EQ(p.outChannel.load(), 1);
              EXPECT_FLOAT_EQ(plain(p, kWindValue), defaultOf(kWindValue));
+             EXPECT_EQ(linksOf(p), (std::vector<std::array<int, 3>>{{2, 7, kWindValue}})) << "no MIDI_MAP keeps the links";
          }},
         {"clamps above", "<VORL_KARVELIN factory=\"1000\" shownPage=\"7\" focusLayer=\"9\">"
                          "<MIDI_SETTINGS channel=\"17\" outChannel=\"99\" programChange=\"0\" thru=\"1\"/>"
@@ -314,7 +340,8 @@ TEST(PluginState, TheReaderDefaultsClampsSkipsAndMigrates)
          }},
         {"an old step-act id and values that are not finite",
          "<VORL_KARVELIN>" + param("l1a3", "2") + param(idOf(kWindValue), "nan") + param(idOf(kKarvelinValue), "-inf") +
-             param("padX", "inf") + param(idOf(kWindValue + 48), "0.25e0000000000000001") + "</VORL_KARVELIN>",
+             param("padX", "inf") + param(idOf(kWindValue + 48), "0.25e0000000000000001") +
+             "<MIDI_MAP><LINK channel=\"1\" cc=\"20\" param=\"l1a3\"/></MIDI_MAP></VORL_KARVELIN>",
          [](Processor& p)
          {
              EXPECT_FLOAT_EQ(plain(p, kOldIdRow), 2.0f);
@@ -326,6 +353,8 @@ TEST(PluginState, TheReaderDefaultsClampsSkipsAndMigrates)
              for (const auto& child : p.parameters.state)
                  oldIds += child["id"].toString() == "l1a3" ? 1 : 0;
              EXPECT_EQ(oldIds, 0);
+             EXPECT_EQ(linksOf(p), (std::vector<std::array<int, 3>>{{1, 20, kOldIdRow}}));
+             EXPECT_TRUE(p.midiMap->defaultFile().existsAsFile()) << "a map from a state is saved";
          }},
     };
 
@@ -340,7 +369,7 @@ TEST(PluginState, TheReaderDefaultsClampsSkipsAndMigrates)
     }
 }
 
-TEST(PluginState, ValuesTextsUseThePointUnderAForeignLocale)
+TEST_F(PluginState, ValuesTextsUseThePointUnderAForeignLocale)
 {
     struct Comma final : std::numpunct<char>
     {
@@ -370,7 +399,7 @@ TEST(PluginState, ValuesTextsUseThePointUnderAForeignLocale)
     EXPECT_FALSE(values.contains(","));
 }
 
-TEST(PluginState, MutatedBlocksNeverBreakTheProcessor)
+TEST_F(PluginState, MutatedBlocksNeverBreakTheProcessor)
 {
     ProcessorHost source;
     fillEverything(source);
@@ -423,7 +452,7 @@ TEST(PluginState, MutatedBlocksNeverBreakTheProcessor)
     EXPECT_EQ(host->presetName, "Glass Choir");
 }
 
-TEST(PluginState, StateCallsFromAHostThreadWhileTheEditorChangesTheRack)
+TEST_F(PluginState, StateCallsFromAHostThreadWhileTheEditorChangesTheRack)
 {
     ProcessorHost host;
     fillEverything(host);
