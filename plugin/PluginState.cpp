@@ -155,6 +155,17 @@ bool isVariationRow(int i)
     return i >= kFirstVariationValue;
 }
 
+// A shore leaves out HOLD, MIX LOCK, the crossing's own controls and TEMPO.
+bool isShoreRow(int i)
+{
+    return i != 352 && (i < 377 || i > 388);
+}
+
+bool isAnyRow(int)
+{
+    return true;
+}
+
 // Brings the parameter ids of a stored MIDI map up to date, each node before
 // its children. The gate bounds the depth.
 void migrateIds(juce::ValueTree node)
@@ -237,7 +248,18 @@ void VorlKarvelinProcessor::getStateInformation(juce::MemoryBlock& destData)
     settings.setProperty(kOutChannel, outChannel.load(), nullptr);
     tree.appendChild(settings, nullptr);
 
-    // MAROLA
+    juce::ValueTree marola(kMarola);
+    for (std::size_t i = 1; i < shores.size(); ++i)
+    {
+        if (!shores[i])
+            continue;
+        juce::ValueTree shore(kShore);
+        shore.setProperty(kIndex, static_cast<int>(i), nullptr);
+        shore.setProperty(kName, shores[i]->name, nullptr);
+        shore.setProperty(kValues, valuesText(shores[i]->values, isShoreRow), nullptr);
+        marola.appendChild(shore, nullptr);
+    }
+    tree.appendChild(marola, nullptr);
 
     if (const auto xml = tree.createXml())
         copyXmlToBinary(*xml, destData);
@@ -332,6 +354,20 @@ void VorlKarvelinProcessor::setStateInformation(const void* data, int sizeInByte
         midiMap->fromTree(links, true);
     }
 
-    // MAROLA
-    juce::ignoreUnused(marola);
+    // Shores start from the table's defaults; the rows they leave out come
+    // back as defaults.
+    Shores stored;
+    ValueArray defaults{};
+    for (int i = 0; i < kNumParams; ++i)
+        defaults[static_cast<std::size_t>(i)] = vorl::karvelin::getParamSpec(i).defaultValue;
+    for (const auto& child : marola)
+    {
+        const int index = readInt(child, kIndex, 0);
+        if (!child.hasType(kShore) || index < 1 || index >= static_cast<int>(stored.size()))
+            continue;
+        Shore shore{child[kName].toString(), defaults};
+        readValuesText(child[kValues].toString(), shore.values, isAnyRow);
+        stored[static_cast<std::size_t>(index)] = std::move(shore);
+    }
+    putShores(stored);
 }

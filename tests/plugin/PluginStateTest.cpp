@@ -117,6 +117,18 @@ void fillEverything(ProcessorHost& host)
     p.selectVariation(3);
     host.set(kWindValue, p.params[kWindValue]->convertFrom0to1(0.123f));
     p.selectVariation(6);
+    Processor::Shores shores;
+    for (std::size_t i : {2u, 5u})
+    {
+        Processor::Shore shore{"SHORE " + juce::String(i), p.presentValues()};
+        for (int j = 0; j < Processor::kNumParams; ++j)
+        {
+            const auto& spec = vorl::karvelin::getParamSpec(j);
+            shore.values[static_cast<std::size_t>(j)] = spec.min + random.nextFloat() * (spec.max - spec.min);
+        }
+        shores[i] = shore;
+    }
+    p.putShores(shores);
     p.presetName = "Glass Choir";
     p.factory = 77;
     p.shownPage = 2;
@@ -176,6 +188,19 @@ TEST_F(PluginState, ARoundTripBringsBackTheWholeInstrumentWithAnEmptyHistory)
     EXPECT_FALSE(b->programChange.load());
     EXPECT_TRUE(b->midiThru.load());
     EXPECT_EQ(b->outChannel.load(), 9);
+    for (std::size_t s = 0; s < b->shores.size(); ++s)
+    {
+        ASSERT_EQ(b->shores[s].has_value(), s == 2 || s == 5) << "shore " << s;
+        if (!b->shores[s])
+            continue;
+        EXPECT_EQ(b->shores[s]->name, a->shores[s]->name);
+        for (int i = 0; i < Processor::kNumParams; ++i)
+        {
+            const bool kept = i == 352 || (i >= 377 && i <= 388);
+            expectNearSix(b->shores[s]->values[static_cast<std::size_t>(i)],
+                          kept ? defaultOf(i) : a->shores[s]->values[static_cast<std::size_t>(i)], i);
+        }
+    }
     EXPECT_EQ(linksOf(*b), linksOf(*a));
     EXPECT_EQ(linksOf(*b).size(), 1u);
     EXPECT_FALSE(b->undoManager.canUndo());
@@ -205,7 +230,7 @@ TEST_F(PluginState, TheBlockIsTheXmlWrapperWithOneLineOfText)
     for (const auto& child : tree)
         if (!child.hasType("PARAM"))
             order.add(child.getType().toString());
-    EXPECT_EQ(order.joinIntoString(" "), "PAD RACK VARIATIONS MIDI_MAP MIDI_SETTINGS");
+    EXPECT_EQ(order.joinIntoString(" "), "PAD RACK VARIATIONS MIDI_MAP MIDI_SETTINGS MAROLA");
     int params = 0;
     for (const auto& child : tree)
         params += child.hasType("PARAM") ? 1 : 0;
@@ -283,6 +308,8 @@ TEST_F(PluginState, TheReaderDefaultsClampsSkipsAndMigrates)
              EXPECT_EQ(p.outChannel.load(), 1);
              EXPECT_FLOAT_EQ(plain(p, kWindValue), defaultOf(kWindValue));
              EXPECT_EQ(linksOf(p), (std::vector<std::array<int, 3>>{{2, 7, kWindValue}})) << "no MIDI_MAP keeps the links";
+             for (const auto& shore : p.shores)
+                 EXPECT_FALSE(shore.has_value()) << "no MAROLA empties the shores";
          }},
         {"clamps above", "<VORL_KARVELIN factory=\"1000\" shownPage=\"7\" focusLayer=\"9\">"
                          "<MIDI_SETTINGS channel=\"17\" outChannel=\"99\" programChange=\"0\" thru=\"1\"/>"
@@ -337,6 +364,21 @@ TEST_F(PluginState, TheReaderDefaultsClampsSkipsAndMigrates)
                                                 vorl::karvelin::getParamSpec(600).max));
              EXPECT_EQ(v[601], defaultOf(601));
              EXPECT_EQ(v[602], defaultOf(602));
+         }},
+        {"shores: indices outside 1..7 skipped, old ids and values texts",
+         "<VORL_KARVELIN><MAROLA><SHORE index=\"0\" values=\"\"/><SHORE index=\"8\"/><SHORE/>"
+         "<OTHER index=\"3\"/><SHORE index=\"4\" name=\"Dusk\" values=\"l1a3=2 " + idOf(kWindValue) +
+             "=nan " + idOf(352) + "=1\"/></MAROLA></VORL_KARVELIN>",
+         [](Processor& p)
+         {
+             for (std::size_t s = 0; s < p.shores.size(); ++s)
+                 EXPECT_EQ(p.shores[s].has_value(), s == 4) << "shore " << s;
+             ASSERT_TRUE(p.shores[4].has_value());
+             EXPECT_EQ(p.shores[4]->name, "Dusk");
+             EXPECT_EQ(p.shores[4]->values[kOldIdRow], 2.0f);
+             EXPECT_EQ(p.shores[4]->values[kWindValue], defaultOf(kWindValue));
+             EXPECT_EQ(p.shores[4]->values[352], 1.0f) << "a shore reads every row it is given";
+             EXPECT_EQ(p.shores[4]->values[kKarvelinValue], defaultOf(kKarvelinValue));
          }},
         {"an old step-act id and values that are not finite",
          "<VORL_KARVELIN>" + param("l1a3", "2") + param(idOf(kWindValue), "nan") + param(idOf(kKarvelinValue), "-inf") +
