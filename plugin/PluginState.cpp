@@ -31,6 +31,8 @@ constexpr juce::uint32 kMagic = 0x21324356;
 constexpr std::size_t kMaxBlockBytes = 64u << 20;
 constexpr int kFirstVariationValue = 413;
 
+const juce::Identifier kRoot{"VORL_KARVELIN"}; // the parameter tree's type
+
 const juce::Identifier kParam{"PARAM"};
 const juce::Identifier kRack{"RACK"};
 const juce::Identifier kVariations{"VARIATIONS"};
@@ -272,7 +274,7 @@ void VorlKarvelinProcessor::setStateInformation(const void* data, int sizeInByte
         return;
     auto tree = juce::ValueTree::fromXml(*xml);
     // A block of another product, or a damaged one, changes nothing at all.
-    if (tree.getType() != parameters.state.getType())
+    if (tree.getType() != kRoot)
         return;
 
     const juce::ScopedLock lock(soundLock);
