@@ -106,8 +106,7 @@ const std::unordered_map<std::string, int>& rowsById()
 }
 
 // "id=value" pairs in index order, for the rows `take` accepts.
-template <typename Take>
-juce::String valuesText(const VorlKarvelinProcessor::ValueArray& values, Take take)
+template <typename Take> juce::String valuesText(const VorlKarvelinProcessor::ValueArray& values, Take take)
 {
     std::string out;
     out.reserve(values.size() * 16);
@@ -143,11 +142,15 @@ void readValuesText(const juce::String& text, VorlKarvelinProcessor::ValueArray&
 
         const auto equals = pair.find('=');
         const std::string id = pair.substr(0, equals);
-        const auto found = rows.find(vorl::karvelin::currentId(juce::String::fromUTF8(id.data(), static_cast<int>(id.size()))).toStdString());
+        const auto found = rows.find(
+            vorl::karvelin::currentId(juce::String::fromUTF8(id.data(), static_cast<int>(id.size())))
+                .toStdString());
         if (found == rows.end() || !take(found->second))
             continue;
-        const double v = equals == std::string::npos ? 0.0
-                                                     : vorl::freskavi::storedDouble(juce::var(juce::String::fromUTF8(pair.c_str() + equals + 1)));
+        const double v =
+            equals == std::string::npos
+                ? 0.0
+                : vorl::freskavi::storedDouble(juce::var(juce::String::fromUTF8(pair.c_str() + equals + 1)));
         values[static_cast<std::size_t>(found->second)] = rowValue(found->second, v);
     }
 }
@@ -308,8 +311,8 @@ void VorlKarvelinProcessor::setStateInformation(const void* data, int sizeInByte
             if (auto* p = parameters.getParameter(id); p != nullptr && child.hasProperty(kValue))
             {
                 const double v = vorl::freskavi::storedDouble(child[kValue]);
-                const float plain = std::isfinite(v) ? static_cast<float>(v)
-                                                     : p->convertFrom0to1(p->getDefaultValue());
+                const float plain =
+                    std::isfinite(v) ? static_cast<float>(v) : p->convertFrom0to1(p->getDefaultValue());
                 child.setProperty(kValue, plain, nullptr);
             }
         }
@@ -339,7 +342,8 @@ void VorlKarvelinProcessor::setStateInformation(const void* data, int sizeInByte
         Variation slot{values, {}};
         readValuesText(child[kValues].toString(), slot.values, isVariationRow);
         const auto slotRack = child.getChildWithName(kRack);
-        slot.rack = slotRack.isValid() ? vorl::freskavi::rackFromTree(slotRack) : vorl::freskavi::makeDefaultRack();
+        slot.rack =
+            slotRack.isValid() ? vorl::freskavi::rackFromTree(slotRack) : vorl::freskavi::makeDefaultRack();
         slots[static_cast<std::size_t>(index)] = std::move(slot);
     }
     variations = std::move(slots);

@@ -82,7 +82,7 @@ void VorlKarvelinProcessor::setValues(const ValueArray& values, const juce::Stri
 
     // The tree writes the changed values into its nodes now, so their steps
     // join this transaction and not whatever comes next.
-    (void) parameters.copyState();
+    (void)parameters.copyState();
     midiMap->generation.fetch_add(1);
 }
 
@@ -143,7 +143,7 @@ void VorlKarvelinProcessor::toggleHold()
     hold->setValueNotifyingHost(hold->convertTo0to1(on ? 1.0f : 0.0f));
     hold->endChangeGesture();
     // Into this transaction now, never into the next one.
-    (void) parameters.copyState();
+    (void)parameters.copyState();
 }
 
 void VorlKarvelinProcessor::selectVariation(int slot)
@@ -269,7 +269,10 @@ void VorlKarvelinProcessor::addHeldStep(const Held& before)
 {
     struct HeldSwap final : juce::UndoableAction
     {
-        HeldSwap(VorlKarvelinProcessor& p, Held b, Held a) : processor(&p), before(std::move(b)), after(std::move(a)) {}
+        HeldSwap(VorlKarvelinProcessor& p, Held b, Held a)
+            : processor(&p), before(std::move(b)), after(std::move(a))
+        {
+        }
 
         bool perform() override
         {

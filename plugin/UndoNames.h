@@ -21,8 +21,8 @@ struct HistoryPanel
     // The label part of a transaction name.
     static juce::String label(const juce::String& name)
     {
-        return name.upToFirstOccurrenceOf(juce::String::charToString(static_cast<juce::juce_wchar>(0x1f)), false,
-                                          false);
+        return name.upToFirstOccurrenceOf(juce::String::charToString(static_cast<juce::juce_wchar>(0x1f)),
+                                          false, false);
     }
 };
 

@@ -81,8 +81,8 @@ juce::ValueTree treeOf(const juce::MemoryBlock& block)
 {
     if (block.getSize() <= 9)
         return {};
-    const auto xml = vorl::freskavi::parseXmlSafely(static_cast<const char*>(block.getData()) + 8,
-                                                    block.getSize() - 9);
+    const auto xml =
+        vorl::freskavi::parseXmlSafely(static_cast<const char*>(block.getData()) + 8, block.getSize() - 9);
     return xml != nullptr ? juce::ValueTree::fromXml(*xml) : juce::ValueTree();
 }
 
@@ -104,7 +104,8 @@ std::vector<std::array<int, 3>> linksOf(Processor& p)
 void fillEverything(ProcessorHost& host)
 {
     auto& p = *host;
-    p.midiMap->fromTree(midiMapOf("<LINK channel=\"2\" cc=\"7\" param=\"" + idOf(kWindValue) + "\"/>"), false);
+    p.midiMap->fromTree(midiMapOf("<LINK channel=\"2\" cc=\"7\" param=\"" + idOf(kWindValue) + "\"/>"),
+                        false);
     juce::Random random(0x5eed);
     for (int i = 0; i < Processor::kNumHostParams; ++i)
     {
@@ -257,7 +258,8 @@ TEST_F(PluginState, RefusedBlocksChangeNothing)
         {"L = 0", blockOf(text, 0u)},
         {"L beyond the block", blockOf(text, static_cast<juce::uint32>(text.getNumBytesAsUTF8() + 2))},
         {"not XML", blockOf("<?xml version=\"1.0\"?> <VORL_KARVELIN presetName=\"x\"")},
-        {"not UTF-8", blockOf(juce::String("<VORL_KARVELIN presetName=\"") + juce::String::charToString(0xe9))},
+        {"not UTF-8",
+         blockOf(juce::String("<VORL_KARVELIN presetName=\"") + juce::String::charToString(0xe9))},
         {"foreign root", blockOf(foreign)},
         {"larger than 64 MB", huge},
     };
@@ -307,13 +309,15 @@ TEST_F(PluginState, TheReaderDefaultsClampsSkipsAndMigrates)
              EXPECT_FALSE(p.midiThru.load());
              EXPECT_EQ(p.outChannel.load(), 1);
              EXPECT_FLOAT_EQ(plain(p, kWindValue), defaultOf(kWindValue));
-             EXPECT_EQ(linksOf(p), (std::vector<std::array<int, 3>>{{2, 7, kWindValue}})) << "no MIDI_MAP keeps the links";
+             EXPECT_EQ(linksOf(p), (std::vector<std::array<int, 3>>{{2, 7, kWindValue}}))
+                 << "no MIDI_MAP keeps the links";
              for (const auto& shore : p.shores)
                  EXPECT_FALSE(shore.has_value()) << "no MAROLA empties the shores";
          }},
-        {"clamps above", "<VORL_KARVELIN factory=\"1000\" shownPage=\"7\" focusLayer=\"9\">"
-                         "<MIDI_SETTINGS channel=\"17\" outChannel=\"99\" programChange=\"0\" thru=\"1\"/>"
-                         "<VARIATIONS current=\"12\"/></VORL_KARVELIN>",
+        {"clamps above",
+         "<VORL_KARVELIN factory=\"1000\" shownPage=\"7\" focusLayer=\"9\">"
+         "<MIDI_SETTINGS channel=\"17\" outChannel=\"99\" programChange=\"0\" thru=\"1\"/>"
+         "<VARIATIONS current=\"12\"/></VORL_KARVELIN>",
          [](Processor& p)
          {
              EXPECT_EQ(p.factory, 150);
@@ -325,8 +329,9 @@ TEST_F(PluginState, TheReaderDefaultsClampsSkipsAndMigrates)
              EXPECT_TRUE(p.midiThru.load());
              EXPECT_EQ(p.currentVariation, 7);
          }},
-        {"clamps below", "<VORL_KARVELIN factory=\"-5\" shownPage=\"-9\" focusLayer=\"x\">"
-                         "<MIDI_SETTINGS channel=\"-3\" outChannel=\"0\"/></VORL_KARVELIN>",
+        {"clamps below",
+         "<VORL_KARVELIN factory=\"-5\" shownPage=\"-9\" focusLayer=\"x\">"
+         "<MIDI_SETTINGS channel=\"-3\" outChannel=\"0\"/></VORL_KARVELIN>",
          [](Processor& p)
          {
              EXPECT_EQ(p.factory, 0);
@@ -338,8 +343,9 @@ TEST_F(PluginState, TheReaderDefaultsClampsSkipsAndMigrates)
         {"variation indices outside 0..7 and wrong children are skipped",
          "<VORL_KARVELIN><VARIATIONS current=\"2\"><VARIATION index=\"8\" values=\"" + wind(0.1f) +
              "\"/><VARIATION index=\"-1\"/><VARIATION values=\"\"/><OTHER index=\"1\"/>"
-             "<VARIATION index=\"2\" values=\"" + wind(0.1f) + "\"/><VARIATION index=\"2\" values=\"" +
-             wind(0.2f) + "\"/></VARIATIONS></VORL_KARVELIN>",
+             "<VARIATION index=\"2\" values=\"" +
+             wind(0.1f) + "\"/><VARIATION index=\"2\" values=\"" + wind(0.2f) +
+             "\"/></VARIATIONS></VORL_KARVELIN>",
          [](Processor& p)
          {
              for (std::size_t s = 0; s < 8; ++s)
@@ -367,8 +373,8 @@ TEST_F(PluginState, TheReaderDefaultsClampsSkipsAndMigrates)
          }},
         {"shores: indices outside 1..7 skipped, old ids and values texts",
          "<VORL_KARVELIN><MAROLA><SHORE index=\"0\" values=\"\"/><SHORE index=\"8\"/><SHORE/>"
-         "<OTHER index=\"3\"/><SHORE index=\"4\" name=\"Dusk\" values=\"l1a3=2 " + idOf(kWindValue) +
-             "=nan " + idOf(352) + "=1\"/></MAROLA></VORL_KARVELIN>",
+         "<OTHER index=\"3\"/><SHORE index=\"4\" name=\"Dusk\" values=\"l1a3=2 " +
+             idOf(kWindValue) + "=nan " + idOf(352) + "=1\"/></MAROLA></VORL_KARVELIN>",
          [](Processor& p)
          {
              for (std::size_t s = 0; s < p.shores.size(); ++s)
@@ -381,8 +387,9 @@ TEST_F(PluginState, TheReaderDefaultsClampsSkipsAndMigrates)
              EXPECT_EQ(p.shores[4]->values[kKarvelinValue], defaultOf(kKarvelinValue));
          }},
         {"an old step-act id and values that are not finite",
-         "<VORL_KARVELIN>" + param("l1a3", "2") + param(idOf(kWindValue), "nan") + param(idOf(kKarvelinValue), "-inf") +
-             param("padX", "inf") + param(idOf(kWindValue + 48), "0.25e0000000000000001") +
+         "<VORL_KARVELIN>" + param("l1a3", "2") + param(idOf(kWindValue), "nan") +
+             param(idOf(kKarvelinValue), "-inf") + param("padX", "inf") +
+             param(idOf(kWindValue + 48), "0.25e0000000000000001") +
              "<MIDI_MAP><LINK channel=\"1\" cc=\"20\" param=\"l1a3\"/></MIDI_MAP></VORL_KARVELIN>",
          [](Processor& p)
          {
@@ -449,8 +456,9 @@ TEST_F(PluginState, MutatedBlocksNeverBreakTheProcessor)
 
     ProcessorHost host;
     juce::Random random(0x5eed);
-    const char* noise[] = {"<", ">", "\"", "=", " ", "&", "&#0;", "nan", "-", "1e9999999999", "\xff", "\0", "VARIATION",
-                           "SHORE", "index=\"", "/>", "<![CDATA["};
+    const char* noise[] = {"<",        ">",  "\"",           "=",    " ",  "&",         "&#0;",
+                           "nan",      "-",  "1e9999999999", "\xff", "\0", "VARIATION", "SHORE",
+                           "index=\"", "/>", "<![CDATA["};
     for (int round = 0; round < 3000; ++round)
     {
         juce::MemoryBlock block = original;
@@ -462,23 +470,30 @@ TEST_F(PluginState, MutatedBlocksNeverBreakTheProcessor)
             const int at = random.nextInt(size);
             switch (random.nextInt(5))
             {
-                case 0: bytes[at] = static_cast<char>(random.nextInt(256)); break;
-                case 1: block.setSize(static_cast<std::size_t>(std::max(0, at))); break;
-                case 2:
-                {
-                    const char* word = noise[random.nextInt(static_cast<int>(std::size(noise)))];
-                    block.insert(word, std::max<std::size_t>(1, std::strlen(word)), static_cast<std::size_t>(at));
-                    break;
-                }
-                case 3: block.removeSection(static_cast<std::size_t>(at), static_cast<std::size_t>(random.nextInt(64))); break;
-                default:
-                    // Digits keep the text well-formed more often than not.
-                    for (int i = at; i < std::min(size, at + 200); ++i)
-                        if (bytes[i] >= '0' && bytes[i] <= '9')
-                        {
-                            bytes[i] = "9-e.0n"[random.nextInt(6)];
-                            break;
-                        }
+            case 0:
+                bytes[at] = static_cast<char>(random.nextInt(256));
+                break;
+            case 1:
+                block.setSize(static_cast<std::size_t>(std::max(0, at)));
+                break;
+            case 2:
+            {
+                const char* word = noise[random.nextInt(static_cast<int>(std::size(noise)))];
+                block.insert(word, std::max<std::size_t>(1, std::strlen(word)), static_cast<std::size_t>(at));
+                break;
+            }
+            case 3:
+                block.removeSection(static_cast<std::size_t>(at),
+                                    static_cast<std::size_t>(random.nextInt(64)));
+                break;
+            default:
+                // Digits keep the text well-formed more often than not.
+                for (int i = at; i < std::min(size, at + 200); ++i)
+                    if (bytes[i] >= '0' && bytes[i] <= '9')
+                    {
+                        bytes[i] = "9-e.0n"[random.nextInt(6)];
+                        break;
+                    }
             }
             bytes = static_cast<char*>(block.getData());
         }
@@ -511,7 +526,7 @@ TEST_F(PluginState, StateCallsFromAHostThreadWhileTheEditorChangesTheRack)
                 p.getStateInformation(written);
                 p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
                 p.setCurrentProgram(1 + i % 5);
-                (void) p.makeStateTree();
+                (void)p.makeStateTree();
             }
             done = true;
         });

@@ -20,7 +20,7 @@ constexpr int kOutput = 376;
 constexpr int kMixLock = 377;
 constexpr int kCrossingPos = 379;
 constexpr int kTempo = 388;
-constexpr int kWindValue = 427; // NORTE OSC PITCH, in the winds block
+constexpr int kWindValue = 427;     // NORTE OSC PITCH, in the winds block
 constexpr int kKarvelinValue = 300; // outside it
 
 const auto& presets()
