@@ -114,29 +114,6 @@ bool VorlKarvelinProcessor::hasEditor() const
     return true;
 }
 
-int VorlKarvelinProcessor::getNumPrograms()
-{
-    return 1;
-}
-
-int VorlKarvelinProcessor::getCurrentProgram()
-{
-    return factory;
-}
-
-void VorlKarvelinProcessor::setCurrentProgram(int) {}
-
-const juce::String VorlKarvelinProcessor::getProgramName(int)
-{
-    return {};
-}
-
-void VorlKarvelinProcessor::changeProgramName(int, const juce::String&) {}
-
-void VorlKarvelinProcessor::getStateInformation(juce::MemoryBlock&) {}
-
-void VorlKarvelinProcessor::setStateInformation(const void*, int) {}
-
 bool VorlKarvelinProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
     if (layouts.getMainInputChannelSet().size() > 0)
@@ -147,6 +124,11 @@ bool VorlKarvelinProcessor::isBusesLayoutSupported(const BusesLayout& layouts) c
 
 void VorlKarvelinProcessor::timerCallback()
 {
+    // A host's state call on another thread may be replacing the MIDI map or
+    // publishing a rack: this tick's work then waits for the next one.
+    const juce::ScopedTryLock lock(soundLock);
+    if (!lock.isLocked())
+        return;
     // The MIDI map's learned link is made here, on the message thread, where
     // every other change of its tables is made too.
     midiMap->performLearned();

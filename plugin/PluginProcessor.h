@@ -32,6 +32,7 @@
 #include "engines/karvelin/Params.h"
 #include "plugin/Ferry.h"
 #include "plugin/MidiMap.h"
+#include "plugin/UndoNames.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -119,6 +120,68 @@ public:
     static bool passesChannelFilter(const juce::uint8* data, int size, int channel,
                                     bool programChanges) noexcept;
 
+    // --- sound operations, programs and the plug-in state ---
+    // (SoundOperations.cpp, PluginState.cpp)
+    //
+    // Each operation is one named transaction of `undoManager`; the caller
+    // makes the change and then adds the steps for what the parameters cannot
+    // carry themselves. A host may call the state functions and
+    // `setCurrentProgram` on a thread of its own: everything these touch
+    // besides the parameters (rack, variations, preset identity, sample cache,
+    // compiled racks, undo history) is changed only under `soundLock`, which
+    // the editor and the timer take too, and `onRepaint` is then posted to the
+    // message thread.
+
+    // A take of the winds: only entries 413..618 of `values` are applied.
+    struct Variation
+    {
+        ValueArray values{};
+        vorl::freskavi::Rack rack;
+    };
+    using Variations = std::array<std::optional<Variation>, 8>;
+
+    // The loaded preset's identity.
+    struct Held
+    {
+        juce::String presetName{"INIT"};
+        int factory = 0;
+    };
+
+    // The RANDOM dock's remembered sounds: the one before its last roll and
+    // the rolled one kept beside it.
+    struct PreRoll
+    {
+        std::optional<ValueArray> values;
+        std::optional<Held> held;
+        std::optional<vorl::freskavi::Rack> rack;
+        vorl::freskavi::Rack rolledRack;
+        ValueArray rolledValues{};
+        juce::String rolledName{"INIT"};
+        int rolledFactory = 0;
+    };
+
+    void setValues(const ValueArray& values, const juce::String& name);
+    void loadFactoryPreset(int index);
+    void toggleHold();
+    void selectVariation(int slot);
+    void addRackStep(const vorl::freskavi::Rack& before, const vorl::freskavi::Rack& after);
+    void addVariationsStep(const Variations& before, int beforeCurrent);
+    void addHeldStep(const Held& before);
+
+    // The views' rack change: one named step; nothing when `next` equals the
+    // current rack.
+    void changeRack(const vorl::freskavi::Rack& next, const juce::String& label);
+
+    // The sound's tree (parameters, pad, identity, rack, variations): the
+    // state block's core and the tree of user preset files.
+    juce::ValueTree makeStateTree();
+
+    // The present plain values of the 619 table parameters.
+    ValueArray presentValues() const;
+
+    // Calls `onRepaint` now on the message thread, else posts it there.
+    void repaint();
+
     // --- members, in declaration (and construction) order ---
 
     std::function<void(int)> onShowLane;
@@ -150,6 +213,7 @@ public:
     int focusLayer = 0;
     int shownPage = -1;
     int currentVariation = 0;
+    Variations variations;
 
     vorl::karvelin::Engine secondEngine;
     juce::AudioBuffer<float> secondBuffer;
@@ -171,6 +235,7 @@ public:
 
     juce::String presetName{"INIT"};
     int factory = 0;
+    PreRoll preRoll;
     bool preRollShown = false;
     juce::Random random;
     std::unique_ptr<vorl::MidiMap> midiMap; // never empty after construction
@@ -181,7 +246,19 @@ public:
     juce::MidiBuffer filteredMidi;
     bool diceRequest = false;
 
+    // Guards the message-thread state against hosts calling from another
+    // thread (see above). Recursive; never taken by the audio thread.
+    juce::CriticalSection soundLock;
+
 private:
+    struct RepaintPoster final : juce::AsyncUpdater
+    {
+        explicit RepaintPoster(VorlKarvelinProcessor& p) : processor(p) {}
+        void handleAsyncUpdate() override;
+        VorlKarvelinProcessor& processor;
+    };
+    RepaintPoster repaintPoster{*this};
+
     bool prepared = false; // processBlock renders silence until the first prepareToPlay
 
     // One block's crossing (Crossing.cpp): whether the second engine runs,

@@ -20,6 +20,7 @@
 #include "engines/karvelin/VoiceDsp.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <concepts>
 #include <cstring>
@@ -110,11 +111,14 @@ concept DoublePair = DoubleOperand<A> && DoubleOperand<B> && (std::same_as<A, Do
 template <typename A, typename B, typename Op>
 [[gnu::always_inline]] inline auto byHalves(A a, B b, Op op) noexcept
 {
+    // A comparison gives a vector of 64-bit integers: Mask2 itself with GCC,
+    // a vector of long long (the same bits) with clang.
     using Half = decltype(op(halfOf(a, 0), halfOf(b, 0)));
-    if constexpr (std::same_as<Half, Mask2>)
-        return DoubleMask{{op(halfOf(a, 0), halfOf(b, 0)), op(halfOf(a, 1), halfOf(b, 1))}};
-    else
+    if constexpr (std::same_as<Half, Double2>)
         return DoubleLanes{{op(halfOf(a, 0), halfOf(b, 0)), op(halfOf(a, 1), halfOf(b, 1))}};
+    else
+        return DoubleMask{{std::bit_cast<Mask2>(op(halfOf(a, 0), halfOf(b, 0))),
+                           std::bit_cast<Mask2>(op(halfOf(a, 1), halfOf(b, 1)))}};
 }
 
 // clang-format off

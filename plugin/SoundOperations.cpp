@@ -1,0 +1,347 @@
+// The operations that change the sound as a whole, each one named step of the
+// undo history, and the host's programs (THE KARVELIN's factory list).
+//
+// The parameters record their own changes: the parameter tree is built with
+// `undoManager`, and `setValues` makes it write its nodes at once, so their
+// steps land in the transaction just begun. What the parameters cannot carry
+// (the rack, the variation slots, the preset's identity) is recorded by the
+// three steps below, each holding full copies of before and after. The caller
+// makes the change first and adds the step after; the first `perform` of a
+// rack or identity step therefore does nothing.
+
+#include "plugin/PluginProcessor.h"
+
+#include "sounds/KarvelinPresets.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int kHold = 352;
+constexpr int kSpread = 374;
+constexpr int kOutput = 376;
+constexpr int kMixLock = 377;
+constexpr int kFirstCrossing = 378;
+constexpr int kLastCrossing = 387;
+constexpr int kTempo = 388;
+constexpr int kFirstVariationValue = 413;
+constexpr int kNumVariationSlots = 8;
+
+constexpr float kUnchanged = 0.000001f;
+
+int clampSlot(int slot)
+{
+    return std::clamp(slot, 0, kNumVariationSlots - 1);
+}
+} // namespace
+
+VorlKarvelinProcessor::ValueArray VorlKarvelinProcessor::presentValues() const
+{
+    ValueArray values{};
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = params[i]->convertFrom0to1(params[i]->getValue());
+    return values;
+}
+
+void VorlKarvelinProcessor::repaint()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        if (onRepaint)
+            onRepaint();
+    }
+    else
+    {
+        repaintPoster.triggerAsyncUpdate();
+    }
+}
+
+void VorlKarvelinProcessor::RepaintPoster::handleAsyncUpdate()
+{
+    if (processor.onRepaint)
+        processor.onRepaint();
+}
+
+void VorlKarvelinProcessor::setValues(const ValueArray& values, const juce::String& name)
+{
+    const juce::ScopedLock lock(soundLock);
+    undoManager.beginNewTransaction(name);
+
+    const ValueArray present = presentValues();
+    for (std::size_t i = 0; i < values.size(); ++i)
+    {
+        const float v = values[i];
+        if (std::isnan(v) || !(std::abs(v - present[i]) > kUnchanged))
+            continue;
+        auto* p = params[i];
+        p->beginChangeGesture();
+        p->setValueNotifyingHost(p->convertTo0to1(v));
+        p->endChangeGesture();
+    }
+
+    // The tree writes the changed values into its nodes now, so their steps
+    // join this transaction and not whatever comes next.
+    (void)parameters.copyState();
+    midiMap->generation.fetch_add(1);
+}
+
+void VorlKarvelinProcessor::loadFactoryPreset(int index)
+{
+    const auto& presets = vorl::karvelin::getFactoryPresets();
+    if (index < 0 || index >= static_cast<int>(presets.size()))
+        return;
+    const auto& preset = presets[static_cast<std::size_t>(index)];
+
+    const juce::ScopedLock lock(soundLock);
+    const Held heldBefore{presetName, factory};
+    const vorl::freskavi::Rack rackBefore = rack;
+    const Variations variationsBefore = variations;
+    const int currentBefore = currentVariation;
+
+    const ValueArray present = presentValues();
+    ValueArray next = preset.values;
+    const auto keep = [&](int from, int to)
+    {
+        for (int i = from; i <= to; ++i)
+            next[static_cast<std::size_t>(i)] = present[static_cast<std::size_t>(i)];
+    };
+    keep(kHold, kHold);
+    keep(kMixLock, kMixLock);
+    keep(kTempo, kTempo);
+    if (present[kMixLock] >= 0.5f)
+        keep(kSpread, kOutput);
+    if (preset.category != "INIT")
+        keep(kFirstCrossing, kLastCrossing);
+
+    setValues(next, vorl::karvelin::ui::HistoryPanel::name("PRESET  " + preset.name));
+
+    rack = preset.rack;
+    publish();
+    repaint();
+    addRackStep(rackBefore, rack);
+
+    variations = {};
+    currentVariation = 0;
+    addVariationsStep(variationsBefore, currentBefore);
+
+    presetName = preset.name;
+    factory = index;
+    addHeldStep(heldBefore);
+
+    preRoll.values.reset();
+    preRollShown = false;
+}
+
+void VorlKarvelinProcessor::toggleHold()
+{
+    const juce::ScopedLock lock(soundLock);
+    auto* hold = params[kHold];
+    const bool on = hold->convertFrom0to1(hold->getValue()) < 0.5f;
+    undoManager.beginNewTransaction(vorl::karvelin::ui::HistoryPanel::name(on ? "HOLD  ON" : "HOLD  OFF"));
+    hold->beginChangeGesture();
+    hold->setValueNotifyingHost(hold->convertTo0to1(on ? 1.0f : 0.0f));
+    hold->endChangeGesture();
+    // Into this transaction now, never into the next one.
+    (void)parameters.copyState();
+}
+
+void VorlKarvelinProcessor::selectVariation(int slot)
+{
+    const juce::ScopedLock lock(soundLock);
+    if (slot < 0 || slot >= kNumVariationSlots || slot == currentVariation)
+        return;
+
+    const Variations before = variations;
+    const int beforeCurrent = currentVariation;
+    Variations copy = variations;
+
+    const Variation present{presentValues(), rack};
+    copy[static_cast<std::size_t>(clampSlot(currentVariation))] = present;
+    auto& target = copy[static_cast<std::size_t>(slot)];
+    if (!target)
+        target = present;
+
+    ValueArray next = present.values;
+    std::copy(target->values.begin() + kFirstVariationValue, target->values.end(),
+              next.begin() + kFirstVariationValue);
+
+    const vorl::freskavi::Rack rackBefore = rack;
+    setValues(next, vorl::karvelin::ui::HistoryPanel::name("VARIATION " + juce::String(slot + 1)));
+
+    rack = target->rack;
+    publish();
+    repaint();
+    addRackStep(rackBefore, rack);
+
+    variations = std::move(copy);
+    currentVariation = slot;
+    addVariationsStep(before, beforeCurrent);
+
+    preRoll.values.reset();
+    preRollShown = false;
+}
+
+void VorlKarvelinProcessor::addRackStep(const vorl::freskavi::Rack& before, const vorl::freskavi::Rack& after)
+{
+    // Rack::operator== compares the morph ranges as floats: a range that is
+    // not a number never equals, so such a change is always recorded.
+    if (before == after)
+        return;
+
+    struct RackSwap final : juce::UndoableAction
+    {
+        RackSwap(VorlKarvelinProcessor& p, const vorl::freskavi::Rack& b, const vorl::freskavi::Rack& a)
+            : processor(&p), before(b), after(a)
+        {
+        }
+
+        bool perform() override
+        {
+            if (!first)
+                put(after);
+            first = false;
+            return true;
+        }
+
+        bool undo() override
+        {
+            put(before);
+            return true;
+        }
+
+        void put(const vorl::freskavi::Rack& r)
+        {
+            const juce::ScopedLock lock(processor->soundLock);
+            processor->rack = r;
+            processor->publish();
+            processor->repaint();
+        }
+
+        VorlKarvelinProcessor* processor;
+        vorl::freskavi::Rack before, after;
+        bool first = true;
+    };
+
+    const juce::ScopedLock lock(soundLock);
+    undoManager.perform(new RackSwap(*this, before, after));
+}
+
+void VorlKarvelinProcessor::addVariationsStep(const Variations& before, int beforeCurrent)
+{
+    struct Swap final : juce::UndoableAction
+    {
+        bool perform() override
+        {
+            put(after, afterCurrent);
+            return true;
+        }
+
+        bool undo() override
+        {
+            put(before, beforeCurrent);
+            return true;
+        }
+
+        void put(const Variations& slots, int current)
+        {
+            const juce::ScopedLock lock(processor->soundLock);
+            processor->variations = slots;
+            processor->currentVariation = clampSlot(current);
+        }
+
+        VorlKarvelinProcessor* processor = nullptr;
+        Variations before, after;
+        int beforeCurrent = 0, afterCurrent = 0;
+    };
+
+    const juce::ScopedLock lock(soundLock);
+    auto* step = new Swap;
+    step->processor = this;
+    step->before = before;
+    step->beforeCurrent = beforeCurrent;
+    step->after = variations;
+    step->afterCurrent = currentVariation;
+    undoManager.perform(step);
+}
+
+void VorlKarvelinProcessor::addHeldStep(const Held& before)
+{
+    struct HeldSwap final : juce::UndoableAction
+    {
+        HeldSwap(VorlKarvelinProcessor& p, Held b, Held a)
+            : processor(&p), before(std::move(b)), after(std::move(a))
+        {
+        }
+
+        bool perform() override
+        {
+            if (!first)
+                put(after);
+            first = false;
+            return true;
+        }
+
+        bool undo() override
+        {
+            put(before);
+            return true;
+        }
+
+        void put(const Held& held)
+        {
+            const juce::ScopedLock lock(processor->soundLock);
+            processor->presetName = held.presetName;
+            processor->factory = held.factory;
+        }
+
+        VorlKarvelinProcessor* processor;
+        Held before, after;
+        bool first = true;
+    };
+
+    const juce::ScopedLock lock(soundLock);
+    undoManager.perform(new HeldSwap(*this, before, Held{presetName, factory}));
+}
+
+void VorlKarvelinProcessor::changeRack(const vorl::freskavi::Rack& next, const juce::String& label)
+{
+    const juce::ScopedLock lock(soundLock);
+    if (next == rack)
+        return;
+    undoManager.beginNewTransaction(vorl::karvelin::ui::HistoryPanel::name(label));
+    const vorl::freskavi::Rack before = rack;
+    rack = next;
+    publish();
+    repaint();
+    addRackStep(before, rack);
+}
+
+// --- host programs ---
+
+int VorlKarvelinProcessor::getNumPrograms()
+{
+    return static_cast<int>(vorl::karvelin::getFactoryPresets().size());
+}
+
+int VorlKarvelinProcessor::getCurrentProgram()
+{
+    const juce::ScopedLock lock(soundLock);
+    return factory;
+}
+
+void VorlKarvelinProcessor::setCurrentProgram(int index)
+{
+    const juce::ScopedLock lock(soundLock);
+    if (index != factory)
+        loadFactoryPreset(index);
+}
+
+const juce::String VorlKarvelinProcessor::getProgramName(int index)
+{
+    const auto& presets = vorl::karvelin::getFactoryPresets();
+    return static_cast<unsigned>(index) < presets.size() ? presets[static_cast<std::size_t>(index)].name
+                                                         : juce::String();
+}
+
+void VorlKarvelinProcessor::changeProgramName(int, const juce::String&) {}

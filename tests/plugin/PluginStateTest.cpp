@@ -1,0 +1,547 @@
+// The plug-in state block: what a round trip brings back, the block's format,
+// the reader's fixtures (refused blocks, defaults, clamps, skipped entries,
+// old ids, numbers that are not finite), the values text under a foreign
+// locale, a fixed-seed mutation loop and state calls from a host's thread.
+
+#include "ProcessorHost.h"
+#include "TempHome.h"
+
+#include "engines/freskavi/RackTree.h"
+#include "engines/freskavi/TextGate.h"
+#include "sounds/KarvelinPresets.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstring>
+#include <functional>
+#include <locale>
+#include <thread>
+
+namespace
+{
+using vorl::test::ProcessorHost;
+using Processor = VorlKarvelinProcessor;
+
+constexpr int kWindValue = 427; // NORTE OSC PITCH, real -36..36
+constexpr int kLastValue = 618;
+constexpr int kOldIdRow = 163; // stored as "l1a3" by older versions
+constexpr int kKarvelinValue = 300;
+
+const juce::String& idOf(int index)
+{
+    return vorl::karvelin::getParamSpec(index).id;
+}
+
+float defaultOf(int index)
+{
+    return vorl::karvelin::getParamSpec(index).defaultValue;
+}
+
+float plain(Processor& p, int index)
+{
+    auto* param = dynamic_cast<juce::RangedAudioParameter*>(p.getParameters()[index]);
+    return param->convertFrom0to1(param->getValue());
+}
+
+juce::MemoryBlock stateOf(Processor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation(block);
+    return block;
+}
+
+void load(Processor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+}
+
+// A block in the framework's wrapper around `text`, with `length` in place of
+// the text's length when given.
+juce::MemoryBlock blockOf(const juce::String& text, std::optional<juce::uint32> length = {})
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out(block, false);
+    out.writeInt(0x21324356);
+    out.writeInt(static_cast<int>(length.value_or(static_cast<juce::uint32>(text.getNumBytesAsUTF8()))));
+    out.write(text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte(0);
+    out.flush();
+    return block;
+}
+
+juce::String textOf(const juce::MemoryBlock& block)
+{
+    return juce::String::fromUTF8(static_cast<const char*>(block.getData()) + 8,
+                                  static_cast<int>(block.getSize()) - 9);
+}
+
+// The root of a written block, parsed through the gate; invalid if none.
+juce::ValueTree treeOf(const juce::MemoryBlock& block)
+{
+    if (block.getSize() <= 9)
+        return {};
+    const auto xml =
+        vorl::freskavi::parseXmlSafely(static_cast<const char*>(block.getData()) + 8, block.getSize() - 9);
+    return xml != nullptr ? juce::ValueTree::fromXml(*xml) : juce::ValueTree();
+}
+
+juce::ValueTree midiMapOf(const juce::String& links)
+{
+    return juce::ValueTree::fromXml("<MIDI_MAP version=\"1\">" + links + "</MIDI_MAP>");
+}
+
+// (channel, controller, target) of every link.
+std::vector<std::array<int, 3>> linksOf(Processor& p)
+{
+    std::vector<std::array<int, 3>> out;
+    for (const auto& link : p.midiMap->getLinks())
+        out.push_back({link.channel, link.number, link.target});
+    return out;
+}
+
+// A sound with something in every part the state carries.
+void fillEverything(ProcessorHost& host)
+{
+    auto& p = *host;
+    p.midiMap->fromTree(midiMapOf("<LINK channel=\"2\" cc=\"7\" param=\"" + idOf(kWindValue) + "\"/>"),
+                        false);
+    juce::Random random(0x5eed);
+    for (int i = 0; i < Processor::kNumHostParams; ++i)
+    {
+        auto* param = dynamic_cast<juce::RangedAudioParameter*>(p.getParameters()[i]);
+        param->setValueNotifyingHost(random.nextFloat());
+    }
+    p.parameters.state.appendChild(juce::ValueTree("PAD", {{"mode", 2}, {"name", "Corner Walk"}}), nullptr);
+    p.rack = vorl::karvelin::getFactoryPresets()[130].rack;
+    p.publish();
+    p.selectVariation(3);
+    host.set(kWindValue, p.params[kWindValue]->convertFrom0to1(0.123f));
+    p.selectVariation(6);
+    Processor::Shores shores;
+    for (std::size_t i : {2u, 5u})
+    {
+        Processor::Shore shore{"SHORE " + juce::String(i), p.presentValues()};
+        for (int j = 0; j < Processor::kNumParams; ++j)
+        {
+            const auto& spec = vorl::karvelin::getParamSpec(j);
+            shore.values[static_cast<std::size_t>(j)] = spec.min + random.nextFloat() * (spec.max - spec.min);
+        }
+        shores[i] = shore;
+    }
+    p.putShores(shores);
+    p.presetName = "Glass Choir";
+    p.factory = 77;
+    p.shownPage = 2;
+    p.focusLayer = 3;
+    p.midiChannel = 5;
+    p.programChange = false;
+    p.midiThru = true;
+    p.outChannel = 9;
+}
+
+void expectNearSix(float a, float b, int row)
+{
+    EXPECT_NEAR(a, b, 1.0e-5 * std::max(1.0f, std::abs(b))) << "row " << row;
+}
+} // namespace
+
+// A state read saves its MIDI map: each test keeps the file in a home of its
+// own.
+class PluginState : public ::testing::Test
+{
+    vorl::test::TempHome home;
+};
+
+TEST_F(PluginState, ARoundTripBringsBackTheWholeInstrumentWithAnEmptyHistory)
+{
+    ProcessorHost a;
+    fillEverything(a);
+    const auto block = stateOf(*a);
+
+    ProcessorHost b, c;
+    b->toggleHold(); // a history to clear
+    load(*b, block);
+    load(*c, block);
+
+    for (int i = 0; i < Processor::kNumHostParams; ++i)
+        expectNearSix(plain(*b, i), plain(*a, i), i);
+    EXPECT_EQ(b->parameters.state.getChildWithName("PAD")["name"].toString(), "Corner Walk");
+    EXPECT_EQ(b->rack, a->rack);
+    EXPECT_EQ(b->currentVariation, 6);
+    for (std::size_t s = 0; s < 8; ++s)
+    {
+        ASSERT_EQ(b->variations[s].has_value(), a->variations[s].has_value()) << "slot " << s;
+        if (!a->variations[s])
+            continue;
+        EXPECT_EQ(b->variations[s]->rack, a->variations[s]->rack);
+        for (int i = 413; i <= kLastValue; ++i)
+            expectNearSix(b->variations[s]->values[static_cast<std::size_t>(i)],
+                          a->variations[s]->values[static_cast<std::size_t>(i)], i);
+        // Entries 0..412 of a slot come from the parameters.
+        EXPECT_EQ(b->variations[s]->values[kKarvelinValue], b->presentValues()[kKarvelinValue]);
+    }
+    EXPECT_EQ(b->presetName, "Glass Choir");
+    EXPECT_EQ(b->factory, 77);
+    EXPECT_EQ(b->shownPage, 2);
+    EXPECT_EQ(b->focusLayer, 3);
+    EXPECT_EQ(b->midiChannel.load(), 5);
+    EXPECT_FALSE(b->programChange.load());
+    EXPECT_TRUE(b->midiThru.load());
+    EXPECT_EQ(b->outChannel.load(), 9);
+    for (std::size_t s = 0; s < b->shores.size(); ++s)
+    {
+        ASSERT_EQ(b->shores[s].has_value(), s == 2 || s == 5) << "shore " << s;
+        if (!b->shores[s])
+            continue;
+        EXPECT_EQ(b->shores[s]->name, a->shores[s]->name);
+        for (int i = 0; i < Processor::kNumParams; ++i)
+        {
+            const bool kept = i == 352 || (i >= 377 && i <= 388);
+            expectNearSix(b->shores[s]->values[static_cast<std::size_t>(i)],
+                          kept ? defaultOf(i) : a->shores[s]->values[static_cast<std::size_t>(i)], i);
+        }
+    }
+    EXPECT_EQ(linksOf(*b), linksOf(*a));
+    EXPECT_EQ(linksOf(*b).size(), 1u);
+    EXPECT_FALSE(b->undoManager.canUndo());
+
+    EXPECT_EQ(stateOf(*b), stateOf(*c)) << "the same block gives the same bytes";
+}
+
+TEST_F(PluginState, TheBlockIsTheXmlWrapperWithOneLineOfText)
+{
+    ProcessorHost host;
+    fillEverything(host);
+    const auto block = stateOf(*host);
+    const auto* bytes = static_cast<const juce::uint8*>(block.getData());
+
+    ASSERT_GT(block.getSize(), 9u);
+    EXPECT_EQ(std::memcmp(bytes, "\x56\x43\x32\x21", 4), 0);
+    EXPECT_EQ(juce::ByteOrder::littleEndianInt(bytes + 4), block.getSize() - 9);
+    EXPECT_EQ(bytes[block.getSize() - 1], 0);
+    const juce::String text = textOf(block);
+    EXPECT_EQ(static_cast<std::size_t>(text.getNumBytesAsUTF8()), block.getSize() - 9);
+    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <VORL_KARVELIN "));
+    EXPECT_FALSE(text.containsAnyOf("\r\n"));
+
+    const auto tree = treeOf(block);
+    EXPECT_EQ(tree["version"].toString(), "0.3.12");
+    juce::StringArray order;
+    for (const auto& child : tree)
+        if (!child.hasType("PARAM"))
+            order.add(child.getType().toString());
+    EXPECT_EQ(order.joinIntoString(" "), "PAD RACK VARIATIONS MIDI_MAP MIDI_SETTINGS MAROLA");
+    int params = 0;
+    for (const auto& child : tree)
+        params += child.hasType("PARAM") ? 1 : 0;
+    EXPECT_EQ(params, Processor::kNumHostParams);
+}
+
+TEST_F(PluginState, RefusedBlocksChangeNothing)
+{
+    ProcessorHost source;
+    fillEverything(source);
+    const juce::String text = textOf(stateOf(*source));
+    const juce::String foreign = text.replace("VORL_KARVELIN", "OTHER_PRODUCT");
+
+    juce::MemoryBlock eightBytes = blockOf(text);
+    eightBytes.setSize(8);
+    juce::MemoryBlock wrongMagic = blockOf(text);
+    static_cast<char*>(wrongMagic.getData())[0] = 'X';
+    juce::MemoryBlock huge(65u << 20, true);
+    std::memcpy(huge.getData(), blockOf(text).getData(), 8);
+
+    const std::vector<std::pair<const char*, juce::MemoryBlock>> cases{
+        {"8 bytes", eightBytes},
+        {"wrong magic", wrongMagic},
+        {"L = 0", blockOf(text, 0u)},
+        {"L beyond the block", blockOf(text, static_cast<juce::uint32>(text.getNumBytesAsUTF8() + 2))},
+        {"not XML", blockOf("<?xml version=\"1.0\"?> <VORL_KARVELIN presetName=\"x\"")},
+        {"not UTF-8",
+         blockOf(juce::String("<VORL_KARVELIN presetName=\"") + juce::String::charToString(0xe9))},
+        {"foreign root", blockOf(foreign)},
+        {"larger than 64 MB", huge},
+    };
+
+    for (const auto& [name, block] : cases)
+    {
+        SCOPED_TRACE(name);
+        ProcessorHost host;
+        host->midiChannel = 3;
+        host->toggleHold();
+        const auto before = stateOf(*host);
+        load(*host, block);
+        EXPECT_EQ(stateOf(*host), before);
+        EXPECT_TRUE(host->undoManager.canUndo());
+    }
+    ProcessorHost host;
+    host->setStateInformation(nullptr, 100);
+}
+
+TEST_F(PluginState, TheReaderDefaultsClampsSkipsAndMigrates)
+{
+    const juce::String head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+    const auto param = [](const juce::String& id, const juce::String& value)
+    { return "<PARAM id=\"" + id + "\" value=\"" + value + "\"/>"; };
+    const auto wind = [](float v) { return idOf(kWindValue) + "=" + juce::String(v); };
+
+    struct Case
+    {
+        const char* name;
+        juce::String xml;
+        std::function<void(Processor&)> check;
+    };
+    const std::vector<Case> cases{
+        {"missing children and properties", "<VORL_KARVELIN/>",
+         [](Processor& p)
+         {
+             EXPECT_EQ(p.presetName, "INIT");
+             EXPECT_EQ(p.factory, 0);
+             EXPECT_EQ(p.shownPage, -1);
+             EXPECT_EQ(p.focusLayer, 0);
+             EXPECT_EQ(p.rack, vorl::freskavi::makeDefaultRack());
+             EXPECT_EQ(p.currentVariation, 0);
+             for (const auto& slot : p.variations)
+                 EXPECT_FALSE(slot.has_value());
+             EXPECT_EQ(p.midiChannel.load(), 0);
+             EXPECT_TRUE(p.programChange.load());
+             EXPECT_FALSE(p.midiThru.load());
+             EXPECT_EQ(p.outChannel.load(), 1);
+             EXPECT_FLOAT_EQ(plain(p, kWindValue), defaultOf(kWindValue));
+             EXPECT_EQ(linksOf(p), (std::vector<std::array<int, 3>>{{2, 7, kWindValue}}))
+                 << "no MIDI_MAP keeps the links";
+             for (const auto& shore : p.shores)
+                 EXPECT_FALSE(shore.has_value()) << "no MAROLA empties the shores";
+         }},
+        {"clamps above",
+         "<VORL_KARVELIN factory=\"1000\" shownPage=\"7\" focusLayer=\"9\">"
+         "<MIDI_SETTINGS channel=\"17\" outChannel=\"99\" programChange=\"0\" thru=\"1\"/>"
+         "<VARIATIONS current=\"12\"/></VORL_KARVELIN>",
+         [](Processor& p)
+         {
+             EXPECT_EQ(p.factory, 150);
+             EXPECT_EQ(p.shownPage, 3);
+             EXPECT_EQ(p.focusLayer, 3);
+             EXPECT_EQ(p.midiChannel.load(), 16);
+             EXPECT_EQ(p.outChannel.load(), 16);
+             EXPECT_FALSE(p.programChange.load());
+             EXPECT_TRUE(p.midiThru.load());
+             EXPECT_EQ(p.currentVariation, 7);
+         }},
+        {"clamps below",
+         "<VORL_KARVELIN factory=\"-5\" shownPage=\"-9\" focusLayer=\"x\">"
+         "<MIDI_SETTINGS channel=\"-3\" outChannel=\"0\"/></VORL_KARVELIN>",
+         [](Processor& p)
+         {
+             EXPECT_EQ(p.factory, 0);
+             EXPECT_EQ(p.shownPage, -1);
+             EXPECT_EQ(p.focusLayer, 0);
+             EXPECT_EQ(p.midiChannel.load(), 0);
+             EXPECT_EQ(p.outChannel.load(), 1);
+         }},
+        {"variation indices outside 0..7 and wrong children are skipped",
+         "<VORL_KARVELIN><VARIATIONS current=\"2\"><VARIATION index=\"8\" values=\"" + wind(0.1f) +
+             "\"/><VARIATION index=\"-1\"/><VARIATION values=\"\"/><OTHER index=\"1\"/>"
+             "<VARIATION index=\"2\" values=\"" +
+             wind(0.1f) + "\"/><VARIATION index=\"2\" values=\"" + wind(0.2f) +
+             "\"/></VARIATIONS></VORL_KARVELIN>",
+         [](Processor& p)
+         {
+             for (std::size_t s = 0; s < 8; ++s)
+                 EXPECT_EQ(p.variations[s].has_value(), s == 2) << "slot " << s;
+             ASSERT_TRUE(p.variations[2].has_value());
+             EXPECT_FLOAT_EQ(p.variations[2]->values[kWindValue], 0.2f) << "a later slot replaces";
+             EXPECT_EQ(p.variations[2]->rack, vorl::freskavi::makeDefaultRack());
+             EXPECT_EQ(p.currentVariation, 2);
+         }},
+        {"values texts: clamps, rows below 413, junk pairs, not finite",
+         "<VORL_KARVELIN><VARIATIONS><VARIATION index=\"0\" values=\"" + idOf(kWindValue) + "=1e30  " +
+             idOf(kKarvelinValue) + "=0.9 nonsense=3 " + idOf(kLastValue) + "=nan " + idOf(600) + " " +
+             idOf(601) + "=inf " + idOf(602) + "=1e99999999999\"/></VARIATIONS></VORL_KARVELIN>",
+         [](Processor& p)
+         {
+             ASSERT_TRUE(p.variations[0].has_value());
+             const auto& v = p.variations[0]->values;
+             EXPECT_EQ(v[kWindValue], vorl::karvelin::getParamSpec(kWindValue).max);
+             EXPECT_EQ(v[kKarvelinValue], p.presentValues()[kKarvelinValue]);
+             EXPECT_EQ(v[kLastValue], defaultOf(kLastValue));
+             EXPECT_FLOAT_EQ(v[600], std::clamp(0.0f, vorl::karvelin::getParamSpec(600).min,
+                                                vorl::karvelin::getParamSpec(600).max));
+             EXPECT_EQ(v[601], defaultOf(601));
+             EXPECT_EQ(v[602], defaultOf(602));
+         }},
+        {"shores: indices outside 1..7 skipped, old ids and values texts",
+         "<VORL_KARVELIN><MAROLA><SHORE index=\"0\" values=\"\"/><SHORE index=\"8\"/><SHORE/>"
+         "<OTHER index=\"3\"/><SHORE index=\"4\" name=\"Dusk\" values=\"l1a3=2 " +
+             idOf(kWindValue) + "=nan " + idOf(352) + "=1\"/></MAROLA></VORL_KARVELIN>",
+         [](Processor& p)
+         {
+             for (std::size_t s = 0; s < p.shores.size(); ++s)
+                 EXPECT_EQ(p.shores[s].has_value(), s == 4) << "shore " << s;
+             ASSERT_TRUE(p.shores[4].has_value());
+             EXPECT_EQ(p.shores[4]->name, "Dusk");
+             EXPECT_EQ(p.shores[4]->values[kOldIdRow], 2.0f);
+             EXPECT_EQ(p.shores[4]->values[kWindValue], defaultOf(kWindValue));
+             EXPECT_EQ(p.shores[4]->values[352], 1.0f) << "a shore reads every row it is given";
+             EXPECT_EQ(p.shores[4]->values[kKarvelinValue], defaultOf(kKarvelinValue));
+         }},
+        {"an old step-act id and values that are not finite",
+         "<VORL_KARVELIN>" + param("l1a3", "2") + param(idOf(kWindValue), "nan") +
+             param(idOf(kKarvelinValue), "-inf") + param("padX", "inf") +
+             param(idOf(kWindValue + 48), "0.25e0000000000000001") +
+             "<MIDI_MAP><LINK channel=\"1\" cc=\"20\" param=\"l1a3\"/></MIDI_MAP></VORL_KARVELIN>",
+         [](Processor& p)
+         {
+             EXPECT_FLOAT_EQ(plain(p, kOldIdRow), 2.0f);
+             EXPECT_FLOAT_EQ(plain(p, kWindValue), defaultOf(kWindValue));
+             EXPECT_FLOAT_EQ(plain(p, kKarvelinValue), defaultOf(kKarvelinValue));
+             EXPECT_FLOAT_EQ(plain(p, Processor::kNumParams), 0.5f);
+             EXPECT_NEAR(plain(p, kWindValue + 48), 2.5f, 1.0e-4f);
+             int oldIds = 0;
+             for (const auto& child : p.parameters.state)
+                 oldIds += child["id"].toString() == "l1a3" ? 1 : 0;
+             EXPECT_EQ(oldIds, 0);
+             EXPECT_EQ(linksOf(p), (std::vector<std::array<int, 3>>{{1, 20, kOldIdRow}}));
+             EXPECT_TRUE(p.midiMap->defaultFile().existsAsFile()) << "a map from a state is saved";
+         }},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProcessorHost host;
+        fillEverything(host);
+        load(*host, blockOf(head + c.xml));
+        EXPECT_FALSE(host->undoManager.canUndo());
+        c.check(*host);
+    }
+}
+
+TEST_F(PluginState, ValuesTextsUseThePointUnderAForeignLocale)
+{
+    struct Comma final : std::numpunct<char>
+    {
+        char do_decimal_point() const override { return ','; }
+        char do_thousands_sep() const override { return '.'; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new Comma));
+    const std::string previousC = std::setlocale(LC_ALL, nullptr);
+    const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+
+    ProcessorHost host;
+    auto& p = *host;
+    p.selectVariation(1);
+    p.variations[1]->values[kWindValue] = 0.55f;
+    p.variations[1]->values[kWindValue + 1] = 1234567.0f;
+    p.variations[1]->values[kWindValue + 2] = 0.00005f;
+    const auto block = stateOf(p);
+
+    std::locale::global(previous);
+    std::setlocale(LC_ALL, previousC.c_str());
+
+    const juce::String values = treeOf(block).getChildWithName("VARIATIONS").getChild(1)["values"].toString();
+    EXPECT_TRUE(values.contains(idOf(kWindValue) + "=0.55 ")) << (german ? "de_DE" : "numpunct only");
+    EXPECT_TRUE(values.contains(idOf(kWindValue + 1) + "=1.23457e+06 "));
+    EXPECT_TRUE(values.contains(idOf(kWindValue + 2) + "=5e-05 "));
+    EXPECT_FALSE(values.contains(","));
+}
+
+TEST_F(PluginState, MutatedBlocksNeverBreakTheProcessor)
+{
+    ProcessorHost source;
+    fillEverything(source);
+    const auto original = stateOf(*source);
+
+    ProcessorHost host;
+    juce::Random random(0x5eed);
+    const char* noise[] = {"<",        ">",  "\"",           "=",    " ",  "&",         "&#0;",
+                           "nan",      "-",  "1e9999999999", "\xff", "\0", "VARIATION", "SHORE",
+                           "index=\"", "/>", "<![CDATA["};
+    for (int round = 0; round < 3000; ++round)
+    {
+        juce::MemoryBlock block = original;
+        auto* bytes = static_cast<char*>(block.getData());
+        const int edits = 1 + random.nextInt(4);
+        for (int e = 0; e < edits; ++e)
+        {
+            const int size = static_cast<int>(block.getSize());
+            const int at = random.nextInt(size);
+            switch (random.nextInt(5))
+            {
+            case 0:
+                bytes[at] = static_cast<char>(random.nextInt(256));
+                break;
+            case 1:
+                block.setSize(static_cast<std::size_t>(std::max(0, at)));
+                break;
+            case 2:
+            {
+                const char* word = noise[random.nextInt(static_cast<int>(std::size(noise)))];
+                block.insert(word, std::max<std::size_t>(1, std::strlen(word)), static_cast<std::size_t>(at));
+                break;
+            }
+            case 3:
+                block.removeSection(static_cast<std::size_t>(at),
+                                    static_cast<std::size_t>(random.nextInt(64)));
+                break;
+            default:
+                // Digits keep the text well-formed more often than not.
+                for (int i = at; i < std::min(size, at + 200); ++i)
+                    if (bytes[i] >= '0' && bytes[i] <= '9')
+                    {
+                        bytes[i] = "9-e.0n"[random.nextInt(6)];
+                        break;
+                    }
+            }
+            bytes = static_cast<char*>(block.getData());
+        }
+        load(*host, block);
+    }
+
+    const auto& out = host.block(512, 2);
+    EXPECT_TRUE(vorl::test::measure(out).finite);
+    const auto tree = treeOf(stateOf(*host));
+    ASSERT_TRUE(tree.isValid());
+    EXPECT_TRUE(tree.hasType("VORL_KARVELIN"));
+    load(*host, original);
+    EXPECT_EQ(host->presetName, "Glass Choir");
+}
+
+TEST_F(PluginState, StateCallsFromAHostThreadWhileTheEditorChangesTheRack)
+{
+    ProcessorHost host;
+    fillEverything(host);
+    auto& p = *host;
+    const auto block = stateOf(p);
+
+    std::atomic<bool> done{false};
+    std::thread hostThread(
+        [&]
+        {
+            for (int i = 0; i < 12; ++i)
+            {
+                juce::MemoryBlock written;
+                p.getStateInformation(written);
+                p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+                p.setCurrentProgram(1 + i % 5);
+                (void)p.makeStateTree();
+            }
+            done = true;
+        });
+
+    auto a = vorl::freskavi::makeDefaultRack();
+    auto b = a;
+    b.patches[0].modules[2].p[4] = 0.75f;
+    for (int i = 0; !done.load() || i < 10; ++i)
+    {
+        p.changeRack(i % 2 == 0 ? a : b, "RACK");
+        p.timerCallback();
+    }
+    hostThread.join();
+
+    const auto tree = treeOf(stateOf(p));
+    EXPECT_TRUE(tree.isValid());
+    EXPECT_LE(p.compiledRacks.size(), 2u);
+}
