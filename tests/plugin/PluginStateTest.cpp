@@ -40,8 +40,8 @@ float defaultOf(int index)
 
 float plain(Processor& p, int index)
 {
-    auto* param = dynamic_cast<juce::RangedAudioParameter*>(p.getParameters()[index]);
-    return param->convertFrom0to1(param->getValue());
+    auto& param = dynamic_cast<juce::RangedAudioParameter&>(*p.getParameters()[index]);
+    return param.convertFrom0to1(param.getValue());
 }
 
 juce::MemoryBlock stateOf(Processor& p)
