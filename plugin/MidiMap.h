@@ -186,6 +186,65 @@ public:
 
     static constexpr juce::int64 kMaxFileBytes = 4 << 20; // a larger map file is not read
 
+    // Stored-form helpers shared by the file reader and controller maps.
+    // Reads a regular file of at most kMaxFileBytes (a folder, device or pipe
+    // in its place is not opened).
+    static bool readSmallFile(const juce::File& file, juce::MemoryBlock& data);
+    // Empties a layer, each link unpublished before its settings.
+    static void clearLayer(Layer& layer);
+    // Controller, note and NRPN links of a layer.
+    static int countLinks(const Layer& layer);
+    // The settings word; min and max are clamped to 0..1 (NaN reads as 0).
+    static std::uint32_t packWord(int mode, float min, float max, bool invert, bool pickup) noexcept;
+    // Publishes an NRPN link in the slot holding `key`, else the first free
+    // one; false (nothing stored) when all slots hold other keys.
+    static bool placeNrpn(Layer& layer, int key, int entry, std::uint32_t word) noexcept;
+
+    // --- Controller maps and forgetting links (MidiMapControllers.cpp).
+    // Message thread. A controller map is a ".vorlmap" JSON file somewhere
+    // under `controllersFolder`; loading one replaces the controller layer
+    // and never touches the user layer.
+
+    struct LoadResult
+    {
+        bool ok = false; // at least one link stands in the controller layer
+        int linked = 0;  // links in the controller layer after loading
+        int skipped = 0; // assignments that were not used
+        juce::String name;
+        juce::String message; // status text, capitals
+    };
+
+    // A controller-map file the menu can offer: the file and its menu text.
+    struct MapFile
+    {
+        juce::File file;
+        juce::String name;
+    };
+
+    static constexpr int kMaxMapSearchDepth = 8;       // folders below `controllersFolder`
+    static constexpr int kMaxMapSearchEntries = 20000; // folder entries looked at in one search
+    static constexpr int kMaxListedMaps = 512;         // map files parsed in one search
+
+    // The JSON of a map file: only a regular file of at most kMaxFileBytes,
+    // through the text gate. Fails with the gate's or the parser's text.
+    static juce::Result readControllerMap(const juce::File& file, juce::var& json);
+    // Every "*.vorlmap" under `controllersFolder` whose JSON `fitsProduct`,
+    // sorted by menu text ("name", else the file name). Links to folders are
+    // not followed, and the search is bounded by the limits above.
+    std::vector<MapFile> findControllerMaps() const;
+
+    // An object with "vorlmap" above 0 and a template for this product (or
+    // for any product). Newer versions fit too; loading refuses them.
+    bool fitsProduct(const juce::var& json) const;
+    // 0 another product's, 1 generic, 2 this product's.
+    int matchesProduct(const juce::var& value) const;
+    // Replaces the controller layer by the map's links, sets `mapName`, keeps
+    // the undo snapshot and writes the map file; a refused map changes
+    // nothing.
+    LoadResult loadControllerMap(const juce::var& json, const juce::String& fallbackName);
+    // Removes every link of `target` from both layers and writes the map file.
+    void forget(int target);
+
     // --- members ---
 
     std::vector<juce::RangedAudioParameter*> params;

@@ -71,12 +71,6 @@ float readUnit(const juce::ValueTree& node, const juce::Identifier& name, float 
     return std::isnan(d) ? fallback : static_cast<float>(std::clamp(d, 0.0, 1.0));
 }
 
-// A range end as its 12-bit field: nearest, ties to even.
-std::uint32_t field(float x)
-{
-    return static_cast<std::uint32_t>(std::clamp(static_cast<int>(std::nearbyint(x * 4095.0f)), 0, 4095));
-}
-
 const char* modeWord(int mode)
 {
     switch (mode)
@@ -94,30 +88,39 @@ const char* modeWord(int mode)
     }
 }
 
+juce::String noteName(int note)
+{
+    static const char* const names[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    if (note < 0 || note > 127)
+        return {};
+    return juce::String(names[note % 12]) + juce::String(note / 12 - 2);
+}
+} // namespace
+
 // Only a regular file of at most kMaxFileBytes is read: a folder, a device or
 // a pipe in its place is left alone (reading one could block or never end).
-bool readMapFile(const juce::File& file, juce::MemoryBlock& data)
+bool MidiMap::readSmallFile(const juce::File& file, juce::MemoryBlock& data)
 {
     std::error_code error;
     const std::filesystem::path path(file.getFullPathName().toStdString());
     if (!std::filesystem::is_regular_file(path, error) || error)
         return false;
     const auto size = std::filesystem::file_size(path, error);
-    if (error || size > static_cast<std::uintmax_t>(MidiMap::kMaxFileBytes))
+    if (error || size > static_cast<std::uintmax_t>(kMaxFileBytes))
         return false;
 
     juce::FileInputStream in(file);
     if (!in.openedOk())
         return false;
-    in.readIntoMemoryBlock(data, static_cast<ssize_t>(MidiMap::kMaxFileBytes) + 1);
-    return data.getSize() <= static_cast<std::size_t>(MidiMap::kMaxFileBytes);
+    in.readIntoMemoryBlock(data, static_cast<ssize_t>(kMaxFileBytes) + 1);
+    return data.getSize() <= static_cast<std::size_t>(kMaxFileBytes);
 }
 
-void clearLayer(MidiMap::Layer& layer)
+void MidiMap::clearLayer(Layer& layer)
 {
     // A controller link loses its target before its word; a slot its key
     // first.
-    for (std::size_t i = 0; i < static_cast<std::size_t>(MidiMap::kNumEntries); ++i)
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kNumEntries); ++i)
     {
         layer.cc[i].store(0);
         layer.ccWord[i].store(0);
@@ -131,23 +134,53 @@ void clearLayer(MidiMap::Layer& layer)
     }
 }
 
-bool hasLinks(const MidiMap::Layer& layer)
+int MidiMap::countLinks(const Layer& layer)
 {
-    for (std::size_t i = 0; i < static_cast<std::size_t>(MidiMap::kNumEntries); ++i)
-        if (layer.cc[i].load() > 0 || layer.note[i].load() > 0)
-            return true;
-    return std::any_of(layer.nrpn.begin(), layer.nrpn.end(),
-                       [](const MidiMap::NrpnSlot& slot) { return slot.key.load() > 0; });
+    int count = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kNumEntries); ++i)
+        count += (layer.cc[i].load() > 0 ? 1 : 0) + (layer.note[i].load() > 0 ? 1 : 0);
+    for (const auto& slot : layer.nrpn)
+        count += slot.key.load() > 0 ? 1 : 0;
+    return count;
 }
 
-juce::String noteName(int note)
+std::uint32_t MidiMap::packWord(int mode, float min, float max, bool invert, bool pickup) noexcept
 {
-    static const char* const names[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-    if (note < 0 || note > 127)
-        return {};
-    return juce::String(names[note % 12]) + juce::String(note / 12 - 2);
+    // Each range end as its 12-bit field: nearest, ties to even.
+    const auto field = [](float x)
+    {
+        const float scaled = (x >= 0.0f ? std::min(x, 1.0f) : 0.0f) * 4095.0f; // NaN gives 0
+        return static_cast<std::uint32_t>(std::clamp(static_cast<int>(std::nearbyint(scaled)), 0, 4095));
+    };
+    return (field(max) << 20) | (field(min) << 8) | (pickup ? 16u : 0u) | (invert ? 8u : 0u) |
+           (static_cast<std::uint32_t>(mode) & 7u);
 }
-} // namespace
+
+bool MidiMap::placeNrpn(Layer& layer, int key, int entry, std::uint32_t word) noexcept
+{
+    NrpnSlot* chosen = nullptr;
+    for (auto& slot : layer.nrpn)
+        if (slot.key.load() == key)
+        {
+            chosen = &slot;
+            break;
+        }
+    if (chosen == nullptr)
+        for (auto& slot : layer.nrpn)
+            if (slot.key.load() == 0)
+            {
+                chosen = &slot;
+                break;
+            }
+    if (chosen == nullptr)
+        return false;
+    // Closed while its target and word change, opened last.
+    chosen->key.store(0);
+    chosen->target.store(entry);
+    chosen->word.store(static_cast<int>(word));
+    chosen->key.store(key);
+    return true;
+}
 
 juce::File MidiMap::defaultFile() const
 {
@@ -162,7 +195,7 @@ juce::File MidiMap::controllersFolder()
 void MidiMap::loadDefault()
 {
     juce::MemoryBlock data;
-    if (!readMapFile(defaultFile(), data))
+    if (!readSmallFile(defaultFile(), data))
         return;
     if (const auto xml = freskavi::parseXmlSafely(data))
         fromTree(juce::ValueTree::fromXml(*xml), false);
@@ -277,7 +310,7 @@ void MidiMap::fromTree(const juce::ValueTree& tree, bool save)
         }
     }
 
-    if (!hasLinks(controllerMap))
+    if (countLinks(controllerMap) == 0)
         mapName = {};
     recountNrpn();
     generation.fetch_add(1);
@@ -330,8 +363,7 @@ void MidiMap::readLink(const juce::ValueTree& element, Layer& layer, Source sour
     const float max = readUnit(element, tMax, 1.0f);
     const bool invert = readBool(element, tInvert);
     const bool pickup = readBool(element, tPickup);
-    const std::uint32_t word = (field(max) << 20) | (field(min) << 8) | (pickup ? 16u : 0u) |
-                               (invert ? 8u : 0u) | static_cast<std::uint32_t>(mode);
+    const std::uint32_t word = packWord(mode, min, max, invert, pickup);
 
     const int entry = target + 1;
     const auto i = static_cast<std::size_t>(entryIndex(channel, number & 127));
@@ -342,27 +374,7 @@ void MidiMap::readLink(const juce::ValueTree& element, Layer& layer, Source sour
         break;
     case Source::nrpn:
     {
-        const int key = ((channel << 14) | number) + 1;
-        NrpnSlot* chosen = nullptr;
-        for (auto& slot : layer.nrpn)
-            if (slot.key.load() == key)
-            {
-                chosen = &slot;
-                break;
-            }
-        if (chosen == nullptr)
-            for (auto& slot : layer.nrpn)
-                if (slot.key.load() == 0)
-                {
-                    chosen = &slot;
-                    break;
-                }
-        if (chosen == nullptr)
-            return; // all slots taken
-        chosen->key.store(0);
-        chosen->target.store(entry);
-        chosen->word.store(static_cast<int>(word));
-        chosen->key.store(key);
+        placeNrpn(layer, ((channel << 14) | number) + 1, entry, word); // dropped when all slots are taken
         break;
     }
     default:
