@@ -328,6 +328,17 @@ void VorlKarvelinProcessor::setStateInformation(const void* data, int sizeInByte
 
     parameters.replaceState(tree);
 
+    // The tree's adapters skip a stored value equal to the one they last
+    // heard of, even when a host has moved the parameter since without
+    // notifying them (setValue alone); so every parameter is made to hold
+    // what the block stored. The adapters already hold that value, so this
+    // adds nothing to the tree or its history.
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
+            if (const auto* stored = parameters.getRawParameterValue(ranged->paramID))
+                if (const float normalised = ranged->convertTo0to1(stored->load()); ranged->getValue() != normalised)
+                    ranged->setValueNotifyingHost(normalised);
+
     rack = rackTree.isValid() ? vorl::freskavi::rackFromTree(rackTree) : vorl::freskavi::makeDefaultRack();
     publish();
     repaint();

@@ -209,6 +209,24 @@ TEST_F(PluginState, ARoundTripBringsBackTheWholeInstrumentWithAnEmptyHistory)
     EXPECT_EQ(stateOf(*b), stateOf(*c)) << "the same block gives the same bytes";
 }
 
+// A host may move a parameter with setValue alone (no listener hears of it);
+// reading a block must still bring back the stored value, also when it is
+// the one the tree last heard of.
+TEST_F(PluginState, ParametersMovedSilentlyByTheHostComeBack)
+{
+    ProcessorHost host;
+    auto& p = *host;
+    for (const int row : {0, 327, 328, kWindValue, kLastValue})
+    {
+        auto& param = dynamic_cast<juce::RangedAudioParameter&>(*p.getParameters()[row]);
+        const float stored = param.getValue();
+        const auto block = stateOf(p);
+        param.setValue(stored > 0.5f ? 0.0f : 1.0f);
+        p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+        EXPECT_FLOAT_EQ(param.getValue(), stored) << "row " << row;
+    }
+}
+
 TEST_F(PluginState, TheBlockIsTheXmlWrapperWithOneLineOfText)
 {
     ProcessorHost host;
