@@ -20,8 +20,10 @@ class TempHome
 {
 public:
     TempHome()
+        // A fresh name of its own: CTest runs cases as parallel processes,
+        // and picking "the next free name" is not atomic between them.
         : folder(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getNonexistentChildFile("karvelin-home", "", false))
+                     .getChildFile("karvelin-home-" + juce::Uuid().toString()))
     {
         folder.createDirectory();
         set("HOME", folder.getFullPathName().toStdString());
