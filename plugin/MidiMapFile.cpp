@@ -415,33 +415,25 @@ std::vector<MidiMap::Link> MidiMap::getLinks() const
     for (const Layer* layer : {&user, &controllerMap})
     {
         const bool fromMap = layer == &controllerMap;
-        for (int i = 0; i < kNumEntries; ++i)
+        // A CC or note table entry i: channel (i / 128) + 1, number i % 128.
+        const auto tableLink = [fromMap](int i, int entry, Source source)
         {
-            const int entry = layer->cc[static_cast<std::size_t>(i)].load();
-            if (entry <= 0)
-                continue;
             Link link;
             link.channel = i / 128 + 1;
             link.number = i % 128;
             link.target = entry - 1;
-            link.source = Source::cc;
+            link.source = source;
             link.fromControllerMap = fromMap;
-            links.push_back(withSettings(
-                link, static_cast<std::uint32_t>(layer->ccWord[static_cast<std::size_t>(i)].load())));
-        }
+            return link;
+        };
         for (int i = 0; i < kNumEntries; ++i)
-        {
-            const int entry = layer->note[static_cast<std::size_t>(i)].load();
-            if (entry <= 0)
-                continue;
-            Link link;
-            link.channel = i / 128 + 1;
-            link.number = i % 128;
-            link.target = entry - 1;
-            link.source = Source::note;
-            link.fromControllerMap = fromMap;
-            links.push_back(link);
-        }
+            if (const int entry = layer->cc[static_cast<std::size_t>(i)].load(); entry > 0)
+                links.push_back(withSettings(
+                    tableLink(i, entry, Source::cc),
+                    static_cast<std::uint32_t>(layer->ccWord[static_cast<std::size_t>(i)].load())));
+        for (int i = 0; i < kNumEntries; ++i)
+            if (const int entry = layer->note[static_cast<std::size_t>(i)].load(); entry > 0)
+                links.push_back(tableLink(i, entry, Source::note));
         for (const auto& slot : layer->nrpn)
         {
             const int key = slot.key.load();

@@ -7,15 +7,58 @@
 #include <ebur128.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
+#include <optional>
 #include <vector>
 
 namespace vorl::tools::audition
 {
+
+// The audition tools' arguments: --out DIR [--seconds S] [--rate R], and
+// --jobs N where the tool renders in parallel. Returns the problem, if any,
+// for the tool's usage line; the output folder is created.
+struct Options
+{
+    juce::File dir;
+    double seconds = 6.0;
+    double rate = 48000.0;
+    int jobs = 4;
+};
+
+inline std::optional<juce::String> parseOptions(int argc, char** argv, bool withJobs, Options& o)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg(argv[i]);
+        if (i + 1 >= argc)
+            return "missing value after " + arg;
+        const juce::String value(argv[++i]);
+        if (arg == "--out")
+            o.dir = juce::File::getCurrentWorkingDirectory().getChildFile(value);
+        else if (arg == "--seconds")
+            o.seconds = value.getDoubleValue();
+        else if (arg == "--rate")
+            o.rate = value.getDoubleValue();
+        else if (withJobs && arg == "--jobs")
+            o.jobs = value.getIntValue();
+        else
+            return "unknown option " + arg;
+    }
+    if (o.dir == juce::File())
+        return juce::String("--out is required");
+    if (!(o.seconds >= 1.0 && o.seconds <= 120.0) || !(o.rate >= 8000.0 && o.rate <= 384000.0))
+        return juce::String("--seconds must lie in 1..120 and --rate in 8000..384000");
+    if (withJobs && (o.jobs < 1 || o.jobs > 64))
+        return juce::String("--jobs must lie in 1..64");
+    if (!o.dir.createDirectory())
+        return juce::String("cannot create the output folder");
+    return std::nullopt;
+}
 
 constexpr int kFftOrder = 12;
 constexpr int kFftSize = 1 << kFftOrder;

@@ -60,33 +60,12 @@ juce::String groupOf(const vorl::karvelin::Preset& p)
 
 int main(int argc, char** argv)
 {
-    juce::File dir;
-    double seconds = 6.0, rate = 48000.0;
-    int jobs = 4;
-    for (int i = 1; i < argc; ++i)
-    {
-        const juce::String arg(argv[i]);
-        if (i + 1 >= argc)
-            return usage(("missing value after " + arg).toRawUTF8());
-        const juce::String value(argv[++i]);
-        if (arg == "--out")
-            dir = juce::File::getCurrentWorkingDirectory().getChildFile(value);
-        else if (arg == "--seconds")
-            seconds = value.getDoubleValue();
-        else if (arg == "--rate")
-            rate = value.getDoubleValue();
-        else if (arg == "--jobs")
-            jobs = value.getIntValue();
-        else
-            return usage(("unknown option " + arg).toRawUTF8());
-    }
-    if (dir == juce::File())
-        return usage("--out is required");
-    if (!(seconds >= 1.0 && seconds <= 120.0) || !(rate >= 8000.0 && rate <= 384000.0) || jobs < 1 ||
-        jobs > 64)
-        return usage("--seconds must lie in 1..120, --rate in 8000..384000 and --jobs in 1..64");
-    if (!dir.createDirectory())
-        return usage("cannot create the output folder");
+    vorl::tools::audition::Options options;
+    if (const auto problem = vorl::tools::audition::parseOptions(argc, argv, true, options))
+        return usage(problem->toRawUTF8());
+    const juce::File dir = options.dir;
+    const double seconds = options.seconds, rate = options.rate;
+    const int jobs = options.jobs;
 
     const auto& presets = vorl::karvelin::getFactoryPresets();
     const size_t count = presets.size();
