@@ -27,8 +27,8 @@ constexpr float kNoReach = 0.005f;
 // The first module of `patch` with id `id`; null when there is none.
 const fk::Module* findModule(const fk::Patch& patch, int id)
 {
-    const auto found =
-        std::find_if(patch.modules.begin(), patch.modules.end(), [id](const fk::Module& m) { return m.id == id; });
+    const auto found = std::find_if(patch.modules.begin(), patch.modules.end(),
+                                    [id](const fk::Module& m) { return m.id == id; });
     return found != patch.modules.end() ? &*found : nullptr;
 }
 
@@ -120,8 +120,10 @@ void VorlKarvelinProcessor::setMorphRangeLive(int wind, int module, int knob, in
     fk::Rack next = rack;
     auto& morphs = next.morphs;
     morphs.erase(std::remove_if(morphs.begin(), morphs.end(),
-                                [&](const fk::MorphTarget& t)
-                                { return t.layer == wind && t.module == module && t.param == knob && t.group == group; }),
+                                [&](const fk::MorphTarget& t) {
+                                    return t.layer == wind && t.module == module && t.param == knob &&
+                                           t.group == group;
+                                }),
                  morphs.end());
     // Not a number is no reach either: the comparison below is false.
     const float reach = std::clamp(amount, -1.0f, 1.0f);

@@ -11,7 +11,8 @@ void VorlKarvelinProcessor::changeShores(const Shores& next, const juce::String&
 {
     struct ShoresSwap final : juce::UndoableAction
     {
-        ShoresSwap(VorlKarvelinProcessor& p, const Shores& b, const Shores& a) : processor(p), before(b), after(a)
+        ShoresSwap(VorlKarvelinProcessor& p, const Shores& b, const Shores& a)
+            : processor(p), before(b), after(a)
         {
         }
 

@@ -67,7 +67,9 @@ TEST(PresetFiles, TheFolderLiesInTheProductFolderAndIsNotCreated)
 {
     TempHome home;
     const juce::File folder = Processor::getUserPresetFolder();
-    EXPECT_EQ(folder, home.music().getChildFile("Keloran Works").getChildFile("VORL KARVELIN").getChildFile("Presets"));
+    EXPECT_EQ(
+        folder,
+        home.music().getChildFile("Keloran Works").getChildFile("VORL KARVELIN").getChildFile("Presets"));
     EXPECT_FALSE(folder.exists());
 }
 
@@ -75,36 +77,62 @@ TEST(PresetFiles, EachKindOfFileGivesItsValuesOrNothing)
 {
     const std::string own = "<VORL_KARVELIN presetName=\"MINE\">";
     const Case cases[] = {
-        {"own file", Kind::text,
-         own + param(kCutoff, "1234.5") + param(kNorteLevel, "0.25") + "<RACK/></VORL_KARVELIN>", true,
+        {"own file",
+         Kind::text,
+         own + param(kCutoff, "1234.5") + param(kNorteLevel, "0.25") + "<RACK/></VORL_KARVELIN>",
+         true,
          {{kCutoff, 1234.5f}, {kNorteLevel, 0.25f}}},
-        {"own file, a child of any type", Kind::text,
-         own + param(kCutoff, "777", "ANYTHING") + "</VORL_KARVELIN>", true, {{kCutoff, 777.0f}}},
+        {"own file, a child of any type",
+         Kind::text,
+         own + param(kCutoff, "777", "ANYTHING") + "</VORL_KARVELIN>",
+         true,
+         {{kCutoff, 777.0f}}},
         {"own file without parameters gives the defaults", Kind::text, "<VORL_KARVELIN/>", true, {}},
-        {"sibling file: THE KARVELIN off", Kind::text,
-         std::string("<VORL_FRESKAVI>") + param(kNorteLevel, "0.5") + "</VORL_FRESKAVI>", true,
+        {"sibling file: THE KARVELIN off",
+         Kind::text,
+         std::string("<VORL_FRESKAVI>") + param(kNorteLevel, "0.5") + "</VORL_FRESKAVI>",
+         true,
          {{kKarvelinOn, 0.0f}, {kNorteLevel, 0.5f}}},
-        {"sibling file that turns THE KARVELIN on", Kind::text,
-         std::string("<VORL_FRESKAVI>") + param(kKarvelinOn, "1") + "</VORL_FRESKAVI>", true, {}},
-        {"other root", Kind::text, std::string("<VORL_OTHER>") + param(kCutoff, "100") + "</VORL_OTHER>", false, {}},
+        {"sibling file that turns THE KARVELIN on",
+         Kind::text,
+         std::string("<VORL_FRESKAVI>") + param(kKarvelinOn, "1") + "</VORL_FRESKAVI>",
+         true,
+         {}},
+        {"other root",
+         Kind::text,
+         std::string("<VORL_OTHER>") + param(kCutoff, "100") + "</VORL_OTHER>",
+         false,
+         {}},
         {"empty file", Kind::text, "", false, {}},
         {"not XML", Kind::text, "cutoff=100", false, {}},
         {"not UTF-8", Kind::text, "<VORL_KARVELIN name=\"\xff\"/>", false, {}},
-        {"a legacy id", Kind::text, own + "<PARAM id=\"l1a3\" value=\"2\"/></VORL_KARVELIN>", true,
+        {"a legacy id",
+         Kind::text,
+         own + "<PARAM id=\"l1a3\" value=\"2\"/></VORL_KARVELIN>",
+         true,
          {{kLane1Act3, 2.0f}}},
-        {"out-of-range values stay as written", Kind::text,
-         own + param(kCutoff, "1e7") + param(kNorteLevel, "-3") + "</VORL_KARVELIN>", true,
+        {"out-of-range values stay as written",
+         Kind::text,
+         own + param(kCutoff, "1e7") + param(kNorteLevel, "-3") + "</VORL_KARVELIN>",
+         true,
          {{kCutoff, 1.0e7f}, {kNorteLevel, -3.0f}}},
-        {"the later of two wins", Kind::text,
-         own + param(kCutoff, "500") + param(kCutoff, "600") + "</VORL_KARVELIN>", true, {{kCutoff, 600.0f}}},
-        {"not finite takes the default", Kind::text,
+        {"the later of two wins",
+         Kind::text,
+         own + param(kCutoff, "500") + param(kCutoff, "600") + "</VORL_KARVELIN>",
+         true,
+         {{kCutoff, 600.0f}}},
+        {"not finite takes the default",
+         Kind::text,
          own + param(kCutoff, "nan") + param(kNorteLevel, "1e99999") + param(kKarvelinOn, "1e39") +
              "</VORL_KARVELIN>",
-         true, {}},
-        {"unknown ids, children without a value and nested children are skipped", Kind::text,
+         true,
+         {}},
+        {"unknown ids, children without a value and nested children are skipped",
+         Kind::text,
          own + "<PARAM id=\"nothing\" value=\"5\"/><PARAM id=\"" + idOf(kCutoff).toStdString() +
              "\"/><VARIATIONS>" + param(kNorteLevel, "0.1") + "</VARIATIONS></VORL_KARVELIN>",
-         true, {}},
+         true,
+         {}},
         {"a folder", Kind::folder, {}, false, {}},
         {"a FIFO", Kind::fifo, {}, false, {}},
         {"no file", Kind::missing, {}, false, {}},
@@ -139,7 +167,8 @@ TEST(PresetFiles, EachKindOfFileGivesItsValuesOrNothing)
         for (int i = 0; i < Processor::kNumParams; ++i)
         {
             const auto found = c.different.find(i);
-            EXPECT_EQ((*values)[static_cast<std::size_t>(i)], found != c.different.end() ? found->second : defaultOf(i))
+            EXPECT_EQ((*values)[static_cast<std::size_t>(i)],
+                      found != c.different.end() ? found->second : defaultOf(i))
                 << c.what << ", row " << i;
         }
     }
@@ -191,8 +220,24 @@ TEST(PresetFiles, MutatedFilesGiveNothingOrFiniteValues)
 
     const juce::File file = home.folder.getChildFile("mutated.karvelin");
     juce::Random random(0x5eed);
-    const char* noise[] = {"<", ">", "\"", "=", " ", "&", "&#0;", "nan", "-", "1e9999999999", "\xff", "\0",
-                           "VORL_FRESKAVI", "id=\"", "value=\"", "/>", "<![CDATA[", "<?x?>"};
+    const char* noise[] = {"<",
+                           ">",
+                           "\"",
+                           "=",
+                           " ",
+                           "&",
+                           "&#0;",
+                           "nan",
+                           "-",
+                           "1e9999999999",
+                           "\xff",
+                           "\0",
+                           "VORL_FRESKAVI",
+                           "id=\"",
+                           "value=\"",
+                           "/>",
+                           "<![CDATA[",
+                           "<?x?>"};
     int read = 0;
     for (int round = 0; round < 1500; ++round)
     {
