@@ -110,6 +110,9 @@ public:
     // possible; ties go to the earlier corner.
     static void chooseCorners(const std::array<float, 4>& weights, int* corner) noexcept;
 
+    // The members go in reverse order: the audio side's copies first, then
+    // the pending shores, then the modes. The ferry owns nothing else and its
+    // destruction does nothing more.
     std::vector<int> modes;
     int count = kNumParams;
 

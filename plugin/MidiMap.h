@@ -136,7 +136,10 @@ public:
     // Message thread. "MIDI Map.xml" holds the `MIDI_MAP` tree of both layers;
     // it is read once, at construction, and written after every change.
 
-    // The user's Music folder / "Keloran Works" / `product` / "MIDI Map.xml".
+    // The user's Music folder / "Keloran Works" / `productName`: the folder of a
+    // product's own files (its MIDI map, presets and pad templates).
+    static juce::File productFolder(const juce::String& productName);
+    // `productFolder` / "MIDI Map.xml".
     juce::File defaultFile() const;
     // The user's Music folder / "Keloran Works" / "Controllers"; it need not
     // exist.

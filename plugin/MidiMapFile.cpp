@@ -182,9 +182,14 @@ bool MidiMap::placeNrpn(Layer& layer, int key, int entry, std::uint32_t word) no
     return true;
 }
 
+juce::File MidiMap::productFolder(const juce::String& productName)
+{
+    return makerFolder().getChildFile(productName);
+}
+
 juce::File MidiMap::defaultFile() const
 {
-    return makerFolder().getChildFile(product).getChildFile("MIDI Map.xml");
+    return productFolder(product).getChildFile("MIDI Map.xml");
 }
 
 juce::File MidiMap::controllersFolder()

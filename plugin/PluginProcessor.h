@@ -168,9 +168,35 @@ public:
     void addVariationsStep(const Variations& before, int beforeCurrent);
     void addHeldStep(const Held& before);
 
-    // The views' rack change: one named step; nothing when `next` equals the
-    // current rack.
+    // --- rack, module, shore and preset-file operations of the editor ---
+    // (RackOperations.cpp, ShoreSteps.cpp, PresetFiles.cpp), message thread.
+    //
+    // A one-shot rack edit runs `changeRack` (one named step, nothing when the
+    // rack is unchanged). A drag runs `setRackLive` / `setMorphRangeLive` on
+    // every move, which publish but record nothing, and `commitRack` once at
+    // the end with the rack copied at its start. Racks compare whole: a NaN
+    // morph range never compares equal, so such a rack always counts as
+    // changed. The queries answer -1 or 0 for whatever does not exist.
+    void setParameterPlain(int index, float value);
     void changeRack(const vorl::freskavi::Rack& next, const juce::String& label);
+    void setRackLive(const vorl::freskavi::Rack& next);
+    void commitRack(const vorl::freskavi::Rack& before, const juce::String& label);
+    int boundParameter(int wind, int module, int knob) const;
+    float getModuleValue(int wind, int module, int knob) const;
+    void setMorphRangeLive(int wind, int module, int knob, int group, float amount);
+    float getParamMorph(int index, int group) const;
+    // One named step that puts `next` as the shores: adding it applies it.
+    // The same slots again still make a step.
+    void changeShores(const Shores& next, const juce::String& label);
+    // The RESET of SHORES, inside the caller's open transaction: a step that
+    // empties the eight slots when added; its undo puts them back.
+    void addShoresResetStep();
+    // The user's Music folder / "Keloran Works" / "VORL KARVELIN" / "Presets";
+    // not created here.
+    static juce::File getUserPresetFolder();
+    // The 619 plain values of a preset file of this product ("VORL_KARVELIN")
+    // or of FRESKAVI ("VORL_FRESKAVI"); nothing for any other file.
+    std::optional<ValueArray> filePresetValues(const juce::File& file) const;
 
     // The sound's tree (parameters, pad, identity, rack, variations): the
     // state block's core and the tree of user preset files.

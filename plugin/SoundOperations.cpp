@@ -304,19 +304,6 @@ void VorlKarvelinProcessor::addHeldStep(const Held& before)
     undoManager.perform(new HeldSwap(*this, before, Held{presetName, factory}));
 }
 
-void VorlKarvelinProcessor::changeRack(const vorl::freskavi::Rack& next, const juce::String& label)
-{
-    const juce::ScopedLock lock(soundLock);
-    if (next == rack)
-        return;
-    undoManager.beginNewTransaction(vorl::karvelin::ui::HistoryPanel::name(label));
-    const vorl::freskavi::Rack before = rack;
-    rack = next;
-    publish();
-    repaint();
-    addRackStep(before, rack);
-}
-
 // --- host programs ---
 
 int VorlKarvelinProcessor::getNumPrograms()

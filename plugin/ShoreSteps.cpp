@@ -1,0 +1,76 @@
+// The undo steps of the MAROLA shores. Unlike the rack and identity steps,
+// which are added after their change is made, a shores step makes its change
+// when it is added: the undo manager's first perform puts the slots. So the
+// slots must never be put before the step is handed over. Both steps hold
+// whole copies of the eight slots and reach the shores and the audio side only
+// through `putShores`.
+
+#include "plugin/PluginProcessor.h"
+
+void VorlKarvelinProcessor::changeShores(const Shores& next, const juce::String& label)
+{
+    struct ShoresSwap final : juce::UndoableAction
+    {
+        ShoresSwap(VorlKarvelinProcessor& p, const Shores& b, const Shores& a)
+            : processor(p), before(b), after(a)
+        {
+        }
+
+        bool perform() override
+        {
+            put(after);
+            return true;
+        }
+
+        bool undo() override
+        {
+            put(before);
+            return true;
+        }
+
+        void put(const Shores& slots)
+        {
+            const juce::ScopedLock lock(processor.soundLock);
+            processor.putShores(slots);
+        }
+
+        VorlKarvelinProcessor& processor;
+        Shores before, after;
+    };
+
+    const juce::ScopedLock lock(soundLock);
+    undoManager.beginNewTransaction(vorl::karvelin::ui::HistoryPanel::name(label));
+    undoManager.perform(new ShoresSwap(*this, shores, next));
+}
+
+void VorlKarvelinProcessor::addShoresResetStep()
+{
+    struct ShoresSwap final : juce::UndoableAction
+    {
+        ShoresSwap(VorlKarvelinProcessor& p, const Shores& b) : processor(p), before(b) {}
+
+        bool perform() override
+        {
+            put({});
+            return true;
+        }
+
+        bool undo() override
+        {
+            put(before);
+            return true;
+        }
+
+        void put(const Shores& slots)
+        {
+            const juce::ScopedLock lock(processor.soundLock);
+            processor.putShores(slots);
+        }
+
+        VorlKarvelinProcessor& processor;
+        Shores before;
+    };
+
+    const juce::ScopedLock lock(soundLock);
+    undoManager.perform(new ShoresSwap(*this, shores));
+}
