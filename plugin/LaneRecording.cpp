@@ -22,9 +22,9 @@ using vorl::karvelin::Engine;
 constexpr int kLaneSteps = 32;
 constexpr int kFirstStepParam = 33;
 constexpr int kMaxRecordsPerTick = 32;
-constexpr float kKnobStill = 0.002f;   // knob travel that counts as not moved
-constexpr float kStepHolds = 0.0001f;  // a step this close already holds the value
-constexpr float kAmountFloor = 0.05f;  // an AMOUNT this small divides as 1
+constexpr float kKnobStill = 0.002f;  // knob travel that counts as not moved
+constexpr float kStepHolds = 0.0001f; // a step this close already holds the value
+constexpr float kAmountFloor = 0.05f; // an AMOUNT this small divides as 1
 
 int stepParam(int lane, int step)
 {
@@ -98,7 +98,8 @@ void VorlKarvelinProcessor::toggleRecord(int lane)
     {
         const int stopped = recLane;
         if (recKnob >= 0)
-            setPlain(*params[static_cast<std::size_t>(recKnob)], vorl::karvelin::fromModKnob(recKnob, recStart));
+            setPlain(*params[static_cast<std::size_t>(recKnob)],
+                     vorl::karvelin::fromModKnob(recKnob, recStart));
         say(*this, veta(stopped) + " WRITTEN  |  UNDO TAKES IT BACK");
         recStep = -1;
         recLane = -1;
@@ -124,7 +125,8 @@ void VorlKarvelinProcessor::toggleRecord(int lane)
         return;
     }
 
-    undoManager.beginNewTransaction(vorl::karvelin::ui::HistoryPanel::name("REC  VETA " + juce::String(lane + 1)));
+    undoManager.beginNewTransaction(
+        vorl::karvelin::ui::HistoryPanel::name("REC  VETA " + juce::String(lane + 1)));
     recLane = lane;
     recStep = -1;
 

@@ -101,8 +101,8 @@ void VorlKarvelinProcessor::runMidi()
 
     // 4. The link's announcement.
     if (learned)
-        say(*this, "MIDI  |  " + describeMidiTarget(learned->target) + "  <  " +
-                       MidiMap::describeControl(*learned));
+        say(*this,
+            "MIDI  |  " + describeMidiTarget(learned->target) + "  <  " + MidiMap::describeControl(*learned));
 
     // 5. The hint.
     switch (hint)
@@ -111,7 +111,8 @@ void VorlKarvelinProcessor::runMidi()
         say(*this, "MIDI LEARN  |  THAT WAS A KEY  |  MOVE A KNOB OR FADER  |  ESC LETS GO");
         break;
     case Hint::noControl:
-        say(*this, "MIDI LEARN  |  MIDI ARRIVES, NO KNOB YET  |  MOVE A KNOB, FADER OR BUTTON  |  ESC LETS GO");
+        say(*this,
+            "MIDI LEARN  |  MIDI ARRIVES, NO KNOB YET  |  MOVE A KNOB, FADER OR BUTTON  |  ESC LETS GO");
         break;
     case Hint::silence:
         if (const int channel = midiChannel.load(); channel >= 1)
@@ -136,9 +137,10 @@ void VorlKarvelinProcessor::runMidi()
                 else
                     host = LearnHost::other;
             }
-            const char* advice = host == LearnHost::standalone ? "TURN YOUR CONTROLLER ON IN AUDIO / MIDI SETTINGS"
-                                 : host == LearnHost::live     ? "LIVE: ARM THIS TRACK OR SET MONITOR TO IN"
-                                                               : "CHECK YOUR CONTROLLER SENDS TO THIS TRACK";
+            const char* advice = host == LearnHost::standalone
+                                     ? "TURN YOUR CONTROLLER ON IN AUDIO / MIDI SETTINGS"
+                                 : host == LearnHost::live ? "LIVE: ARM THIS TRACK OR SET MONITOR TO IN"
+                                                           : "CHECK YOUR CONTROLLER SENDS TO THIS TRACK";
             say(*this, "MIDI LEARN  |  NO MIDI REACHES " + shortName.toUpperCase() + "  |  " + advice);
         }
         break;
@@ -171,8 +173,9 @@ void VorlKarvelinProcessor::runMidi()
         break;
     case actionHold:
         toggleHold();
-        say(*this, plainOf(*params[vorl::karvelin::param::hold]) > 0.5f ? "MIDI  |  HOLD  |  THE NOTES STAY"
-                                                                        : "MIDI  |  HOLD OFF  |  THE NOTES LET GO");
+        say(*this, plainOf(*params[vorl::karvelin::param::hold]) > 0.5f
+                       ? "MIDI  |  HOLD  |  THE NOTES STAY"
+                       : "MIDI  |  HOLD OFF  |  THE NOTES LET GO");
         break;
     case actionTide:
     {
@@ -190,17 +193,19 @@ void VorlKarvelinProcessor::runMidi()
         say(*this, "MIDI  |  VARIATION " + juce::String(currentVariation + 1));
         break;
     case actionUndo:
-        say(*this, undoManager.canUndo()
-                       ? "MIDI  |  UNDO  |  " + vorl::karvelin::ui::HistoryPanel::label(undoManager.getUndoDescription())
-                                                    .toUpperCase()
-                       : juce::String("MIDI  |  NOTHING TO UNDO"));
+        say(*this,
+            undoManager.canUndo()
+                ? "MIDI  |  UNDO  |  " +
+                      vorl::karvelin::ui::HistoryPanel::label(undoManager.getUndoDescription()).toUpperCase()
+                : juce::String("MIDI  |  NOTHING TO UNDO"));
         undoManager.undo();
         break;
     case actionRedo:
-        say(*this, undoManager.canRedo()
-                       ? "MIDI  |  REDO  |  " + vorl::karvelin::ui::HistoryPanel::label(undoManager.getRedoDescription())
-                                                    .toUpperCase()
-                       : juce::String("MIDI  |  NOTHING TO REDO"));
+        say(*this,
+            undoManager.canRedo()
+                ? "MIDI  |  REDO  |  " +
+                      vorl::karvelin::ui::HistoryPanel::label(undoManager.getRedoDescription()).toUpperCase()
+                : juce::String("MIDI  |  NOTHING TO REDO"));
         undoManager.redo();
         break;
     default:
