@@ -90,6 +90,7 @@ void VorlKarvelinProcessor::recordTick()
 
 void VorlKarvelinProcessor::toggleRecord(int lane)
 {
+    const juce::ScopedLock lock(soundLock); // it begins an undo step, as the sound operations do
     const bool valid = lane >= 0 && lane < Engine::kNumLanes;
 
     // 1. Stop the lane that records: its knob goes back to where it stood,

@@ -6,6 +6,7 @@
 
 #include "engines/karvelin/KnobMaps.h"
 #include "engines/karvelin/ModTables.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -283,6 +284,36 @@ TEST(LaneRecording, AnotherLaneStopsTheFirstAndStarts)
 
     EXPECT_EQ(rig.toggle(-1), juce::StringArray("REC  |  VETA 2 WRITTEN  |  UNDO TAKES IT BACK"));
     EXPECT_TRUE(rig.toggle(-1).isEmpty());
+}
+
+TEST(LaneRecording, NeitherTheQueueingBlockNorTheTickAllocates)
+{
+    RecRig rig;
+    rig.h.set(dest(1), static_cast<float>(kRowOsc1Pitch));
+    rig.toggle(1);
+    juce::MidiBuffer midi;
+    midi.ensureSize(1024);
+    for (int i = 0; i < 40; ++i)
+        midi.addEvent(juce::MidiMessage::noteOn(1, 40 + i, 0.8f), i);
+    rig.h.block(64); // the first block may size what it keeps
+
+    {
+        vorl::test::AllocationScope scope;
+        rig.h.block(64, midi);
+        EXPECT_EQ(scope.count(), 0u);
+    }
+    ASSERT_EQ(rig.p().mainEngine.recordsWaiting(), 40);
+
+    // The knob is followed too, on a lane of its own.
+    rig.toggle(0);
+    rig.lanes(true, 0, 1);
+    rig.knobAt(kCutoff, 0.9f);
+    {
+        vorl::test::AllocationScope scope;
+        rig.p().recordTick();
+        EXPECT_EQ(scope.count(), 0u);
+    }
+    EXPECT_EQ(rig.p().mainEngine.recordsWaiting(), 8);
 }
 
 TEST(LaneRecording, DestinationRowOfAParameter)
