@@ -124,13 +124,16 @@ bool VorlKarvelinProcessor::isBusesLayoutSupported(const BusesLayout& layouts) c
 
 void VorlKarvelinProcessor::timerCallback()
 {
+    // Everything a tick does belongs to the message thread.
+    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages == nullptr || !messages->isThisTheMessageThread())
+        return;
     // A host's state call on another thread may be replacing the MIDI map or
     // publishing a rack: this tick's work then waits for the next one.
     const juce::ScopedTryLock lock(soundLock);
     if (!lock.isLocked())
         return;
-    // The MIDI map's learned link is made here, on the message thread, where
-    // every other change of its tables is made too.
-    midiMap->performLearned();
+    runMidi();
+    recordTick();
     pruneCompiled();
 }

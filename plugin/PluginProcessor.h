@@ -208,6 +208,31 @@ public:
     // Calls `onRepaint` now on the message thread, else posts it there.
     void repaint();
 
+    // --- the timer's MIDI work and lane recording ---
+    // (MidiActions.cpp, LaneRecording.cpp; message thread)
+    //
+    // `runMidi` links and saves a learned link, gives MIDI learn's hints and
+    // carries out program changes and the MIDI actions the audio side posted;
+    // `recordTick` writes recorded lane steps; `toggleRecord` starts, stops
+    // or moves the recording of lane 0..3 (any other value only stops);
+    // `destForParam` is the lane destination row of a parameter, or -1.
+    // Status texts go to `onSay` when it is set. `hintClock` (empty: the
+    // millisecond counter) and `learnHost` (detect: ask the framework) let
+    // tests set the time and the host the hints see.
+    enum class LearnHost
+    {
+        detect,
+        standalone,
+        live,
+        other
+    };
+    void runMidi();
+    void recordTick();
+    void toggleRecord(int lane);
+    static int destForParam(int index);
+    std::function<juce::uint32()> hintClock;
+    LearnHost learnHost = LearnHost::detect;
+
     // --- members, in declaration (and construction) order ---
 
     std::function<void(int)> onShowLane;

@@ -242,7 +242,8 @@ TEST(MidiLearnProcessor, LearnedControllerMovesItsParameterFromTheBlockAfterTheT
     midi.addEvent(MidiMessage::controllerEvent(1, 74, 3), 0);
     h.block(64, midi);
     h->timerCallback();
-    EXPECT_EQ(map.lastLearned.load(), static_cast<int>(at(1, 74)) + 1);
+    EXPECT_EQ(map.user.cc[at(1, 74)].load(), cutoff + 1);
+    EXPECT_EQ(map.lastLearned.load(), 0); // the timer announced it too
 
     midi.addEvent(MidiMessage::controllerEvent(1, 74, 127), 10);
     h.block(64, midi);
