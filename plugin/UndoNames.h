@@ -2,8 +2,10 @@
 
 // Names of undo transactions. Every named step of the processor's history is
 // called HistoryPanel::name(label): the label, the unit separator U+001F and
-// the time in milliseconds since 1970, so two steps with the same label still
-// have different names. The history panel shows the part before U+001F.
+// the time in whole milliseconds since 1970 at which the step began (two names
+// made within one millisecond are equal; nothing relies on them differing).
+// The history panel shows the part before the first U+001F; a bare label, with
+// no separator, is all label.
 
 #include <juce_core/juce_core.h>
 
