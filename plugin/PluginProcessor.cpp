@@ -39,6 +39,7 @@ VorlKarvelinProcessor::VorlKarvelinProcessor()
     // The pad engine listens to its four axes and the tree, and gives the
     // tree its PAD node.
     pad = std::make_unique<vorl::pad::Engine>(parameters, makePadSetup());
+    pad->stateLock = &soundLock;
 
     // The MIDI map over the 623 targets: the table's parameters, then the
     // pad's four axes.

@@ -240,7 +240,7 @@ public:
     bool preRollShown = false;
     juce::Random random;
     std::unique_ptr<vorl::MidiMap> midiMap; // never empty after construction
-    std::atomic<int> midiChannel{0}; // 0: every channel, else 1..16
+    std::atomic<int> midiChannel{0};        // 0: every channel, else 1..16
     std::atomic<int> outChannel{1};
     std::atomic<bool> programChange{true};
     std::atomic<bool> midiThru{false};
@@ -249,7 +249,7 @@ public:
     // The XY pad engine, made in the constructor from `makePadSetup`
     // (PadSetup.cpp) and deleted first in teardown, while the parameter tree
     // still exists. The audio block stores the tempo, song position and follow
-    // flag into it once per block.
+    // flag into it once per block; its tick only tries `soundLock`.
     std::unique_ptr<vorl::pad::Engine> pad;
     vorl::pad::Engine::Setup makePadSetup();
 

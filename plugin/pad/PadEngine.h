@@ -218,7 +218,13 @@ public:
 
     Clock clock;
 
+    // The processor's lock around its state changes: a host may replace the
+    // state from a thread of its own while holding it. The tick only tries
+    // it and, when it is busy, leaves its work to the next tick. Null: none.
+    juce::CriticalSection* stateLock = nullptr;
+
 private:
+    void tick();
     // The axis's normalised value; 0 for a missing parameter.
     float axisValue(int axis) const;
     int resolve(const juce::Identifier& key);

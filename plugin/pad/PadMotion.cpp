@@ -194,6 +194,18 @@ void Engine::setDrive(bool on)
 
 void Engine::timerCallback()
 {
+    if (stateLock == nullptr)
+    {
+        tick();
+        return;
+    }
+    const juce::ScopedTryLock lock(*stateLock);
+    if (lock.isLocked())
+        tick();
+}
+
+void Engine::tick()
+{
     // A replaced state: the touch's gestures belong to the old tree and are
     // dropped; the axes take their new values without moving any target.
     if (redirected.exchange(false))

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <thread>
 
 namespace
 {
@@ -213,4 +214,31 @@ TEST(PadSetup, StateReloadResyncsWithoutMovingTargets)
     EXPECT_EQ(pad.templateName(), "THE MELT"); // the PAD node came back with the state
 }
 
+TEST(PadSetup, TickWaitsWhileAHostThreadHoldsTheStateLock)
+{
+    TempHome home;
+    ProcessorHost host;
+    auto& pad = *host->pad;
+    pad.stopTimer();
+    pad.clock.appActive = [] { return true; };
+    auto* cutoff = host->params[314];
+    host->getParameters()[619]->setValueNotifyingHost(0.9f);
+
+    juce::WaitableEvent held, release;
+    std::thread hostThread(
+        [&]
+        {
+            const juce::ScopedLock lock(host->soundLock);
+            held.signal();
+            release.wait();
+        });
+    held.wait();
+    pad.timerCallback();
+    EXPECT_NE(cutoff->getValue(), 0.9f);
+    release.signal();
+    hostThread.join();
+
+    pad.timerCallback(); // the mark waited for this tick
+    EXPECT_FLOAT_EQ(cutoff->getValue(), 0.9f);
+}
 } // namespace
