@@ -93,7 +93,8 @@ public:
         juce::String idPrefix;                            // axis ids: prefix + "X", "Y", "Z", "W"
     };
 
-    // The time sources of the tick; tests put fake ones in.
+    // The tick's time sources and its question whether the application is
+    // active; tests put fake ones in.
     struct Clock
     {
         std::function<juce::uint32()> millis = [] { return juce::Time::getMillisecondCounter(); };
