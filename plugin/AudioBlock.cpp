@@ -183,8 +183,12 @@ void VorlKarvelinProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     if (!std::isfinite(ppq))
         ppq = 0.0;
 
-    // The pad engine's tempo (safeBpm), position (ppq) and follow flag
-    // (hosted, playing and a position present) are handed over here.
+    // The pad engine's tempo, position and follow flag (hosted, playing and
+    // a position present), read by its message-thread tick.
+    pad->bpm.store(safeBpm, std::memory_order_relaxed);
+    pad->ppq.store(ppq, std::memory_order_relaxed);
+    pad->playing.store(hosted && playing && hasPpq, std::memory_order_relaxed);
+
     // The crossing moves once per block and may rewrite mainValues and
     // secondValues; then the LFOs take the block's start beat.
     const Crossing crossing =

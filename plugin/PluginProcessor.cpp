@@ -36,6 +36,11 @@ VorlKarvelinProcessor::VorlKarvelinProcessor()
         blockValues[static_cast<std::size_t>(i)].store(v, std::memory_order_relaxed);
     }
 
+    // The pad engine listens to its four axes and the tree, and gives the
+    // tree its PAD node.
+    pad = std::make_unique<vorl::pad::Engine>(parameters, makePadSetup());
+    pad->stateLock = &soundLock;
+
     // The MIDI map over the 623 targets: the table's parameters, then the
     // pad's four axes.
     {
@@ -71,6 +76,9 @@ VorlKarvelinProcessor::~VorlKarvelinProcessor()
         const juce::SpinLock::ScopedLockType lock(windEngine.rackLock);
         windEngine.pending = nullptr;
     }
+
+    // The pad engine leaves the tree's listener lists while the tree exists.
+    pad.reset();
 
     filteredMidi = juce::MidiBuffer();
     midiMap.reset();

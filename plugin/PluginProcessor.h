@@ -33,6 +33,7 @@
 #include "plugin/Ferry.h"
 #include "plugin/MidiMap.h"
 #include "plugin/UndoNames.h"
+#include "plugin/pad/PadEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -290,11 +291,19 @@ public:
     bool preRollShown = false;
     juce::Random random;
     std::unique_ptr<vorl::MidiMap> midiMap; // never empty after construction
-    std::atomic<int> midiChannel{0}; // 0: every channel, else 1..16
+    std::atomic<int> midiChannel{0};        // 0: every channel, else 1..16
     std::atomic<int> outChannel{1};
     std::atomic<bool> programChange{true};
     std::atomic<bool> midiThru{false};
     juce::MidiBuffer filteredMidi;
+
+    // The XY pad engine, made in the constructor from `makePadSetup`
+    // (PadSetup.cpp) and deleted first in teardown, while the parameter tree
+    // still exists. The audio block stores the tempo, song position and follow
+    // flag into it once per block; its tick only tries `soundLock`.
+    std::unique_ptr<vorl::pad::Engine> pad;
+    vorl::pad::Engine::Setup makePadSetup();
+
     bool diceRequest = false;
 
     // Guards the message-thread state against hosts calling from another

@@ -112,7 +112,10 @@ void fillEverything(ProcessorHost& host)
         auto* param = dynamic_cast<juce::RangedAudioParameter*>(p.getParameters()[i]);
         param->setValueNotifyingHost(random.nextFloat());
     }
-    p.parameters.state.appendChild(juce::ValueTree("PAD", {{"mode", 2}, {"name", "Corner Walk"}}), nullptr);
+    // The pad engine made the PAD node; the state carries it as it stands.
+    auto padNode = p.parameters.state.getChildWithName("PAD");
+    padNode.setProperty("mode", 2, nullptr);
+    padNode.setProperty("name", "Corner Walk", nullptr);
     p.rack = vorl::karvelin::getFactoryPresets()[130].rack;
     p.publish();
     p.selectVariation(3);
