@@ -48,8 +48,8 @@ juce::Component& owner()
 juce::MouseEvent mouse(juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0, 0, 0, 0, 0, &owner(),
-                            &owner(), now, p, now, 1, false);
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0, 0, 0, 0, 0,
+                            &owner(), &owner(), now, p, now, 1, false);
 }
 
 const juce::ModifierKeys kShift(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
@@ -129,7 +129,8 @@ TEST(Touch, AxisRuleAndItsThresholds)
         Surface s;
         s.add("Z", {0, 0, 200, 200}, c.locked);
         ASSERT_TRUE(s.touch.mouseDown(mouse(start)));
-        const bool accepted = s.touch.mouseDrag(mouse(start + c.move, c.shift ? kShift : juce::ModifierKeys()));
+        const bool accepted =
+            s.touch.mouseDrag(mouse(start + c.move, c.shift ? kShift : juce::ModifierKeys()));
 
         EXPECT_EQ(accepted, c.axis != 0);
         EXPECT_EQ(s.touch.drag.axis, c.axis);

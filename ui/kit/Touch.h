@@ -55,9 +55,9 @@ struct Zone
     std::function<bool(juce::Point<float>)> hit;
     bool lockAxis = false;
     juce::MouseCursor::StandardCursorType cursor = juce::MouseCursor::DraggingHandCursor;
-    std::function<void(juce::Point<float>)> press;      // at a press and before every wheel step
-    std::function<void(const Drag&, Touch&)> drag;      // every accepted move and wheel step
-    std::function<juce::String(int axis)> label;        // the undo-step name of a gesture on an axis
+    std::function<void(juce::Point<float>)> press;              // at a press and before every wheel step
+    std::function<void(const Drag&, Touch&)> drag;              // every accepted move and wheel step
+    std::function<juce::String(int axis)> label;                // the undo-step name of a gesture on an axis
     std::function<juce::RangedAudioParameter*(int axis)> param; // the popup click asks for axis 1
 };
 
