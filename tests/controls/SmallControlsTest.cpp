@@ -155,6 +155,33 @@ TEST_F(SmallControls, APopupClickLeavesALearnableSliderStillAndALeftDragMovesIt)
     slider.removeListener(&starts);
 }
 
+// The same for the keys: a popup click presses nothing (a key that fires on
+// the press shows it without a real pointer over it).
+TEST_F(SmallControls, APopupClickDoesNotPressALearnableKey)
+{
+    Learnable<IconKey> key("MIDI", 5);
+    key.setBounds(0, 0, 30, 24);
+    key.setTriggeredOnMouseDown(true);
+    key.setVisible(true);
+    int clicks = 0;
+    key.onClick = [&] { ++clicks; };
+
+    for (const auto mods : {vorl::test::kRightClick, vorl::test::kCtrlClick})
+    {
+        key.mouseDown(mouseAt(key, {15, 12}, mods));
+        key.mouseUp(mouseAt(key, {15, 12}, mods));
+    }
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(key.getTooltip(), "MIDI");
+
+    key.mouseDown(mouseAt(key, {15, 12}));
+    key.mouseUp(mouseAt(key, {15, 12}));
+    EXPECT_EQ(clicks, 1);
+
+    Learnable<juce::TextButton> button("HOLD");
+    EXPECT_EQ(button.getButtonText(), "HOLD");
+}
+
 // ---------------------------------------------------------------- icon keys
 
 struct KeyPaint
