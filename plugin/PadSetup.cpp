@@ -73,9 +73,8 @@ vorl::pad::Engine::Setup VorlKarvelinProcessor::makePadSetup()
         setup.targets.push_back(params[static_cast<std::size_t>(i)]);
     setup.sectionOf = vorl::karvelin::padSectionFunction(std::move(candidates));
     setup.templates = padTemplates();
-    // The product folder, beside the maker's "Controllers".
-    setup.userFile =
-        vorl::MidiMap::controllersFolder().getSiblingFile("VORL KARVELIN").getChildFile("Pad Templates.xml");
+    // The product folder, the parent of the user presets.
+    setup.userFile = getUserPresetFolder().getParentDirectory().getChildFile("Pad Templates.xml");
     setup.offerRandom = true;
     setup.idPrefix = "pad";
     return setup;
