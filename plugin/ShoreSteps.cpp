@@ -7,70 +7,49 @@
 
 #include "plugin/PluginProcessor.h"
 
+namespace
+{
+// Puts `after` when performed and `before` when undone.
+struct ShoresSwap final : juce::UndoableAction
+{
+    using Shores = VorlKarvelinProcessor::Shores;
+
+    ShoresSwap(VorlKarvelinProcessor& p, const Shores& b, const Shores& a) : processor(p), before(b), after(a) {}
+
+    bool perform() override
+    {
+        put(after);
+        return true;
+    }
+
+    bool undo() override
+    {
+        put(before);
+        return true;
+    }
+
+    void put(const Shores& slots)
+    {
+        const juce::ScopedLock lock(processor.soundLock);
+        processor.putShores(slots);
+    }
+
+    VorlKarvelinProcessor& processor;
+    Shores before, after;
+};
+} // namespace
+
 void VorlKarvelinProcessor::changeShores(const Shores& next, const juce::String& label)
 {
-    struct ShoresSwap final : juce::UndoableAction
-    {
-        ShoresSwap(VorlKarvelinProcessor& p, const Shores& b, const Shores& a)
-            : processor(p), before(b), after(a)
-        {
-        }
-
-        bool perform() override
-        {
-            put(after);
-            return true;
-        }
-
-        bool undo() override
-        {
-            put(before);
-            return true;
-        }
-
-        void put(const Shores& slots)
-        {
-            const juce::ScopedLock lock(processor.soundLock);
-            processor.putShores(slots);
-        }
-
-        VorlKarvelinProcessor& processor;
-        Shores before, after;
-    };
-
     const juce::ScopedLock lock(soundLock);
     undoManager.beginNewTransaction(vorl::karvelin::ui::HistoryPanel::name(label));
     undoManager.perform(new ShoresSwap(*this, shores, next));
 }
 
+// The RESET dock's shore step: joins the transaction the caller has open and
+// empties all eight slots.
 void VorlKarvelinProcessor::addShoresResetStep()
 {
-    struct ShoresSwap final : juce::UndoableAction
-    {
-        ShoresSwap(VorlKarvelinProcessor& p, const Shores& b) : processor(p), before(b) {}
-
-        bool perform() override
-        {
-            put({});
-            return true;
-        }
-
-        bool undo() override
-        {
-            put(before);
-            return true;
-        }
-
-        void put(const Shores& slots)
-        {
-            const juce::ScopedLock lock(processor.soundLock);
-            processor.putShores(slots);
-        }
-
-        VorlKarvelinProcessor& processor;
-        Shores before;
-    };
-
     const juce::ScopedLock lock(soundLock);
-    undoManager.perform(new ShoresSwap(*this, shores));
+    undoManager.perform(new ShoresSwap(*this, shores, {}));
 }
