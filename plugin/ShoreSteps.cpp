@@ -14,7 +14,9 @@ struct ShoresSwap final : juce::UndoableAction
 {
     using Shores = VorlKarvelinProcessor::Shores;
 
-    ShoresSwap(VorlKarvelinProcessor& p, const Shores& b, const Shores& a) : processor(p), before(b), after(a) {}
+    ShoresSwap(VorlKarvelinProcessor& p, const Shores& b, const Shores& a) : processor(p), before(b), after(a)
+    {
+    }
 
     bool perform() override
     {
