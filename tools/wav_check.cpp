@@ -30,9 +30,8 @@ int main(int argc, char** argv)
     const double minPeakDb = argc == 4 ? juce::String(argv[3]).getDoubleValue() : -60.0;
 
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader(
-        wav.createReaderFor(juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]).createInputStream().release(),
-                            true));
+    std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(
+        juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]).createInputStream().release(), true));
     if (reader == nullptr || reader->numChannels < 1 || reader->lengthInSamples < 1)
     {
         std::fprintf(stderr, "karvelin-wav-check: cannot read %s as WAV\n", argv[1]);
@@ -56,7 +55,8 @@ int main(int argc, char** argv)
         // Integer data comes left-justified in 32 bits; float data as its bits.
         if (!reader->read(pointers.data(), channels, start, n, false))
         {
-            std::fprintf(stderr, "karvelin-wav-check: read failed at frame %lld\n", static_cast<long long>(start));
+            std::fprintf(stderr, "karvelin-wav-check: read failed at frame %lld\n",
+                         static_cast<long long>(start));
             return 2;
         }
         for (const auto& channel : data)
@@ -83,7 +83,8 @@ int main(int argc, char** argv)
     const double rms = count > 0 ? std::sqrt(sumSquares / static_cast<double>(count)) : 0.0;
     std::printf("%lld frames, %d channels, %s, peak %.1f dBFS, RMS %.1f dBFS, %lld non-finite\n",
                 static_cast<long long>(reader->lengthInSamples), channels,
-                floating ? "float" : (juce::String(static_cast<int>(reader->bitsPerSample)) + "-bit").toRawUTF8(),
+                floating ? "float"
+                         : (juce::String(static_cast<int>(reader->bitsPerSample)) + "-bit").toRawUTF8(),
                 db(peak), db(rms), static_cast<long long>(nonFinite));
 
     if (nonFinite > 0)

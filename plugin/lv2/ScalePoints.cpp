@@ -56,7 +56,8 @@ std::string placeInBlock(std::string_view block)
     if (!minimum || !maximum)
         throw Lv2DescriptionError("LV2 description: " + subjectOf(block) + " has scale points but no range");
     if (values.size() < 2)
-        throw Lv2DescriptionError("LV2 description: " + subjectOf(block) + " has fewer than two scale points");
+        throw Lv2DescriptionError("LV2 description: " + subjectOf(block) +
+                                  " has fewer than two scale points");
 
     std::string out;
     out.reserve(block.size() + 8 * values.size());

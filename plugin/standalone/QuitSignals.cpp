@@ -49,7 +49,7 @@ QuitSignals::QuitSignals(std::function<void()> callback) : onSignal(std::move(ca
 
     juce::LinuxEventLoop::registerFdCallback(readEnd, [this](int) { drain(); });
 
-    struct sigaction action{};
+    SignalAction action{};
     action.sa_handler = onQuitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -37,8 +37,9 @@ private:
     std::function<void()> onSignal;
     int readEnd = -1;
     bool active = false;
-    struct sigaction previousTerm{};
-    struct sigaction previousInt{};
+    using SignalAction = struct sigaction;
+    SignalAction previousTerm{};
+    SignalAction previousInt{};
 };
 
 } // namespace vorl::vein

@@ -85,7 +85,8 @@ TEST(Lv2ScalePoints, EachPointSitsAtItsPlainValueOnTheRange)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ(pointsOf(placeScalePoints(kPrefixes + block("p", c.minimum, c.maximum, c.labels))), c.expected)
+        EXPECT_EQ(pointsOf(placeScalePoints(kPrefixes + block("p", c.minimum, c.maximum, c.labels))),
+                  c.expected)
             << c.what;
 }
 
@@ -116,7 +117,8 @@ TEST(Lv2ScalePoints, RefusesPointsItCannotPlace)
     noRange.erase(noRange.find("\tlv2:minimum"), std::string("\tlv2:minimum 0 ;\n").size());
     const auto single = block("one", "0", "0", {"ONLY"});
     auto unended = block("wave", "0", "2", {"SINE", "SAW", "PULSE"});
-    unended.replace(unended.find("rdf:value 0.5 ;"), std::string("rdf:value 0.5 ;").size(), "rdf:value 0.5\n");
+    unended.replace(unended.find("rdf:value 0.5 ;"), std::string("rdf:value 0.5 ;").size(),
+                    "rdf:value 0.5\n");
 
     for (const auto& text : {noRange, single, unended})
         EXPECT_THROW(placeScalePoints(kPrefixes + text), Lv2DescriptionError) << text;

@@ -14,13 +14,14 @@ namespace
 {
 
 using vorl::vein::QuitSignals;
+using SignalAction = struct sigaction;
 
 TEST(QuitSignals, EachSignalArrivesOnTheMessageThreadAndThePreviousHandlersReturn)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     auto* messages = juce::MessageManager::getInstance();
 
-    struct sigaction termBefore{}, intBefore{};
+    SignalAction termBefore{}, intBefore{};
     ::sigaction(SIGTERM, nullptr, &termBefore);
     ::sigaction(SIGINT, nullptr, &intBefore);
 
@@ -53,7 +54,7 @@ TEST(QuitSignals, EachSignalArrivesOnTheMessageThreadAndThePreviousHandlersRetur
     EXPECT_EQ(calls, 2);
     EXPECT_TRUE(onMessageThread);
 
-    struct sigaction termAfter{}, intAfter{};
+    SignalAction termAfter{}, intAfter{};
     ::sigaction(SIGTERM, nullptr, &termAfter);
     ::sigaction(SIGINT, nullptr, &intAfter);
     EXPECT_EQ(termAfter.sa_handler, termBefore.sa_handler);
