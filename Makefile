@@ -2,6 +2,8 @@
 # missing on a Debian 12 machine, configures, builds and then starts the
 # standalone application or runs every test. `make install` builds and copies
 # the plug-in bundles into the user's own folders (no root needed).
+# `make validate` runs the third-party validators and an LV2 host on the
+# built plug-in (.ci/validate).
 
 BUILD_DIR  ?= build
 BUILD_TYPE ?= Release
@@ -16,11 +18,12 @@ APT_PACKAGES := \
 	libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev \
 	libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libgl-dev \
 	libgtest-dev libgmock-dev googletest libbenchmark-dev libebur128-dev \
-	xvfb xauth
+	xvfb xauth \
+	lv2-dev sordi lilv-utils jalv jackd2
 
 STANDALONE := $(BUILD_DIR)/plugin/Karvelin_artefacts/$(BUILD_TYPE)/Standalone/VORL GRAVELOOM
 
-.PHONY: run test install sanitize tsan build configure deps fonts bench clean
+.PHONY: run test install validate sanitize tsan build configure deps fonts bench clean
 
 run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
@@ -36,6 +39,13 @@ test: build
 # install rules of plugin/CMakeLists.txt with the home folder as prefix.
 install: build
 	cmake --install $(BUILD_DIR) --prefix "$(HOME)"
+
+# pluginval (two passes, VST3 and LV2), the VST3 SDK's validator,
+# lv2_validate, the LV2 scale points, jalv playing notes and the standalone
+# application's signals, on the plug-in this build made. The two prebuilt
+# validators are looked for in KARVELIN_VALIDATORS (default ../shared/tools).
+validate: build
+	KARVELIN_CONFIG=$(BUILD_TYPE) .ci/validate $(BUILD_DIR)
 
 # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer, in a
 # build of its own (the engines and tests only; no plug-in, no benchmarks).
@@ -94,8 +104,9 @@ deps:
 	command -v npm >/dev/null 2>&1 || missing="$$missing npm"; \
 	if [ -n "$$missing" ]; then \
 		echo "Installing:" $$missing; \
+		echo "jackd2 jackd/tweak_rt_limits boolean false" | $(SUDO) debconf-set-selections; \
 		$(SUDO) apt-get update && \
-		DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
+		$(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
 	fi
 
 # The two typefaces the look-and-feel embeds, from npm at pinned versions

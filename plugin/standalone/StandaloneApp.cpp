@@ -44,6 +44,8 @@ std::unique_ptr<PluginHolder> StandaloneApp::createPluginHolder()
 
 void StandaloneApp::initialise(const juce::String&)
 {
+    quitSignals = std::make_unique<QuitSignals>([this] { systemRequestedQuit(); });
+
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
     {
         holder = createPluginHolder();
@@ -60,6 +62,7 @@ void StandaloneApp::initialise(const juce::String&)
 
 void StandaloneApp::shutdown()
 {
+    quitSignals.reset();
     holder.reset();
     mainWindow.reset();
 

@@ -6,6 +6,7 @@
 // holder exists between start-up and shut-down.
 
 #include "plugin/standalone/PluginHolder.h"
+#include "plugin/standalone/QuitSignals.h"
 #include "plugin/standalone/StandaloneWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -44,6 +45,8 @@ private:
     juce::ApplicationProperties appProperties;
     std::unique_ptr<StandaloneWindow> mainWindow;
     std::unique_ptr<PluginHolder> holder;
+    // SIGTERM and SIGINT quit as the system's request does, state saved.
+    std::unique_ptr<QuitSignals> quitSignals;
 };
 
 } // namespace vorl::vein
