@@ -43,7 +43,7 @@ install: build
 # pluginval (two passes, VST3 and LV2), the VST3 SDK's validator,
 # lv2_validate, the LV2 scale points, jalv playing notes and the standalone
 # application's signals, on the plug-in this build made. The two prebuilt
-# validators are looked for in KARVELIN_VALIDATORS (default ../shared/tools).
+# validators are looked for in KARVELIN_VALIDATORS, else beside the repository.
 validate: build
 	KARVELIN_CONFIG=$(BUILD_TYPE) .ci/validate $(BUILD_DIR)
 
