@@ -53,114 +53,229 @@ template <int Outs> inline void clean(float* out) noexcept
         out[k] = cleanValue(out[k]);
 }
 
-// One step, then the clean-up of the type's outputs: no module result leaves
-// a module unclean, so feedback through cables stays bounded.
-[[gnu::always_inline]] inline void runModule(const ModuleContext& c, int u, int type) noexcept
+// One step of module u at sample m, then the clean-up of the type's outputs
+// (no module result leaves a module unclean, so feedback through cables
+// stays bounded) and their place in the history.
+template <void (*Step)(const ModuleContext&, int) noexcept, int Outs>
+[[gnu::always_inline]] inline void runStep(ModuleContext& c, int u, int m) noexcept
 {
+    Step(c, u);
     float* out = c.voice.mods[u].out;
+    clean<Outs>(out);
+    c.keep<Outs>(u, m);
+}
+
+// A type outside the table runs nothing; its outputs stay as they were.
+[[gnu::always_inline]] inline void runNothing(ModuleContext& c, int u, int m) noexcept
+{
+    c.keep<4>(u, m);
+}
+
+// Module u at sample m (the context moved there), through a plain switch.
+[[gnu::always_inline]] inline void runModule(ModuleContext& c, int u, int type, int m) noexcept
+{
     switch (type)
     {
     case kOsc:
-        stepOsc(c, u);
-        return clean<kOutsOf[kOsc]>(out);
+        return runStep<stepOsc, kOutsOf[kOsc]>(c, u, m);
     case kNoise:
-        stepNoise(c, u);
-        return clean<kOutsOf[kNoise]>(out);
+        return runStep<stepNoise, kOutsOf[kNoise]>(c, u, m);
     case kSine:
-        stepSine(c, u);
-        return clean<kOutsOf[kSine]>(out);
+        return runStep<stepSine, kOutsOf[kSine]>(c, u, m);
     case kKeyboard:
-        stepKeyboard(c, u);
-        return clean<kOutsOf[kKeyboard]>(out);
+        return runStep<stepKeyboard, kOutsOf[kKeyboard]>(c, u, m);
     case kControls:
-        stepControls(c, u);
-        return clean<kOutsOf[kControls]>(out);
+        return runStep<stepControls, kOutsOf[kControls]>(c, u, m);
     case kConstant:
-        stepConstant(c, u);
-        return clean<kOutsOf[kConstant]>(out);
+        return runStep<stepConstant, kOutsOf[kConstant]>(c, u, m);
     case kEnv:
-        stepEnv(c, u);
-        return clean<kOutsOf[kEnv]>(out);
+        return runStep<stepEnv, kOutsOf[kEnv]>(c, u, m);
     case kAd:
-        stepAd(c, u);
-        return clean<kOutsOf[kAd]>(out);
+        return runStep<stepAd, kOutsOf[kAd]>(c, u, m);
     case kLfo:
-        stepLfo(c, u);
-        return clean<kOutsOf[kLfo]>(out);
+        return runStep<stepLfo, kOutsOf[kLfo]>(c, u, m);
     case kRandom:
-        stepRandom(c, u);
-        return clean<kOutsOf[kRandom]>(out);
+        return runStep<stepRandom, kOutsOf[kRandom]>(c, u, m);
     case kSampleHold:
-        stepSampleHold(c, u);
-        return clean<kOutsOf[kSampleHold]>(out);
+        return runStep<stepSampleHold, kOutsOf[kSampleHold]>(c, u, m);
     case kSlew:
-        stepSlew(c, u);
-        return clean<kOutsOf[kSlew]>(out);
+        return runStep<stepSlew, kOutsOf[kSlew]>(c, u, m);
     case kClock:
-        stepClock(c, u);
-        return clean<kOutsOf[kClock]>(out);
+        return runStep<stepClock, kOutsOf[kClock]>(c, u, m);
     case kSteps:
-        stepSteps(c, u);
-        return clean<kOutsOf[kSteps]>(out);
+        return runStep<stepSteps, kOutsOf[kSteps]>(c, u, m);
     case kFilter:
-        stepFilter(c, u);
-        return clean<kOutsOf[kFilter]>(out);
+        return runStep<stepFilter, kOutsOf[kFilter]>(c, u, m);
     case kComb:
-        stepComb(c, u);
-        return clean<kOutsOf[kComb]>(out);
+        return runStep<stepComb, kOutsOf[kComb]>(c, u, m);
     case kVowel:
-        stepVowel(c, u);
-        return clean<kOutsOf[kVowel]>(out);
+        return runStep<stepVowel, kOutsOf[kVowel]>(c, u, m);
     case kVca:
-        stepVca(c, u);
-        return clean<kOutsOf[kVca]>(out);
+        return runStep<stepVca, kOutsOf[kVca]>(c, u, m);
     case kMix:
-        stepMix(c, u);
-        return clean<kOutsOf[kMix]>(out);
+        return runStep<stepMix, kOutsOf[kMix]>(c, u, m);
     case kXfade:
-        stepXfade(c, u);
-        return clean<kOutsOf[kXfade]>(out);
+        return runStep<stepXfade, kOutsOf[kXfade]>(c, u, m);
     case kRing:
-        stepRing(c, u);
-        return clean<kOutsOf[kRing]>(out);
+        return runStep<stepRing, kOutsOf[kRing]>(c, u, m);
     case kFold:
-        stepFold(c, u);
-        return clean<kOutsOf[kFold]>(out);
+        return runStep<stepFold, kOutsOf[kFold]>(c, u, m);
     case kDrive:
-        stepDrive(c, u);
-        return clean<kOutsOf[kDrive]>(out);
+        return runStep<stepDrive, kOutsOf[kDrive]>(c, u, m);
     case kBits:
-        stepBits(c, u);
-        return clean<kOutsOf[kBits]>(out);
+        return runStep<stepBits, kOutsOf[kBits]>(c, u, m);
     case kScale:
-        stepScale(c, u);
-        return clean<kOutsOf[kScale]>(out);
+        return runStep<stepScale, kOutsOf[kScale]>(c, u, m);
     case kMath:
-        stepMath(c, u);
-        return clean<kOutsOf[kMath]>(out);
+        return runStep<stepMath, kOutsOf[kMath]>(c, u, m);
     case kQuantize:
-        stepQuantize(c, u);
-        return clean<kOutsOf[kQuantize]>(out);
+        return runStep<stepQuantize, kOutsOf[kQuantize]>(c, u, m);
     case kCompare:
-        stepCompare(c, u);
-        return clean<kOutsOf[kCompare]>(out);
+        return runStep<stepCompare, kOutsOf[kCompare]>(c, u, m);
     case kLogic:
-        stepLogic(c, u);
-        return clean<kOutsOf[kLogic]>(out);
+        return runStep<stepLogic, kOutsOf[kLogic]>(c, u, m);
     case kDivide:
-        stepDivide(c, u);
-        return clean<kOutsOf[kDivide]>(out);
+        return runStep<stepDivide, kOutsOf[kDivide]>(c, u, m);
     case kFollow:
-        stepFollow(c, u);
-        return clean<kOutsOf[kFollow]>(out);
+        return runStep<stepFollow, kOutsOf[kFollow]>(c, u, m);
     case kDelay:
-        stepDelay(c, u);
-        return clean<kOutsOf[kDelay]>(out);
+        return runStep<stepDelay, kOutsOf[kDelay]>(c, u, m);
     case kOut:
-        stepOut(c, u);
-        return clean<kOutsOf[kOut]>(out);
+        return runStep<stepOut, kOutsOf[kOut]>(c, u, m);
     default:
+        return runNothing(c, u, m);
+    }
+}
+
+// Module u alone over samples 0..n-1, with the type's switch outside the
+// loop. The voice's output module keeps all four values, whatever its type:
+// the voice reads left, right and pan from it.
+template <void (*Step)(const ModuleContext&, int) noexcept, int Outs>
+[[gnu::always_inline]] inline void runSpanOf(ModuleContext& c, int u, int n, bool output) noexcept
+{
+    for (int m = 0; m < n; ++m)
+    {
+        c.moveTo(m);
+        runStep<Step, Outs>(c, u, m);
+        if (Outs < 4 && output)
+            c.keep<4>(u, m);
+    }
+}
+
+void runSpan(ModuleContext& c, int u, int type, int n, bool output) noexcept
+{
+    switch (type)
+    {
+    case kOsc:
+        return runSpanOf<stepOsc, kOutsOf[kOsc]>(c, u, n, output);
+    case kNoise:
+        return runSpanOf<stepNoise, kOutsOf[kNoise]>(c, u, n, output);
+    case kSine:
+        return runSpanOf<stepSine, kOutsOf[kSine]>(c, u, n, output);
+    case kKeyboard:
+        return runSpanOf<stepKeyboard, kOutsOf[kKeyboard]>(c, u, n, output);
+    case kControls:
+        return runSpanOf<stepControls, kOutsOf[kControls]>(c, u, n, output);
+    case kConstant:
+        return runSpanOf<stepConstant, kOutsOf[kConstant]>(c, u, n, output);
+    case kEnv:
+        return runSpanOf<stepEnv, kOutsOf[kEnv]>(c, u, n, output);
+    case kAd:
+        return runSpanOf<stepAd, kOutsOf[kAd]>(c, u, n, output);
+    case kLfo:
+        return runSpanOf<stepLfo, kOutsOf[kLfo]>(c, u, n, output);
+    case kRandom:
+        return runSpanOf<stepRandom, kOutsOf[kRandom]>(c, u, n, output);
+    case kSampleHold:
+        return runSpanOf<stepSampleHold, kOutsOf[kSampleHold]>(c, u, n, output);
+    case kSlew:
+        return runSpanOf<stepSlew, kOutsOf[kSlew]>(c, u, n, output);
+    case kClock:
+        return runSpanOf<stepClock, kOutsOf[kClock]>(c, u, n, output);
+    case kSteps:
+        return runSpanOf<stepSteps, kOutsOf[kSteps]>(c, u, n, output);
+    case kFilter:
+        return runSpanOf<stepFilter, kOutsOf[kFilter]>(c, u, n, output);
+    case kComb:
+        return runSpanOf<stepComb, kOutsOf[kComb]>(c, u, n, output);
+    case kVowel:
+        return runSpanOf<stepVowel, kOutsOf[kVowel]>(c, u, n, output);
+    case kVca:
+        return runSpanOf<stepVca, kOutsOf[kVca]>(c, u, n, output);
+    case kMix:
+        return runSpanOf<stepMix, kOutsOf[kMix]>(c, u, n, output);
+    case kXfade:
+        return runSpanOf<stepXfade, kOutsOf[kXfade]>(c, u, n, output);
+    case kRing:
+        return runSpanOf<stepRing, kOutsOf[kRing]>(c, u, n, output);
+    case kFold:
+        return runSpanOf<stepFold, kOutsOf[kFold]>(c, u, n, output);
+    case kDrive:
+        return runSpanOf<stepDrive, kOutsOf[kDrive]>(c, u, n, output);
+    case kBits:
+        return runSpanOf<stepBits, kOutsOf[kBits]>(c, u, n, output);
+    case kScale:
+        return runSpanOf<stepScale, kOutsOf[kScale]>(c, u, n, output);
+    case kMath:
+        return runSpanOf<stepMath, kOutsOf[kMath]>(c, u, n, output);
+    case kQuantize:
+        return runSpanOf<stepQuantize, kOutsOf[kQuantize]>(c, u, n, output);
+    case kCompare:
+        return runSpanOf<stepCompare, kOutsOf[kCompare]>(c, u, n, output);
+    case kLogic:
+        return runSpanOf<stepLogic, kOutsOf[kLogic]>(c, u, n, output);
+    case kDivide:
+        return runSpanOf<stepDivide, kOutsOf[kDivide]>(c, u, n, output);
+    case kFollow:
+        return runSpanOf<stepFollow, kOutsOf[kFollow]>(c, u, n, output);
+    case kDelay:
+        return runSpanOf<stepDelay, kOutsOf[kDelay]>(c, u, n, output);
+    case kOut:
+        return runSpanOf<stepOut, kOutsOf[kOut]>(c, u, n, output);
+    default:
+        for (int m = 0; m < n; ++m)
+            runNothing(c, u, m);
         return;
+    }
+}
+
+// The stretches the modules run in, as the last module of each stretch by
+// its first: a stretch of one module runs alone over the sub-block; a longer
+// one, sample by sample, spans every cycle through its modules (an input
+// from the module itself or a later one) and every module between. NOISE
+// draws from the voice's one generator, so two or more NOISE modules and
+// all between them run sample by sample as well, keeping the draws in order.
+void findStretches(const CompiledLayer& layer, const std::int8_t* types, int count, std::int8_t* lastOf) noexcept
+{
+    int firstNoise = -1, lastNoise = -1;
+    for (int u = 0; u < count; ++u)
+    {
+        int reach = u;
+        const auto& module = layer.modules[static_cast<size_t>(u)];
+        for (int pin = 0; pin < kMaxInputs; ++pin)
+        {
+            const int start = module.inStart[static_cast<size_t>(pin)];
+            for (int i = start; i < start + module.inCount[static_cast<size_t>(pin)]; ++i)
+                reach = std::max(reach, static_cast<int>(layer.inputs[static_cast<size_t>(i)].source));
+        }
+        lastOf[u] = static_cast<std::int8_t>(std::min(reach, count - 1));
+        if (types[u] == kNoise)
+        {
+            firstNoise = firstNoise < 0 ? u : firstNoise;
+            lastNoise = u;
+        }
+    }
+    if (firstNoise >= 0)
+        lastOf[firstNoise] = std::max(lastOf[firstNoise], static_cast<std::int8_t>(lastNoise));
+
+    // Stretches that overlap merge into one.
+    for (int u = 0; u < count;)
+    {
+        int last = lastOf[u];
+        for (int v = u + 1; v <= last; ++v)
+            last = std::max(last, static_cast<int>(lastOf[v]));
+        lastOf[u] = static_cast<std::int8_t>(last);
+        u = last + 1;
     }
 }
 
@@ -294,30 +409,65 @@ void Engine::renderVoice(Voice& voice, const CompiledLayer& layer, float* left, 
         types[u] = static_cast<std::int8_t>(type >= 0 && type < kNumModuleTypes ? type : -1);
     }
 
+    // A fading voice ends on the sample its fade reaches 0 (one already
+    // ended, after its first): the modules run up to and including that
+    // sample and no further.
+    numSamples = std::clamp(numSamples, 0, kSubBlock);
+    int running = voice.active ? numSamples : std::min(numSamples, 1);
+    if (voice.fading)
+    {
+        float fade = voice.fade;
+        for (int m = 0; m < numSamples; ++m)
+        {
+            fade = fade - fadeStep;
+            if (fade <= 0.0f)
+            {
+                running = m + 1;
+                break;
+            }
+        }
+    }
+
     const auto note = static_cast<float>(voice.note);
+    for (int m = 0; m < running; ++m)
+    {
+        voice.glidePitch = voice.glidePitch + (note - voice.glidePitch) * voice.glideCoef;
+        context.kbOcts[m] = (voice.glidePitch + bendSemis + octaveSemis + voice.pitchOffset - 60.0f) / 12.0f;
+        context.beats[m] = beatsPerSample * m + firstBeat;
+        context.times[m] = m / sampleRate + seconds;
+    }
+
+    if (count > 0)
+    {
+        std::int8_t lastOf[kMaxModules];
+        findStretches(layer, types, count, lastOf);
+
+        for (int u = 0; u < count;)
+        {
+            const int last = lastOf[u];
+            if (last == u)
+                runSpan(context, u, types[u], running, u == outIndex);
+            else
+                for (int m = 0; m < running; ++m)
+                {
+                    context.moveTo(m);
+                    for (int v = u; v <= last; ++v)
+                    {
+                        runModule(context, v, types[v], m);
+                        if (v == outIndex)
+                            context.keep<4>(v, m);
+                    }
+                }
+            u = last + 1;
+        }
+    }
 
     for (int m = 0; m < numSamples; ++m)
     {
-        voice.glidePitch = voice.glidePitch + (note - voice.glidePitch) * voice.glideCoef;
-
-        const float kbOct = (voice.glidePitch + bendSemis + octaveSemis + voice.pitchOffset - 60.0f) / 12.0f;
-        context.sample = m;
-        context.kbOct = kbOct;
-        context.kbSemis = kbOct * 12.0f;
-
-        if (count > 0)
-        {
-            context.beat = beatsPerSample * m + firstBeat;
-            context.time = m / sampleRate + seconds;
-
-            for (int u = 0; u < count; ++u)
-                runModule(context, u, types[u]);
-        }
-
         float l = 0.0f, r = 0.0f, p = 0.0f;
         if (outIndex >= 0)
         {
-            const float* out = voice.mods[outIndex].out;
+            const float* out = context.history[outIndex][m + 1];
             l = out[0];
             r = out[1];
             p = out[2];
