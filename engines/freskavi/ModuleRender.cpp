@@ -147,91 +147,87 @@ template <void (*Step)(const ModuleContext&, int) noexcept, int Outs>
     }
 }
 
-// Module u alone over samples 0..n-1, with the type's switch outside the
-// loop. The voice's output module keeps all four values, whatever its type:
-// the voice reads left, right and pan from it.
-template <void (*Step)(const ModuleContext&, int) noexcept, int Outs>
-[[gnu::always_inline]] inline void runSpanOf(ModuleContext& c, int u, int n, bool output) noexcept
+// Module u alone over samples 0..n-1, with the type's switch outside the loop.
+template <int Type, void (*Step)(const ModuleContext&, int) noexcept>
+[[gnu::always_inline]] inline void runSpanOf(ModuleContext& c, int u, int n) noexcept
 {
     for (int m = 0; m < n; ++m)
     {
-        c.moveTo(m);
-        runStep<Step, Outs>(c, u, m);
-        if (Outs < 4 && output)
-            c.keep<4>(u, m);
+        c.moveFor<Type>(m);
+        runStep<Step, kOutsOf[Type]>(c, u, m);
     }
 }
 
-void runSpan(ModuleContext& c, int u, int type, int n, bool output) noexcept
+void runSpan(ModuleContext& c, int u, int type, int n) noexcept
 {
     switch (type)
     {
     case kOsc:
-        return runSpanOf<stepOsc, kOutsOf[kOsc]>(c, u, n, output);
+        return runSpanOf<kOsc, stepOsc>(c, u, n);
     case kNoise:
-        return runSpanOf<stepNoise, kOutsOf[kNoise]>(c, u, n, output);
+        return runSpanOf<kNoise, stepNoise>(c, u, n);
     case kSine:
-        return runSpanOf<stepSine, kOutsOf[kSine]>(c, u, n, output);
+        return runSpanOf<kSine, stepSine>(c, u, n);
     case kKeyboard:
-        return runSpanOf<stepKeyboard, kOutsOf[kKeyboard]>(c, u, n, output);
+        return runSpanOf<kKeyboard, stepKeyboard>(c, u, n);
     case kControls:
-        return runSpanOf<stepControls, kOutsOf[kControls]>(c, u, n, output);
+        return runSpanOf<kControls, stepControls>(c, u, n);
     case kConstant:
-        return runSpanOf<stepConstant, kOutsOf[kConstant]>(c, u, n, output);
+        return runSpanOf<kConstant, stepConstant>(c, u, n);
     case kEnv:
-        return runSpanOf<stepEnv, kOutsOf[kEnv]>(c, u, n, output);
+        return runSpanOf<kEnv, stepEnv>(c, u, n);
     case kAd:
-        return runSpanOf<stepAd, kOutsOf[kAd]>(c, u, n, output);
+        return runSpanOf<kAd, stepAd>(c, u, n);
     case kLfo:
-        return runSpanOf<stepLfo, kOutsOf[kLfo]>(c, u, n, output);
+        return runSpanOf<kLfo, stepLfo>(c, u, n);
     case kRandom:
-        return runSpanOf<stepRandom, kOutsOf[kRandom]>(c, u, n, output);
+        return runSpanOf<kRandom, stepRandom>(c, u, n);
     case kSampleHold:
-        return runSpanOf<stepSampleHold, kOutsOf[kSampleHold]>(c, u, n, output);
+        return runSpanOf<kSampleHold, stepSampleHold>(c, u, n);
     case kSlew:
-        return runSpanOf<stepSlew, kOutsOf[kSlew]>(c, u, n, output);
+        return runSpanOf<kSlew, stepSlew>(c, u, n);
     case kClock:
-        return runSpanOf<stepClock, kOutsOf[kClock]>(c, u, n, output);
+        return runSpanOf<kClock, stepClock>(c, u, n);
     case kSteps:
-        return runSpanOf<stepSteps, kOutsOf[kSteps]>(c, u, n, output);
+        return runSpanOf<kSteps, stepSteps>(c, u, n);
     case kFilter:
-        return runSpanOf<stepFilter, kOutsOf[kFilter]>(c, u, n, output);
+        return runSpanOf<kFilter, stepFilter>(c, u, n);
     case kComb:
-        return runSpanOf<stepComb, kOutsOf[kComb]>(c, u, n, output);
+        return runSpanOf<kComb, stepComb>(c, u, n);
     case kVowel:
-        return runSpanOf<stepVowel, kOutsOf[kVowel]>(c, u, n, output);
+        return runSpanOf<kVowel, stepVowel>(c, u, n);
     case kVca:
-        return runSpanOf<stepVca, kOutsOf[kVca]>(c, u, n, output);
+        return runSpanOf<kVca, stepVca>(c, u, n);
     case kMix:
-        return runSpanOf<stepMix, kOutsOf[kMix]>(c, u, n, output);
+        return runSpanOf<kMix, stepMix>(c, u, n);
     case kXfade:
-        return runSpanOf<stepXfade, kOutsOf[kXfade]>(c, u, n, output);
+        return runSpanOf<kXfade, stepXfade>(c, u, n);
     case kRing:
-        return runSpanOf<stepRing, kOutsOf[kRing]>(c, u, n, output);
+        return runSpanOf<kRing, stepRing>(c, u, n);
     case kFold:
-        return runSpanOf<stepFold, kOutsOf[kFold]>(c, u, n, output);
+        return runSpanOf<kFold, stepFold>(c, u, n);
     case kDrive:
-        return runSpanOf<stepDrive, kOutsOf[kDrive]>(c, u, n, output);
+        return runSpanOf<kDrive, stepDrive>(c, u, n);
     case kBits:
-        return runSpanOf<stepBits, kOutsOf[kBits]>(c, u, n, output);
+        return runSpanOf<kBits, stepBits>(c, u, n);
     case kScale:
-        return runSpanOf<stepScale, kOutsOf[kScale]>(c, u, n, output);
+        return runSpanOf<kScale, stepScale>(c, u, n);
     case kMath:
-        return runSpanOf<stepMath, kOutsOf[kMath]>(c, u, n, output);
+        return runSpanOf<kMath, stepMath>(c, u, n);
     case kQuantize:
-        return runSpanOf<stepQuantize, kOutsOf[kQuantize]>(c, u, n, output);
+        return runSpanOf<kQuantize, stepQuantize>(c, u, n);
     case kCompare:
-        return runSpanOf<stepCompare, kOutsOf[kCompare]>(c, u, n, output);
+        return runSpanOf<kCompare, stepCompare>(c, u, n);
     case kLogic:
-        return runSpanOf<stepLogic, kOutsOf[kLogic]>(c, u, n, output);
+        return runSpanOf<kLogic, stepLogic>(c, u, n);
     case kDivide:
-        return runSpanOf<stepDivide, kOutsOf[kDivide]>(c, u, n, output);
+        return runSpanOf<kDivide, stepDivide>(c, u, n);
     case kFollow:
-        return runSpanOf<stepFollow, kOutsOf[kFollow]>(c, u, n, output);
+        return runSpanOf<kFollow, stepFollow>(c, u, n);
     case kDelay:
-        return runSpanOf<stepDelay, kOutsOf[kDelay]>(c, u, n, output);
+        return runSpanOf<kDelay, stepDelay>(c, u, n);
     case kOut:
-        return runSpanOf<stepOut, kOutsOf[kOut]>(c, u, n, output);
+        return runSpanOf<kOut, stepOut>(c, u, n);
     default:
         for (int m = 0; m < n; ++m)
             runNothing(c, u, m);
@@ -444,9 +440,11 @@ void Engine::renderVoice(Voice& voice, const CompiledLayer& layer, float* left, 
 
         for (int u = 0; u < count;)
         {
+            // The voice reads left, right and pan from its output module, so
+            // one of fewer than three outputs (never an OUT) keeps all four.
             const int last = lastOf[u];
-            if (last == u)
-                runSpan(context, u, types[u], running, u == outIndex);
+            if (last == u && (u != outIndex || kOutsOf[types[u] >= 0 ? types[u] : 0] >= 3))
+                runSpan(context, u, types[u], running);
             else
                 for (int m = 0; m < running; ++m)
                 {
@@ -467,10 +465,9 @@ void Engine::renderVoice(Voice& voice, const CompiledLayer& layer, float* left, 
         float l = 0.0f, r = 0.0f, p = 0.0f;
         if (outIndex >= 0)
         {
-            const float* out = context.history[outIndex][m + 1];
-            l = out[0];
-            r = out[1];
-            p = out[2];
+            l = context.history[outIndex][0][m + 1];
+            r = context.history[outIndex][1][m + 1];
+            p = context.history[outIndex][2][m + 1];
         }
 
         if (voice.fading)

@@ -28,7 +28,7 @@
 // out. The per-sample sums are the same multiplications and additions in the
 // same order as summing the compiled inputs, so they give the same bits.
 //
-// The history keeps every module's four out values after each sample of the
+// The history keeps every module's out values after each sample of the
 // sub-block (row 1 + m), with row 0 what they were before it. An input from
 // a module earlier in compiled order reads the source's value at this sample,
 // one from itself or a later module (a cycle) the value of the sample before,
@@ -39,8 +39,8 @@
 
 #include "engines/freskavi/Engine.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace vorl::freskavi
 {
@@ -89,7 +89,7 @@ struct ModuleContext
     const CompiledLayer& layer;
     const Engine::LayerState& wind; // the voice's wind (frontScale, level, ramps)
     int sample = 0;                 // m, the sample's index within the sub-block
-    int at = 0;                     // 4 m, where the feeds read this sample's row
+    std::ptrdiff_t at = 0;          // m again, where the feeds read this sample's value
     double beat = 0.0;              // song position in beats at this sample
     double time = 0.0;              // running time in seconds at this sample
     float kbOct = 0.0f;             // keyboard pitch in octaves from note 60
@@ -97,7 +97,7 @@ struct ModuleContext
 
     PinFeeds pins[kMaxModules][kMaxInputs];
     PinFeed feeds[kMaxFeeds];
-    float history[kMaxModules][kRows][4];
+    float history[kMaxModules][4][kRows]; // by module, output pin, then row
 
     // The per-sample values of the sub-block, worked out before any module
     // runs; moveTo(m) makes sample m's the current ones.
@@ -108,12 +108,15 @@ struct ModuleContext
     [[gnu::always_inline]] void moveTo(int m) noexcept
     {
         sample = m;
-        at = 4 * m;
+        at = m;
         beat = beats[m];
         time = times[m];
         kbOct = kbOcts[m];
         kbSemis = kbOcts[m] * 12.0f;
     }
+
+    // moveTo for a module of type `type` alone: only the values it reads.
+    template <int Type> [[gnu::always_inline]] void moveFor(int m) noexcept;
 
     // Rows 0 and 1 of the history: every module's outputs as the sub-block
     // starts, so that a step run on its own (one sample, m = 0) reads them
@@ -122,10 +125,11 @@ struct ModuleContext
     {
         const int count = layer.count > 0 ? (layer.count < kMaxModules ? layer.count : kMaxModules) : 0;
         for (int u = 0; u < count; ++u)
-        {
-            std::memcpy(history[u][0], voice.mods[u].out, sizeof history[u][0]);
-            std::memcpy(history[u][1], voice.mods[u].out, sizeof history[u][0]);
-        }
+            for (int k = 0; k < 4; ++k)
+            {
+                history[u][k][0] = voice.mods[u].out[k];
+                history[u][k][1] = voice.mods[u].out[k];
+            }
     }
 
     // Module u's first `outs` outputs after sample m, as its step and the
@@ -134,7 +138,7 @@ struct ModuleContext
     template <int Outs> [[gnu::always_inline]] void keep(int u, int m) noexcept
     {
         for (int k = 0; k < Outs; ++k)
-            history[u][m + 1][k] = voice.mods[u].out[k];
+            history[u][k][m + 1] = voice.mods[u].out[k];
     }
 
     // Where module u finds output pin `output` of `source` for sample 0:
@@ -142,7 +146,7 @@ struct ModuleContext
     // a later one.
     const float* rowOf(int source, int output, int u) const noexcept
     {
-        return &history[source][source < u ? 1 : 0][output];
+        return &history[source][output][source < u ? 1 : 0];
     }
 
     // Every input of the layer's modules: inputs whose scale is exactly 0
@@ -254,6 +258,26 @@ inline constexpr int kOutsOf[kNumModuleTypes] = {
     1, 1, 1, 1, 2, 1, 1, 1, 1, // BITS SCALE MATH QUANTIZE COMPARE LOGIC DIVIDE FOLLOW DELAY
     3                          // OUT
 };
+
+// What a module's step reads of the per-sample values besides its inputs:
+// the keyboard pitch (SINE, KEYBOARD, FILTER, COMB) or the song position
+// and running time (LFO, RANDOM, CLOCK, STEPS). A module run alone over the
+// sub-block moves only those along; a step that starts reading one must be
+// listed here.
+template <int Type> [[gnu::always_inline]] inline void ModuleContext::moveFor(int m) noexcept
+{
+    at = m;
+    if constexpr (Type == kSine || Type == kKeyboard || Type == kFilter || Type == kComb)
+    {
+        kbOct = kbOcts[m];
+        kbSemis = kbOcts[m] * 12.0f;
+    }
+    if constexpr (Type == kLfo || Type == kRandom || Type == kClock || Type == kSteps)
+    {
+        beat = beats[m];
+        time = times[m];
+    }
+}
 
 // std::fmin(std::fmax(v, lo), hi) for bounds that are numbers, written as
 // selects so it compiles inline instead of two library calls; NaN gives lo,
