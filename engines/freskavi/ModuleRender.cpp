@@ -47,22 +47,25 @@ inline float cleanValue(float x) noexcept
     return 0.0f;
 }
 
-template <int Outs> inline void clean(float* out) noexcept
-{
-    for (int k = 0; k < Outs; ++k)
-        out[k] = cleanValue(out[k]);
-}
-
 // One step of module u at sample m, then the clean-up of the type's outputs
 // (no module result leaves a module unclean, so feedback through cables
-// stays bounded) and their place in the history.
+// stays bounded) and their place in the history. An output in range, the
+// usual case, is only copied.
 template <void (*Step)(const ModuleContext&, int) noexcept, int Outs>
 [[gnu::always_inline]] inline void runStep(ModuleContext& c, int u, int m) noexcept
 {
     Step(c, u);
     float* out = c.voice.mods[u].out;
-    clean<Outs>(out);
-    c.keep<Outs>(u, m);
+    for (int k = 0; k < Outs; ++k)
+    {
+        float value = out[k];
+        if (!(std::abs(value) <= 64.0f))
+        {
+            value = cleanValue(value);
+            out[k] = value;
+        }
+        c.history[u][k][m + 1] = value;
+    }
 }
 
 // A type outside the table runs nothing; its outputs stay as they were.
