@@ -47,120 +47,234 @@ inline float cleanValue(float x) noexcept
     return 0.0f;
 }
 
-template <int Outs> inline void clean(float* out) noexcept
+// One step of module u at sample m, then the clean-up of the type's outputs
+// (no module result leaves a module unclean, so feedback through cables
+// stays bounded) and their place in the history. An output in range, the
+// usual case, is only copied.
+template <void (*Step)(const ModuleContext&, int) noexcept, int Outs>
+[[gnu::always_inline]] inline void runStep(ModuleContext& c, int u, int m) noexcept
 {
+    Step(c, u);
+    float* out = c.voice.mods[u].out;
     for (int k = 0; k < Outs; ++k)
-        out[k] = cleanValue(out[k]);
+    {
+        float value = out[k];
+        if (!(std::abs(value) <= 64.0f))
+        {
+            value = cleanValue(value);
+            out[k] = value;
+        }
+        c.history[u][k][m + 1] = value;
+    }
 }
 
-// One step, then the clean-up of the type's outputs: no module result leaves
-// a module unclean, so feedback through cables stays bounded.
-[[gnu::always_inline]] inline void runModule(const ModuleContext& c, int u, int type) noexcept
+// A type outside the table runs nothing; its outputs stay as they were.
+[[gnu::always_inline]] inline void runNothing(ModuleContext& c, int u, int m) noexcept
 {
-    float* out = c.voice.mods[u].out;
+    c.keep<4>(u, m);
+}
+
+// Module u at sample m (the context moved there), through a plain switch.
+[[gnu::always_inline]] inline void runModule(ModuleContext& c, int u, int type, int m) noexcept
+{
     switch (type)
     {
     case kOsc:
-        stepOsc(c, u);
-        return clean<kOutsOf[kOsc]>(out);
+        return runStep<stepOsc, kOutsOf[kOsc]>(c, u, m);
     case kNoise:
-        stepNoise(c, u);
-        return clean<kOutsOf[kNoise]>(out);
+        return runStep<stepNoise, kOutsOf[kNoise]>(c, u, m);
     case kSine:
-        stepSine(c, u);
-        return clean<kOutsOf[kSine]>(out);
+        return runStep<stepSine, kOutsOf[kSine]>(c, u, m);
     case kKeyboard:
-        stepKeyboard(c, u);
-        return clean<kOutsOf[kKeyboard]>(out);
+        return runStep<stepKeyboard, kOutsOf[kKeyboard]>(c, u, m);
     case kControls:
-        stepControls(c, u);
-        return clean<kOutsOf[kControls]>(out);
+        return runStep<stepControls, kOutsOf[kControls]>(c, u, m);
     case kConstant:
-        stepConstant(c, u);
-        return clean<kOutsOf[kConstant]>(out);
+        return runStep<stepConstant, kOutsOf[kConstant]>(c, u, m);
     case kEnv:
-        stepEnv(c, u);
-        return clean<kOutsOf[kEnv]>(out);
+        return runStep<stepEnv, kOutsOf[kEnv]>(c, u, m);
     case kAd:
-        stepAd(c, u);
-        return clean<kOutsOf[kAd]>(out);
+        return runStep<stepAd, kOutsOf[kAd]>(c, u, m);
     case kLfo:
-        stepLfo(c, u);
-        return clean<kOutsOf[kLfo]>(out);
+        return runStep<stepLfo, kOutsOf[kLfo]>(c, u, m);
     case kRandom:
-        stepRandom(c, u);
-        return clean<kOutsOf[kRandom]>(out);
+        return runStep<stepRandom, kOutsOf[kRandom]>(c, u, m);
     case kSampleHold:
-        stepSampleHold(c, u);
-        return clean<kOutsOf[kSampleHold]>(out);
+        return runStep<stepSampleHold, kOutsOf[kSampleHold]>(c, u, m);
     case kSlew:
-        stepSlew(c, u);
-        return clean<kOutsOf[kSlew]>(out);
+        return runStep<stepSlew, kOutsOf[kSlew]>(c, u, m);
     case kClock:
-        stepClock(c, u);
-        return clean<kOutsOf[kClock]>(out);
+        return runStep<stepClock, kOutsOf[kClock]>(c, u, m);
     case kSteps:
-        stepSteps(c, u);
-        return clean<kOutsOf[kSteps]>(out);
+        return runStep<stepSteps, kOutsOf[kSteps]>(c, u, m);
     case kFilter:
-        stepFilter(c, u);
-        return clean<kOutsOf[kFilter]>(out);
+        return runStep<stepFilter, kOutsOf[kFilter]>(c, u, m);
     case kComb:
-        stepComb(c, u);
-        return clean<kOutsOf[kComb]>(out);
+        return runStep<stepComb, kOutsOf[kComb]>(c, u, m);
     case kVowel:
-        stepVowel(c, u);
-        return clean<kOutsOf[kVowel]>(out);
+        return runStep<stepVowel, kOutsOf[kVowel]>(c, u, m);
     case kVca:
-        stepVca(c, u);
-        return clean<kOutsOf[kVca]>(out);
+        return runStep<stepVca, kOutsOf[kVca]>(c, u, m);
     case kMix:
-        stepMix(c, u);
-        return clean<kOutsOf[kMix]>(out);
+        return runStep<stepMix, kOutsOf[kMix]>(c, u, m);
     case kXfade:
-        stepXfade(c, u);
-        return clean<kOutsOf[kXfade]>(out);
+        return runStep<stepXfade, kOutsOf[kXfade]>(c, u, m);
     case kRing:
-        stepRing(c, u);
-        return clean<kOutsOf[kRing]>(out);
+        return runStep<stepRing, kOutsOf[kRing]>(c, u, m);
     case kFold:
-        stepFold(c, u);
-        return clean<kOutsOf[kFold]>(out);
+        return runStep<stepFold, kOutsOf[kFold]>(c, u, m);
     case kDrive:
-        stepDrive(c, u);
-        return clean<kOutsOf[kDrive]>(out);
+        return runStep<stepDrive, kOutsOf[kDrive]>(c, u, m);
     case kBits:
-        stepBits(c, u);
-        return clean<kOutsOf[kBits]>(out);
+        return runStep<stepBits, kOutsOf[kBits]>(c, u, m);
     case kScale:
-        stepScale(c, u);
-        return clean<kOutsOf[kScale]>(out);
+        return runStep<stepScale, kOutsOf[kScale]>(c, u, m);
     case kMath:
-        stepMath(c, u);
-        return clean<kOutsOf[kMath]>(out);
+        return runStep<stepMath, kOutsOf[kMath]>(c, u, m);
     case kQuantize:
-        stepQuantize(c, u);
-        return clean<kOutsOf[kQuantize]>(out);
+        return runStep<stepQuantize, kOutsOf[kQuantize]>(c, u, m);
     case kCompare:
-        stepCompare(c, u);
-        return clean<kOutsOf[kCompare]>(out);
+        return runStep<stepCompare, kOutsOf[kCompare]>(c, u, m);
     case kLogic:
-        stepLogic(c, u);
-        return clean<kOutsOf[kLogic]>(out);
+        return runStep<stepLogic, kOutsOf[kLogic]>(c, u, m);
     case kDivide:
-        stepDivide(c, u);
-        return clean<kOutsOf[kDivide]>(out);
+        return runStep<stepDivide, kOutsOf[kDivide]>(c, u, m);
     case kFollow:
-        stepFollow(c, u);
-        return clean<kOutsOf[kFollow]>(out);
+        return runStep<stepFollow, kOutsOf[kFollow]>(c, u, m);
     case kDelay:
-        stepDelay(c, u);
-        return clean<kOutsOf[kDelay]>(out);
+        return runStep<stepDelay, kOutsOf[kDelay]>(c, u, m);
     case kOut:
-        stepOut(c, u);
-        return clean<kOutsOf[kOut]>(out);
+        return runStep<stepOut, kOutsOf[kOut]>(c, u, m);
     default:
+        return runNothing(c, u, m);
+    }
+}
+
+// Module u alone over samples 0..n-1, with the type's switch outside the loop.
+template <int Type, void (*Step)(const ModuleContext&, int) noexcept>
+[[gnu::always_inline]] inline void runSpanOf(ModuleContext& c, int u, int n) noexcept
+{
+    for (int m = 0; m < n; ++m)
+    {
+        c.moveFor<Type>(m);
+        runStep<Step, kOutsOf[Type]>(c, u, m);
+    }
+}
+
+void runSpan(ModuleContext& c, int u, int type, int n) noexcept
+{
+    switch (type)
+    {
+    case kOsc:
+        return runSpanOf<kOsc, stepOsc>(c, u, n);
+    case kNoise:
+        return runSpanOf<kNoise, stepNoise>(c, u, n);
+    case kSine:
+        return runSpanOf<kSine, stepSine>(c, u, n);
+    case kKeyboard:
+        return runSpanOf<kKeyboard, stepKeyboard>(c, u, n);
+    case kControls:
+        return runSpanOf<kControls, stepControls>(c, u, n);
+    case kConstant:
+        return runSpanOf<kConstant, stepConstant>(c, u, n);
+    case kEnv:
+        return runSpanOf<kEnv, stepEnv>(c, u, n);
+    case kAd:
+        return runSpanOf<kAd, stepAd>(c, u, n);
+    case kLfo:
+        return runSpanOf<kLfo, stepLfo>(c, u, n);
+    case kRandom:
+        return runSpanOf<kRandom, stepRandom>(c, u, n);
+    case kSampleHold:
+        return runSpanOf<kSampleHold, stepSampleHold>(c, u, n);
+    case kSlew:
+        return runSpanOf<kSlew, stepSlew>(c, u, n);
+    case kClock:
+        return runSpanOf<kClock, stepClock>(c, u, n);
+    case kSteps:
+        return runSpanOf<kSteps, stepSteps>(c, u, n);
+    case kFilter:
+        return runSpanOf<kFilter, stepFilter>(c, u, n);
+    case kComb:
+        return runSpanOf<kComb, stepComb>(c, u, n);
+    case kVowel:
+        return runSpanOf<kVowel, stepVowel>(c, u, n);
+    case kVca:
+        return runSpanOf<kVca, stepVca>(c, u, n);
+    case kMix:
+        return runSpanOf<kMix, stepMix>(c, u, n);
+    case kXfade:
+        return runSpanOf<kXfade, stepXfade>(c, u, n);
+    case kRing:
+        return runSpanOf<kRing, stepRing>(c, u, n);
+    case kFold:
+        return runSpanOf<kFold, stepFold>(c, u, n);
+    case kDrive:
+        return runSpanOf<kDrive, stepDrive>(c, u, n);
+    case kBits:
+        return runSpanOf<kBits, stepBits>(c, u, n);
+    case kScale:
+        return runSpanOf<kScale, stepScale>(c, u, n);
+    case kMath:
+        return runSpanOf<kMath, stepMath>(c, u, n);
+    case kQuantize:
+        return runSpanOf<kQuantize, stepQuantize>(c, u, n);
+    case kCompare:
+        return runSpanOf<kCompare, stepCompare>(c, u, n);
+    case kLogic:
+        return runSpanOf<kLogic, stepLogic>(c, u, n);
+    case kDivide:
+        return runSpanOf<kDivide, stepDivide>(c, u, n);
+    case kFollow:
+        return runSpanOf<kFollow, stepFollow>(c, u, n);
+    case kDelay:
+        return runSpanOf<kDelay, stepDelay>(c, u, n);
+    case kOut:
+        return runSpanOf<kOut, stepOut>(c, u, n);
+    default:
+        for (int m = 0; m < n; ++m)
+            runNothing(c, u, m);
         return;
+    }
+}
+
+// The stretches the modules run in, as the last module of each stretch by
+// its first: a stretch of one module runs alone over the sub-block; a longer
+// one, sample by sample, spans every cycle through its modules (an input
+// from the module itself or a later one) and every module between. NOISE
+// draws from the voice's one generator, so two or more NOISE modules and
+// all between them run sample by sample as well, keeping the draws in order.
+void findStretches(const CompiledLayer& layer, const std::int8_t* types, int count, std::int8_t* lastOf) noexcept
+{
+    int firstNoise = -1, lastNoise = -1;
+    for (int u = 0; u < count; ++u)
+    {
+        int reach = u;
+        const auto& module = layer.modules[static_cast<size_t>(u)];
+        for (int pin = 0; pin < kMaxInputs; ++pin)
+        {
+            const int start = module.inStart[static_cast<size_t>(pin)];
+            for (int i = start; i < start + module.inCount[static_cast<size_t>(pin)]; ++i)
+                reach = std::max(reach, static_cast<int>(layer.inputs[static_cast<size_t>(i)].source));
+        }
+        lastOf[u] = static_cast<std::int8_t>(std::min(reach, count - 1));
+        if (types[u] == kNoise)
+        {
+            firstNoise = firstNoise < 0 ? u : firstNoise;
+            lastNoise = u;
+        }
+    }
+    if (firstNoise >= 0)
+        lastOf[firstNoise] = std::max(lastOf[firstNoise], static_cast<std::int8_t>(lastNoise));
+
+    // Stretches that overlap merge into one.
+    for (int u = 0; u < count;)
+    {
+        int last = lastOf[u];
+        for (int v = u + 1; v <= last; ++v)
+            last = std::max(last, static_cast<int>(lastOf[v]));
+        lastOf[u] = static_cast<std::int8_t>(last);
+        u = last + 1;
     }
 }
 
@@ -294,33 +408,69 @@ void Engine::renderVoice(Voice& voice, const CompiledLayer& layer, float* left, 
         types[u] = static_cast<std::int8_t>(type >= 0 && type < kNumModuleTypes ? type : -1);
     }
 
+    // A fading voice ends on the sample its fade reaches 0 (one already
+    // ended, after its first): the modules run up to and including that
+    // sample and no further.
+    numSamples = std::clamp(numSamples, 0, kSubBlock);
+    int running = voice.active ? numSamples : std::min(numSamples, 1);
+    if (voice.fading)
+    {
+        float fade = voice.fade;
+        for (int m = 0; m < numSamples; ++m)
+        {
+            fade = fade - fadeStep;
+            if (fade <= 0.0f)
+            {
+                running = m + 1;
+                break;
+            }
+        }
+    }
+
     const auto note = static_cast<float>(voice.note);
+    for (int m = 0; m < running; ++m)
+    {
+        voice.glidePitch = voice.glidePitch + (note - voice.glidePitch) * voice.glideCoef;
+        context.kbOcts[m] = (voice.glidePitch + bendSemis + octaveSemis + voice.pitchOffset - 60.0f) / 12.0f;
+        context.beats[m] = beatsPerSample * m + firstBeat;
+        context.times[m] = m / sampleRate + seconds;
+    }
+
+    if (count > 0)
+    {
+        std::int8_t lastOf[kMaxModules];
+        findStretches(layer, types, count, lastOf);
+
+        for (int u = 0; u < count;)
+        {
+            // The voice reads left, right and pan from its output module, so
+            // one of fewer than three outputs (never an OUT) keeps all four.
+            const int last = lastOf[u];
+            if (last == u && (u != outIndex || kOutsOf[types[u] >= 0 ? types[u] : 0] >= 3))
+                runSpan(context, u, types[u], running);
+            else
+                for (int m = 0; m < running; ++m)
+                {
+                    context.moveTo(m);
+                    for (int v = u; v <= last; ++v)
+                    {
+                        runModule(context, v, types[v], m);
+                        if (v == outIndex)
+                            context.keep<4>(v, m);
+                    }
+                }
+            u = last + 1;
+        }
+    }
 
     for (int m = 0; m < numSamples; ++m)
     {
-        voice.glidePitch = voice.glidePitch + (note - voice.glidePitch) * voice.glideCoef;
-
-        const float kbOct = (voice.glidePitch + bendSemis + octaveSemis + voice.pitchOffset - 60.0f) / 12.0f;
-        context.sample = m;
-        context.kbOct = kbOct;
-        context.kbSemis = kbOct * 12.0f;
-
-        if (count > 0)
-        {
-            context.beat = beatsPerSample * m + firstBeat;
-            context.time = m / sampleRate + seconds;
-
-            for (int u = 0; u < count; ++u)
-                runModule(context, u, types[u]);
-        }
-
         float l = 0.0f, r = 0.0f, p = 0.0f;
         if (outIndex >= 0)
         {
-            const float* out = voice.mods[outIndex].out;
-            l = out[0];
-            r = out[1];
-            p = out[2];
+            l = context.history[outIndex][0][m + 1];
+            r = context.history[outIndex][1][m + 1];
+            p = context.history[outIndex][2][m + 1];
         }
 
         if (voice.fading)

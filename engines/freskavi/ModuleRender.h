@@ -23,25 +23,35 @@
 // no allocation, no locks, no exponentials beyond what their type needs.
 //
 // The context is made once per renderer call (one voice, one sub-block) and
-// resolves every input pin then: the source value's address in the voice,
-// the amount and the front scale, inputs of scale 0 left out. The per-sample
-// sums are the same multiplications and additions in the same order as
-// summing the compiled inputs, so they give the same bits.
+// resolves every input pin then: where the source's values lie in the
+// context's history, the amount and the front scale, inputs of scale 0 left
+// out. The per-sample sums are the same multiplications and additions in the
+// same order as summing the compiled inputs, so they give the same bits.
+//
+// The history keeps every module's out values after each sample of the
+// sub-block (row 1 + m), with row 0 what they were before it. An input from
+// a module earlier in compiled order reads the source's value at this sample,
+// one from itself or a later module (a cycle) the value of the sample before,
+// as when the modules run sample by sample. So a module that no cycle passes
+// through can run all its samples before the next module starts: the
+// renderer runs a stretch of modules sample by sample only where a cycle
+// joins them, and each other module alone over the whole sub-block.
 
 #include "engines/freskavi/Engine.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vorl::freskavi
 {
 
-// One input of a pin as a renderer call sees it: where the source's value
-// lives in this voice, the cable's amount and its front owner's scale (1 for
-// an ordinary cable). Made once per context, since neither changes within a
-// renderer call.
+// One input of a pin as a renderer call sees it: the source's value in the
+// history's row 0 or row 1 (a cycle or not), the cable's amount and its
+// front owner's scale (1 for an ordinary cable). Made once per context,
+// since none of them changes within a renderer call.
 struct PinFeed
 {
-    const float* value;
+    const float* value; // read at [at]: the row of the current sample
     float amount;
     float scale;
 };
@@ -63,6 +73,7 @@ struct ModuleContext
     // Room for the resolved inputs of a layer; a layer with more reads its
     // compiled inputs directly.
     static constexpr int kMaxFeeds = 256;
+    static constexpr int kRows = Engine::kSubBlock + 1;
 
     // Resolves the layer's inputs at once, with the wind's front scales as
     // they are now: they stay valid for one renderer call (one sub-block).
@@ -70,6 +81,7 @@ struct ModuleContext
         : engine(e), voice(v), layer(l), wind(w)
     {
         resolveInputs();
+        startHistory();
     }
 
     Engine& engine;
@@ -77,6 +89,7 @@ struct ModuleContext
     const CompiledLayer& layer;
     const Engine::LayerState& wind; // the voice's wind (frontScale, level, ramps)
     int sample = 0;                 // m, the sample's index within the sub-block
+    std::ptrdiff_t at = 0;          // m again, where the feeds read this sample's value
     double beat = 0.0;              // song position in beats at this sample
     double time = 0.0;              // running time in seconds at this sample
     float kbOct = 0.0f;             // keyboard pitch in octaves from note 60
@@ -84,6 +97,57 @@ struct ModuleContext
 
     PinFeeds pins[kMaxModules][kMaxInputs];
     PinFeed feeds[kMaxFeeds];
+    float history[kMaxModules][4][kRows]; // by module, output pin, then row
+
+    // The per-sample values of the sub-block, worked out before any module
+    // runs; moveTo(m) makes sample m's the current ones.
+    double beats[Engine::kSubBlock]{};
+    double times[Engine::kSubBlock]{};
+    float kbOcts[Engine::kSubBlock]{};
+
+    [[gnu::always_inline]] void moveTo(int m) noexcept
+    {
+        sample = m;
+        at = m;
+        beat = beats[m];
+        time = times[m];
+        kbOct = kbOcts[m];
+        kbSemis = kbOcts[m] * 12.0f;
+    }
+
+    // moveTo for a module of type `type` alone: only the values it reads.
+    template <int Type> [[gnu::always_inline]] void moveFor(int m) noexcept;
+
+    // Rows 0 and 1 of the history: every module's outputs as the sub-block
+    // starts, so that a step run on its own (one sample, m = 0) reads them
+    // as it would read the modules themselves.
+    void startHistory() noexcept
+    {
+        const int count = layer.count > 0 ? (layer.count < kMaxModules ? layer.count : kMaxModules) : 0;
+        for (int u = 0; u < count; ++u)
+            for (int k = 0; k < 4; ++k)
+            {
+                history[u][k][0] = voice.mods[u].out[k];
+                history[u][k][1] = voice.mods[u].out[k];
+            }
+    }
+
+    // Module u's first `outs` outputs after sample m, as its step and the
+    // clean-up left them (the others no cable reads). One float at a time:
+    // the step has just stored them one at a time.
+    template <int Outs> [[gnu::always_inline]] void keep(int u, int m) noexcept
+    {
+        for (int k = 0; k < Outs; ++k)
+            history[u][k][m + 1] = voice.mods[u].out[k];
+    }
+
+    // Where module u finds output pin `output` of `source` for sample 0:
+    // row 1 for an earlier module, row 0 (the sample before) for itself or
+    // a later one.
+    const float* rowOf(int source, int output, int u) const noexcept
+    {
+        return &history[source][output][source < u ? 1 : 0];
+    }
 
     // Every input of the layer's modules: inputs whose scale is exactly 0
     // are left out, the rest keep their stored order.
@@ -116,7 +180,8 @@ struct ModuleContext
                     if (used == kMaxFeeds)
                         full = true;
                     else
-                        feeds[used++] = {&voice.mods[in.source].out[in.output], in.amount, scale};
+                        feeds[used++] = {rowOf(in.source, in.output, u), in.amount,
+                                         scale};
                 }
                 if (full)
                     continue;
@@ -141,15 +206,15 @@ struct ModuleContext
     {
         const PinFeeds& p = pins[u][pin];
         if (p.count == 1)
-            return 0.0f + *p.first.value * p.first.amount * p.first.scale;
+            return 0.0f + p.first.value[at] * p.first.amount * p.first.scale;
         if (p.count == 0)
             return 0.0f;
         if (p.count < 0)
             return inputFromLayer(u, pin);
 
-        float sum = 0.0f + *p.first.value * p.first.amount * p.first.scale;
+        float sum = 0.0f + p.first.value[at] * p.first.amount * p.first.scale;
         for (int i = p.start + 1; i < p.start + p.count; ++i)
-            sum += *feeds[i].value * feeds[i].amount * feeds[i].scale;
+            sum += feeds[i].value[at] * feeds[i].amount * feeds[i].scale;
         return sum;
     }
 
@@ -166,7 +231,7 @@ struct ModuleContext
             const float scale = frontScaleOf(in.front);
             if (scale == 0.0f)
                 continue;
-            sum += voice.mods[in.source].out[in.output] * in.amount * scale;
+            sum += rowOf(in.source, in.output, u)[at] * in.amount * scale;
         }
         return sum;
     }
@@ -193,6 +258,26 @@ inline constexpr int kOutsOf[kNumModuleTypes] = {
     1, 1, 1, 1, 2, 1, 1, 1, 1, // BITS SCALE MATH QUANTIZE COMPARE LOGIC DIVIDE FOLLOW DELAY
     3                          // OUT
 };
+
+// What a module's step reads of the per-sample values besides its inputs:
+// the keyboard pitch (SINE, KEYBOARD, FILTER, COMB) or the song position
+// and running time (LFO, RANDOM, CLOCK, STEPS). A module run alone over the
+// sub-block moves only those along; a step that starts reading one must be
+// listed here.
+template <int Type> [[gnu::always_inline]] inline void ModuleContext::moveFor(int m) noexcept
+{
+    at = m;
+    if constexpr (Type == kSine || Type == kKeyboard || Type == kFilter || Type == kComb)
+    {
+        kbOct = kbOcts[m];
+        kbSemis = kbOcts[m] * 12.0f;
+    }
+    if constexpr (Type == kLfo || Type == kRandom || Type == kClock || Type == kSteps)
+    {
+        beat = beats[m];
+        time = times[m];
+    }
+}
 
 // std::fmin(std::fmax(v, lo), hi) for bounds that are numbers, written as
 // selects so it compiles inline instead of two library calls; NaN gives lo,

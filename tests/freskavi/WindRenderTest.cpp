@@ -520,6 +520,33 @@ TEST(WindRender, NoiseColourDarkensAndLiftsItsLevel)
     EXPECT_LT(energyOfChange(1.0f), 0.1);
 }
 
+// Two NOISE modules share the voice's generator, and a sub-block draws for
+// them sample by sample in compiled order (A, B, A, B ...), so neither may
+// run its whole sub-block before the other.
+TEST(WindRender, TwoNoisesDrawInTurnEverySample)
+{
+    WindRig rig;
+    const int a = rig.add(kNoise, {{0, 0.0f}, {1, 1.0f}});
+    const int b = rig.add(kNoise, {{0, 0.0f}, {1, 1.0f}});
+    const int out = rig.add(kOut);
+    rig.wire(a, 0, out, 0);
+    rig.wire(b, 0, out, 1);
+    rig.compile();
+    ASSERT_LT(rig.pos(a), rig.pos(b));
+    auto& voice = rig.start();
+    juce::Random draws = voice.random;
+
+    rig.render(voice, Engine::kSubBlock);
+    for (int m = 0; m < Engine::kSubBlock; ++m)
+    {
+        const float whiteA = 2.0f * draws.nextFloat() - 1.0f;
+        const float whiteB = 2.0f * draws.nextFloat() - 1.0f;
+        // Both sides have the same gain at the centre, so L : R is A : B.
+        EXPECT_NEAR(rig.left[m] * whiteB, rig.right[m] * whiteA, 1e-5f) << m;
+    }
+    EXPECT_NE(rig.left[1], 0.0f);
+}
+
 // --- modulators and clocks ------------------------------------------------------
 
 TEST(WindModulators, HashNoiseVectors)
