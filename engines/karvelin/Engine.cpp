@@ -98,6 +98,7 @@ void Engine::reset() noexcept
     beat = 0.0;
     blockBeat = -1.0;
     lanesRunning = false;
+    settled.known = false;
 
     halfBandL.reset();
     halfBandR.reset();

@@ -287,6 +287,23 @@ public:
     };
     KnobMemo knobMemo[kNumParams];
     float knobBase[kNumParams]{}; // the chunk's knob positions, from knobMemo
+
+    // The last control block's modulated values (modValues, and what it left
+    // in windMod), kept while nothing they follow from moves: the value array
+    // (lastValues, the last chunk's), the lanes' outputs, the wheel and the
+    // snapping of pitches. A silent engine whose lanes stand still maps no
+    // knob twice. reset forgets them.
+    struct SettledMod
+    {
+        bool valuesKnown = false; // lastValues holds a chunk's array
+        bool known = false;       // modValues follows from the fields below
+        bool snapped = false;
+        std::uint32_t wheel = 0;           // modWheel's bits
+        std::uint32_t smooth[kNumLanes]{}; // the lanes' outputs, as bits
+    };
+    SettledMod settled;
+    ValueArray lastValues{};
+    ValueArray modValues{};
     // The same for the master gain of OUT.
     std::uint32_t outputGainBits = 0;
     bool outputGainKnown = false;
