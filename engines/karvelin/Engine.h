@@ -188,8 +188,9 @@ public:
     void copyView(View& view) const noexcept;
 
     // Audio thread (and reset): publishes the lanes, meters, voice counts
-    // and glow for copyView.
-    void publishView() noexcept;
+    // and glow for copyView. `voicesActive` false tells that no voice is
+    // active, so none need be counted.
+    void publishView(bool voicesActive = true) noexcept;
 
     // ---- Voice rendering (VoiceRender.cpp) ---------------------------------
 

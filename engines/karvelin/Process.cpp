@@ -263,11 +263,13 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
             playEvent(*this, metadata.data, metadata.numBytes, holdOn);
         }
 
-        advanceLanes(*this, valueArray, transport, o, len);
-
-        // Pitches only matter to voices; an idle engine has none until a note.
+        // The lanes' strikes restart envelopes but start no voice, so this
+        // holds for the whole block.
         const bool anyActive =
             std::any_of(std::begin(voices), std::end(voices), [](const Voice& v) { return v.active; });
+        advanceLanes(*this, valueArray, transport, o, len, anyActive);
+
+        // Pitches only matter to voices; an idle engine has none until a note.
         const bool snap = !idleSkip || anyActive;
         const auto modulate = [&]
         {
@@ -413,9 +415,9 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
         publishView();
     }
     // A chunk that ended idle publishes once: nothing but the lanes and the
-    // meters' fall moved.
+    // meters' fall moved, and no voice is active.
     if (idle)
-        publishView();
+        publishView(false);
 
     const float heatPush = value(param::heatOn) > 0.5f ? value(param::heat) : 0.0f;
     const float feedbackPush = value(param::fbOn) > 0.5f ? value(param::fbAmount) : 0.0f;

@@ -21,7 +21,7 @@ constexpr int kSearchLength = 2 * kViewScopeSize;
 
 } // namespace
 
-void Engine::publishView() noexcept
+void Engine::publishView(bool voicesActive) noexcept
 {
     for (int n = 0; n < kNumLanes; ++n)
     {
@@ -34,8 +34,9 @@ void Engine::publishView() noexcept
     }
 
     int gated = 0;
-    for (const auto& voice : voices)
-        gated += voice.active && voice.gate ? 1 : 0;
+    if (voicesActive)
+        for (const auto& voice : voices)
+            gated += voice.active && voice.gate ? 1 : 0;
 
     shown.outPeak.store(outPeak, kRelaxed);
     shown.layerMeter.store(layerMeter, kRelaxed);
