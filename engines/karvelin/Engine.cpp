@@ -128,6 +128,7 @@ void Engine::reset() noexcept
     toFilterCutoff = -1.0f;
 
     std::fill(std::begin(scope), std::end(scope), 0.0f);
+    scopeZeros = kScopeSize;
     outPeak = 0.0f;
     glow = 0.0f;
 

@@ -348,6 +348,9 @@ public:
     // atomics; every access is relaxed.
     std::atomic<float> scope[kScopeSize]{};
     std::atomic<std::int32_t> scopeWrite{0};
+    // Zeros written last in a row, up to kScopeSize: at kScopeSize the whole
+    // ring holds silence and an idle block only moves the write position.
+    std::int32_t scopeZeros = 0;
     float outPeak = 0.0f;
     float glow = 0.0f;
     std::int32_t laneLength[kNumLanes]{16, 16, 16, 16};

@@ -326,10 +326,14 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
             chain::idle(*this, chain::Block{blockValues, {nullptr, nullptr}, len, sampleRate},
                         std::isnan(bpm) ? 0.0 : bpm);
             outPeak *= kPeakFall;
-            int w = scopeWrite.load(kRelaxed);
-            for (int j = 0; j < len; ++j, w = (w + 1) & kScopeMask)
-                scope[w].store(0.0f, kRelaxed);
-            scopeWrite.store(w, kRelaxed);
+            const int w = scopeWrite.load(kRelaxed);
+            if (scopeZeros < kScopeSize)
+            {
+                for (int j = 0; j < len; ++j)
+                    scope[(w + j) & kScopeMask].store(0.0f, kRelaxed);
+                scopeZeros = std::min(scopeZeros + len, static_cast<std::int32_t>(kScopeSize));
+            }
+            scopeWrite.store((w + len) & kScopeMask, kRelaxed);
             continue;
         }
         idle = false;
@@ -410,6 +414,7 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
             peak = std::max(peak, std::abs(x));
         }
         scopeWrite.store(w, kRelaxed);
+        scopeZeros = 0;
         outPeak = std::max(outPeak * kPeakFall, peak);
 
         publishView();

@@ -212,6 +212,26 @@ TEST(Idle, WhatMovesInSilenceIsNotMissed)
     EXPECT_FALSE(kept->idle);
 }
 
+// The scope shows the silence the skip writes, also over what a note left in
+// the ring before it.
+TEST(Idle, TheScopeFallsSilent)
+{
+    KarvelinDriver d;
+    d.noteOn(60, 100);
+    d.render(12000);
+    d.noteOff(60);
+    int chunks = 0;
+    while (!d->idle && chunks++ < 10 * 48000 / kChunk)
+        d.render(kChunk);
+    ASSERT_TRUE(d->idle);
+    d.render(48000);
+
+    vorl::karvelin::View view;
+    d->copyView(view);
+    for (float x : view.scope)
+        ASSERT_EQ(x, 0.0f);
+}
+
 // While idle the lanes still step with the host and move the winds: the
 // offsets they leave are those of an engine that renders in full.
 TEST(Idle, LanesKeepMovingTheWinds)
