@@ -357,6 +357,10 @@ public:
     bool hold = false;
     float layerMeter = 0.0f;
     ViewShare shown; // what process last published for copyView
+    // The step offsets last published, so that offsets that stand still are
+    // not stored again; shownMutationKnown false publishes them whatever they hold.
+    float shownMutation[kNumLanes][kMaxSteps]{};
+    bool shownMutationKnown = false;
 
     const float* windMain[2]{nullptr, nullptr};
     const float* windToFilter[2]{nullptr, nullptr};

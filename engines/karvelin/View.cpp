@@ -3,6 +3,10 @@
 
 #include "engines/karvelin/Engine.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 namespace vorl::karvelin
 {
 
@@ -29,9 +33,14 @@ void Engine::publishView(bool voicesActive) noexcept
         shown.laneStep[n].store(lane.step, kRelaxed);
         shown.laneValue[n].store(lane.out, kRelaxed);
         shown.laneFlash[n].store(lane.flash, kRelaxed);
-        for (int k = 0; k < kMaxSteps; ++k)
-            shown.laneMutation[n][k].store(lane.mutation[k], kRelaxed);
+        if (!shownMutationKnown || std::memcmp(shownMutation[n], lane.mutation, sizeof(lane.mutation)) != 0)
+        {
+            for (int k = 0; k < kMaxSteps; ++k)
+                shown.laneMutation[n][k].store(lane.mutation[k], kRelaxed);
+            std::copy(std::begin(lane.mutation), std::end(lane.mutation), shownMutation[n]);
+        }
     }
+    shownMutationKnown = true;
 
     int gated = 0;
     if (voicesActive)
