@@ -98,6 +98,7 @@ void Engine::reset() noexcept
     beat = 0.0;
     blockBeat = -1.0;
     lanesRunning = false;
+    settled.known = false;
 
     halfBandL.reset();
     halfBandR.reset();
@@ -127,6 +128,7 @@ void Engine::reset() noexcept
     toFilterCutoff = -1.0f;
 
     std::fill(std::begin(scope), std::end(scope), 0.0f);
+    scopeZeros = kScopeSize;
     outPeak = 0.0f;
     glow = 0.0f;
 

@@ -188,8 +188,9 @@ public:
     void copyView(View& view) const noexcept;
 
     // Audio thread (and reset): publishes the lanes, meters, voice counts
-    // and glow for copyView.
-    void publishView() noexcept;
+    // and glow for copyView. `voicesActive` false tells that no voice is
+    // active, so none need be counted.
+    void publishView(bool voicesActive = true) noexcept;
 
     // ---- Voice rendering (VoiceRender.cpp) ---------------------------------
 
@@ -287,6 +288,23 @@ public:
     };
     KnobMemo knobMemo[kNumParams];
     float knobBase[kNumParams]{}; // the chunk's knob positions, from knobMemo
+
+    // The last control block's modulated values (modValues, and what it left
+    // in windMod), kept while nothing they follow from moves: the value array
+    // (lastValues, the last chunk's), the lanes' outputs, the wheel and the
+    // snapping of pitches. A silent engine whose lanes stand still maps no
+    // knob twice. reset forgets them.
+    struct SettledMod
+    {
+        bool valuesKnown = false; // lastValues holds a chunk's array
+        bool known = false;       // modValues follows from the fields below
+        bool snapped = false;
+        std::uint32_t wheel = 0;           // modWheel's bits
+        std::uint32_t smooth[kNumLanes]{}; // the lanes' outputs, as bits
+    };
+    SettledMod settled;
+    ValueArray lastValues{};
+    ValueArray modValues{};
     // The same for the master gain of OUT.
     std::uint32_t outputGainBits = 0;
     bool outputGainKnown = false;
@@ -330,12 +348,19 @@ public:
     // atomics; every access is relaxed.
     std::atomic<float> scope[kScopeSize]{};
     std::atomic<std::int32_t> scopeWrite{0};
+    // Zeros written last in a row, up to kScopeSize: at kScopeSize the whole
+    // ring holds silence and an idle block only moves the write position.
+    std::int32_t scopeZeros = 0;
     float outPeak = 0.0f;
     float glow = 0.0f;
     std::int32_t laneLength[kNumLanes]{16, 16, 16, 16};
     bool hold = false;
     float layerMeter = 0.0f;
     ViewShare shown; // what process last published for copyView
+    // The step offsets last published, so that offsets that stand still are
+    // not stored again; shownMutationKnown false publishes them whatever they hold.
+    float shownMutation[kNumLanes][kMaxSteps]{};
+    bool shownMutationKnown = false;
 
     const float* windMain[2]{nullptr, nullptr};
     const float* windToFilter[2]{nullptr, nullptr};

@@ -216,7 +216,7 @@ void applyModSource(ModFrame& frame, float x, float a, int row) noexcept
 }
 
 void advanceLanes(Engine& engine, const Engine::ValueArray& values, const Transport& transport, int offset,
-                  int length) noexcept
+                  int length, bool voicesActive) noexcept
 {
     const double bpm = transport.bpm > 1.0 ? transport.bpm : 120.0;
 
@@ -226,7 +226,7 @@ void advanceLanes(Engine& engine, const Engine::ValueArray& values, const Transp
         position = transport.ppq + offset * bpm / 60.0 / engine.sampleRate;
         engine.lanesRunning = true;
     }
-    else if (engine.anyVoiceSounding() || engine.activeVoices > 0)
+    else if ((voicesActive && engine.anyVoiceSounding()) || engine.activeVoices > 0)
     {
         engine.lanesRunning = true;
         position = engine.beat;

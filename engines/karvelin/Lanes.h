@@ -109,9 +109,10 @@ struct ModFrame
 void applyModSource(ModFrame& frame, float x, float a, int row) noexcept;
 
 // The lane clock and stepping of one control block that starts `offset`
-// samples into the chunk and lasts `length` samples.
+// samples into the chunk and lasts `length` samples. `voicesActive` false
+// tells that no voice is active, so none need be looked at.
 void advanceLanes(Engine& engine, const Engine::ValueArray& values, const Transport& transport, int offset,
-                  int length) noexcept;
+                  int length, bool voicesActive = true) noexcept;
 
 // Steps every lane at beat `position`; `advanceLanes` calls it when the lanes
 // run. Strikes restart the envelopes of the engine's sounding voices.

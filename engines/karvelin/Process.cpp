@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace vorl::karvelin
@@ -195,21 +196,30 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
 
     float* const base = knobBase; // zero outside the movable list
     const std::vector<int>& movableList = movable();
-    for (int i : movableList)
+    // An array like the last chunk's leaves the knob positions and the
+    // unmoved values where they are.
+    if (!settled.valuesKnown || std::memcmp(lastValues.data(), valueArray.data(), sizeof(ValueArray)) != 0)
     {
-        // Only a value that changed is mapped again.
-        KnobMemo& memo = knobMemo[i];
-        const auto bits = std::bit_cast<std::uint32_t>(valueArray[static_cast<std::size_t>(i)]);
-        if (!memo.known || memo.bits != bits)
+        settled.valuesKnown = true;
+        settled.known = false;
+        lastValues = valueArray;
+        for (int i : movableList)
         {
-            memo.known = true;
-            memo.bits = bits;
-            memo.base = toModKnob(i, valueArray[static_cast<std::size_t>(i)]);
-            memo.plain = fromModKnob(i, memo.base);
+            // Only a value that changed is mapped again.
+            KnobMemo& memo = knobMemo[i];
+            const auto bits = std::bit_cast<std::uint32_t>(valueArray[static_cast<std::size_t>(i)]);
+            if (!memo.known || memo.bits != bits)
+            {
+                memo.known = true;
+                memo.bits = bits;
+                memo.base = toModKnob(i, valueArray[static_cast<std::size_t>(i)]);
+                memo.plain = fromModKnob(i, memo.base);
+            }
+            base[i] = memo.base;
         }
-        base[i] = memo.base;
+        modValues = valueArray;
     }
-    ValueArray blockValues = valueArray;
+    ValueArray& blockValues = modValues;
 
     float* left = output.getWritePointer(0);
     float* right = output.getNumChannels() >= 2 ? output.getWritePointer(1) : nullptr;
@@ -221,6 +231,27 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
     auto event = midi.cbegin();
     const auto lastEvent = midi.cend();
     ModFrame frame;
+    bool frameStarted = false; // frame holds base at every unmoved position
+    bool frameDone = false;    // frame holds this block's modulation
+
+    const auto bitsOf = [](float x) { return std::bit_cast<std::uint32_t>(x); };
+    const auto settledFor = [&](bool snap)
+    {
+        if (!settled.known || settled.snapped != snap || settled.wheel != bitsOf(modWheel))
+            return false;
+        for (int lane = 0; lane < kNumLanes; ++lane)
+            if (settled.smooth[lane] != bitsOf(lanes[lane].smooth))
+                return false;
+        return true;
+    };
+    const auto settle = [&](bool snap)
+    {
+        settled.known = true;
+        settled.snapped = snap;
+        settled.wheel = bitsOf(modWheel);
+        for (int lane = 0; lane < kNumLanes; ++lane)
+            settled.smooth[lane] = bitsOf(lanes[lane].smooth);
+    };
 
     for (int o = 0; o < n; o += kBlock)
     {
@@ -232,38 +263,55 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
             playEvent(*this, metadata.data, metadata.numBytes, holdOn);
         }
 
-        advanceLanes(*this, valueArray, transport, o, len);
-
-        // Modulation writes only movable positions, so after the chunk's
-        // first block only those need setting back.
-        if (o == 0)
-        {
-            frame.start(base);
-        }
-        else
-        {
-            frame.restart(base, movableList);
-        }
-        // Pitches only matter to voices; an idle engine has none until a note.
+        // The lanes' strikes restart envelopes but start no voice, so this
+        // holds for the whole block.
         const bool anyActive =
             std::any_of(std::begin(voices), std::end(voices), [](const Voice& v) { return v.active; });
-        modulateLanes(*this, valueArray, frame, !idleSkip || anyActive);
+        advanceLanes(*this, valueArray, transport, o, len, anyActive);
 
-        // The wheel comes after the lanes' scale, so its pitch bends freely.
-        const float cutoffBefore = frame.knob[param::cutoff];
-        applyModSource(frame, modWheel, value(param::wheelAmount), wheelRow);
-        frame.knob[param::cutoff] = std::max(frame.knob[param::cutoff], std::min(wheelCutFloor, cutoffBefore));
-
-        for (int i : movableList)
+        // Pitches only matter to voices; an idle engine has none until a note.
+        const bool snap = !idleSkip || anyActive;
+        const auto modulate = [&]
         {
-            const KnobMemo& memo = knobMemo[i];
-            const float knob = frame.knob[i];
-            blockValues[static_cast<std::size_t>(i)] =
-                std::bit_cast<std::uint32_t>(knob) == std::bit_cast<std::uint32_t>(memo.base)
-                    ? memo.plain
-                    : fromModKnob(i, knob);
-            if (i >= kFirstWindParam && i <= kLastWindParam)
-                windMod[i] = knob - base[i];
+            // Modulation writes only movable positions, so once the frame
+            // has started in this chunk only those need setting back.
+            if (!frameStarted)
+            {
+                frame.start(base);
+                frameStarted = true;
+            }
+            else
+            {
+                frame.restart(base, movableList);
+            }
+            modulateLanes(*this, valueArray, frame, snap);
+
+            // The wheel comes after the lanes' scale, so its pitch bends freely.
+            const float cutoffBefore = frame.knob[param::cutoff];
+            applyModSource(frame, modWheel, value(param::wheelAmount), wheelRow);
+            frame.knob[param::cutoff] =
+                std::max(frame.knob[param::cutoff], std::min(wheelCutFloor, cutoffBefore));
+            frameDone = true;
+        };
+
+        // The same lane outputs, wheel and snapping as the last block give
+        // the same modulated values: they are still in blockValues.
+        frameDone = false;
+        if (!settledFor(snap))
+        {
+            modulate();
+            for (int i : movableList)
+            {
+                const KnobMemo& memo = knobMemo[i];
+                const float knob = frame.knob[i];
+                blockValues[static_cast<std::size_t>(i)] =
+                    std::bit_cast<std::uint32_t>(knob) == std::bit_cast<std::uint32_t>(memo.base)
+                        ? memo.plain
+                        : fromModKnob(i, knob);
+                if (i >= kFirstWindParam && i <= kLastWindParam)
+                    windMod[i] = knob - base[i];
+            }
+            settle(snap);
         }
 
         blockOffset = o;
@@ -278,13 +326,20 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
             chain::idle(*this, chain::Block{blockValues, {nullptr, nullptr}, len, sampleRate},
                         std::isnan(bpm) ? 0.0 : bpm);
             outPeak *= kPeakFall;
-            int w = scopeWrite.load(kRelaxed);
-            for (int j = 0; j < len; ++j, w = (w + 1) & kScopeMask)
-                scope[w].store(0.0f, kRelaxed);
-            scopeWrite.store(w, kRelaxed);
+            const int w = scopeWrite.load(kRelaxed);
+            if (scopeZeros < kScopeSize)
+            {
+                for (int j = 0; j < len; ++j)
+                    scope[(w + j) & kScopeMask].store(0.0f, kRelaxed);
+                scopeZeros = std::min(scopeZeros + len, static_cast<std::int32_t>(kScopeSize));
+            }
+            scopeWrite.store((w + len) & kScopeMask, kRelaxed);
             continue;
         }
         idle = false;
+        // The voices read the frame itself.
+        if (!frameDone)
+            modulate();
 
         std::fill(overL.begin(), overL.end(), 0.0f);
         std::fill(overR.begin(), overR.end(), 0.0f);
@@ -359,14 +414,15 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
             peak = std::max(peak, std::abs(x));
         }
         scopeWrite.store(w, kRelaxed);
+        scopeZeros = 0;
         outPeak = std::max(outPeak * kPeakFall, peak);
 
         publishView();
     }
     // A chunk that ended idle publishes once: nothing but the lanes and the
-    // meters' fall moved.
+    // meters' fall moved, and no voice is active.
     if (idle)
-        publishView();
+        publishView(false);
 
     const float heatPush = value(param::heatOn) > 0.5f ? value(param::heat) : 0.0f;
     const float feedbackPush = value(param::fbOn) > 0.5f ? value(param::fbAmount) : 0.0f;

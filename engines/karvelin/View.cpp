@@ -3,6 +3,10 @@
 
 #include "engines/karvelin/Engine.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 namespace vorl::karvelin
 {
 
@@ -21,7 +25,7 @@ constexpr int kSearchLength = 2 * kViewScopeSize;
 
 } // namespace
 
-void Engine::publishView() noexcept
+void Engine::publishView(bool voicesActive) noexcept
 {
     for (int n = 0; n < kNumLanes; ++n)
     {
@@ -29,13 +33,19 @@ void Engine::publishView() noexcept
         shown.laneStep[n].store(lane.step, kRelaxed);
         shown.laneValue[n].store(lane.out, kRelaxed);
         shown.laneFlash[n].store(lane.flash, kRelaxed);
-        for (int k = 0; k < kMaxSteps; ++k)
-            shown.laneMutation[n][k].store(lane.mutation[k], kRelaxed);
+        if (!shownMutationKnown || std::memcmp(shownMutation[n], lane.mutation, sizeof(lane.mutation)) != 0)
+        {
+            for (int k = 0; k < kMaxSteps; ++k)
+                shown.laneMutation[n][k].store(lane.mutation[k], kRelaxed);
+            std::copy(std::begin(lane.mutation), std::end(lane.mutation), shownMutation[n]);
+        }
     }
+    shownMutationKnown = true;
 
     int gated = 0;
-    for (const auto& voice : voices)
-        gated += voice.active && voice.gate ? 1 : 0;
+    if (voicesActive)
+        for (const auto& voice : voices)
+            gated += voice.active && voice.gate ? 1 : 0;
 
     shown.outPeak.store(outPeak, kRelaxed);
     shown.layerMeter.store(layerMeter, kRelaxed);

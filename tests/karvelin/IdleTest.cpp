@@ -142,6 +142,96 @@ TEST(Idle, RestartsExactlyAsAfterAReset)
     }
 }
 
+// A silent engine keeps its last block's modulated values while nothing they
+// follow from moves. What does move (a value, the wheel, at a chunk's start or
+// inside it) is heard and passed to the winds exactly as by an engine that
+// maps every block afresh: here one fed 16 samples at a time that forgets the
+// kept values before each.
+TEST(Idle, WhatMovesInSilenceIsNotMissed)
+{
+    KarvelinDriver kept, fresh;
+    for (auto* d : {&kept, &fresh})
+    {
+        d->set(param::wheelDest, static_cast<float>(kRowNorteCutoff));
+        d->set(param::wheelAmount, 0.4f);
+    }
+
+    struct Move
+    {
+        int chunk;
+        int sample; // inside the chunk
+        int what;   // a wheel position (CC 1), kCutoffMove, or a note as -1 - note
+    };
+    constexpr int kCutoffMove = 1000;
+    const Move moves[] = {
+        {50, 0, 64},           // the wheel at a chunk's start
+        {120, 20, 127},        // in its second block
+        {200, 0, kCutoffMove}, // CUTOFF
+        {200, 40, 10},         // and the wheel in the same chunk
+        {250, 50, 90},         // the wheel alone again, late in a chunk
+        {300, 0, kCutoffMove}, // CUTOFF again
+        {300, 33, -1 - 60},    // and a note a few blocks in
+    };
+    const auto play = [](KarvelinDriver& d, const Move& m, int sample)
+    {
+        if (m.what == kCutoffMove)
+            d.set(param::cutoff, d.get(param::cutoff) * 0.5f);
+        else if (m.what < 0)
+            d.noteOn(-1 - m.what, 100, sample);
+        else
+            d.controller(1, m.what, sample);
+    };
+
+    constexpr int kPiece = 16;
+    for (int chunk = 0; chunk < 400; ++chunk)
+    {
+        for (const Move& m : moves)
+            if (m.chunk == chunk)
+                play(kept, m, m.sample);
+        const auto a = channel(kept.render(kChunk), 0);
+
+        std::vector<float> b;
+        for (int start = 0; start < kChunk; start += kPiece)
+        {
+            for (const Move& m : moves)
+                if (m.chunk == chunk && m.sample >= start && m.sample < start + kPiece)
+                    play(fresh, m, m.sample - start);
+            fresh->settled = {};
+            const auto piece = channel(fresh.render(kPiece), 0);
+            b.insert(b.end(), piece.begin(), piece.end());
+        }
+
+        ASSERT_EQ(a, b) << "chunk " << chunk;
+        ASSERT_EQ(kept->windMod[kNorteCutoff], fresh->windMod[kNorteCutoff]) << "chunk " << chunk;
+        if (chunk == 299)
+        {
+            EXPECT_TRUE(kept->idle);
+            EXPECT_NE(kept->windMod[kNorteCutoff], 0.0f);
+        }
+    }
+    EXPECT_FALSE(kept->idle);
+}
+
+// The scope shows the silence the skip writes, also over what a note left in
+// the ring before it.
+TEST(Idle, TheScopeFallsSilent)
+{
+    KarvelinDriver d;
+    d.noteOn(60, 100);
+    d.render(12000);
+    d.noteOff(60);
+    int chunks = 0;
+    while (!d->idle && chunks++ < 10 * 48000 / kChunk)
+        d.render(kChunk);
+    ASSERT_TRUE(d->idle);
+    d.render(48000);
+
+    vorl::karvelin::View view;
+    d->copyView(view);
+    for (float x : view.scope)
+        ASSERT_EQ(x, 0.0f);
+}
+
 // While idle the lanes still step with the host and move the winds: the
 // offsets they leave are those of an engine that renders in full.
 TEST(Idle, LanesKeepMovingTheWinds)
