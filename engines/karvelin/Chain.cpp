@@ -113,6 +113,23 @@ void fadedEffect(Engine& e, const Block& b, bool on, float& fade, Run&& run, Cle
         clear();
 }
 
+// The three tap times glide towards their tempo-synced targets, kept inside
+// a line of `lineLength` samples; a time not yet set jumps there.
+void glideTapTimes(Engine& e, const Block& b, double bpm, int lineLength) noexcept
+{
+    const double secondsPerBeat = bpm > 20.0 ? 60.0 / bpm : 3.0;
+    for (int k = 0; k < 3; ++k)
+    {
+        double target = divisionBeats(b.get(param::tap1Time + k)) * secondsPerBeat * b.sampleRate;
+        target = target < 16.0 ? 16.0 : std::min(target, static_cast<double>(lineLength - 8));
+        float& time = e.tapTimes[k];
+        if (time > 0.0f)
+            time += (static_cast<float>(target) - time) * 0.05f;
+        else
+            time = static_cast<float>(target);
+    }
+}
+
 } // namespace
 
 void highPass(Engine& e, const Block& b) noexcept
@@ -208,17 +225,7 @@ void taps(Engine& e, const Block& b, double bpm) noexcept
     if (!(on || e.tapsFade > 0.0f) || lineLength < 24 || e.tapsRight.size() != e.tapsLeft.size())
         return;
 
-    const double secondsPerBeat = bpm > 20.0 ? 60.0 / bpm : 3.0;
-    for (int k = 0; k < 3; ++k)
-    {
-        double target = divisionBeats(b.get(param::tap1Time + k)) * secondsPerBeat * b.sampleRate;
-        target = target < 16.0 ? 16.0 : std::min(target, static_cast<double>(lineLength - 8));
-        float& time = e.tapTimes[k];
-        if (time > 0.0f)
-            time += (static_cast<float>(target) - time) * 0.05f;
-        else
-            time = static_cast<float>(target);
-    }
+    glideTapTimes(e, b, bpm, lineLength);
 
     float level[3];
     for (int k = 0; k < 3; ++k)
@@ -482,17 +489,7 @@ void idle(Engine& e, const Block& b, double bpm) noexcept
     const auto lineLength = static_cast<int>(e.tapsLeft.size());
     if ((tapsOn || e.tapsFade > 0.0f) && lineLength >= 24 && e.tapsRight.size() == e.tapsLeft.size())
     {
-        const double secondsPerBeat = bpm > 20.0 ? 60.0 / bpm : 3.0;
-        for (int k = 0; k < 3; ++k)
-        {
-            double target = divisionBeats(b.get(param::tap1Time + k)) * secondsPerBeat * b.sampleRate;
-            target = target < 16.0 ? 16.0 : std::min(target, static_cast<double>(lineLength - 8));
-            float& time = e.tapTimes[k];
-            if (time > 0.0f)
-                time += (static_cast<float>(target) - time) * 0.05f;
-            else
-                time = static_cast<float>(target);
-        }
+        glideTapTimes(e, b, bpm, lineLength);
         if (tapsOn ? e.tapsFade < 1.0f : e.tapsFade > 0.0f)
             for (int i = 0; i < count; ++i)
                 moveFade(e.tapsFade, tapsOn, fadeStep);
