@@ -6,46 +6,25 @@
 // through `putShores`.
 
 #include "plugin/PluginProcessor.h"
+#include "plugin/SwapStep.h"
 
 namespace
 {
-// Puts `after` when performed and `before` when undone.
-struct ShoresSwap final : juce::UndoableAction
+using Shores = VorlKarvelinProcessor::Shores;
+
+juce::UndoableAction* shoresSwap(VorlKarvelinProcessor& p, const Shores& before, const Shores& after)
 {
-    using Shores = VorlKarvelinProcessor::Shores;
-
-    ShoresSwap(VorlKarvelinProcessor& p, const Shores& b, const Shores& a) : processor(p), before(b), after(a)
-    {
-    }
-
-    bool perform() override
-    {
-        put(after);
-        return true;
-    }
-
-    bool undo() override
-    {
-        put(before);
-        return true;
-    }
-
-    void put(const Shores& slots)
-    {
-        const juce::ScopedLock lock(processor.soundLock);
-        processor.putShores(slots);
-    }
-
-    VorlKarvelinProcessor& processor;
-    Shores before, after;
-};
+    return new vorl::SwapStep<Shores>(
+        p.soundLock, [&p](const Shores& slots) { p.putShores(slots); }, before, after,
+        vorl::SwapStep<Shores>::First::makesTheChange);
+}
 } // namespace
 
 void VorlKarvelinProcessor::changeShores(const Shores& next, const juce::String& label)
 {
     const juce::ScopedLock lock(soundLock);
     undoManager.beginNewTransaction(vorl::karvelin::ui::HistoryPanel::name(label));
-    undoManager.perform(new ShoresSwap(*this, shores, next));
+    undoManager.perform(shoresSwap(*this, shores, next));
 }
 
 // The RESET dock's shore step: joins the transaction the caller has open and
@@ -53,5 +32,5 @@ void VorlKarvelinProcessor::changeShores(const Shores& next, const juce::String&
 void VorlKarvelinProcessor::addShoresResetStep()
 {
     const juce::ScopedLock lock(soundLock);
-    undoManager.perform(new ShoresSwap(*this, shores, {}));
+    undoManager.perform(shoresSwap(*this, shores, {}));
 }

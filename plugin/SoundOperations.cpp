@@ -10,6 +10,7 @@
 // rack or identity step therefore does nothing.
 
 #include "plugin/PluginProcessor.h"
+#include "plugin/SwapStep.h"
 
 #include "sounds/KarvelinPresets.h"
 
@@ -189,119 +190,44 @@ void VorlKarvelinProcessor::addRackStep(const vorl::freskavi::Rack& before, cons
     if (before == after)
         return;
 
-    struct RackSwap final : juce::UndoableAction
-    {
-        RackSwap(VorlKarvelinProcessor& p, const vorl::freskavi::Rack& b, const vorl::freskavi::Rack& a)
-            : processor(&p), before(b), after(a)
-        {
-        }
-
-        bool perform() override
-        {
-            if (!first)
-                put(after);
-            first = false;
-            return true;
-        }
-
-        bool undo() override
-        {
-            put(before);
-            return true;
-        }
-
-        void put(const vorl::freskavi::Rack& r)
-        {
-            const juce::ScopedLock lock(processor->soundLock);
-            processor->rack = r;
-            processor->publish();
-            processor->repaint();
-        }
-
-        VorlKarvelinProcessor* processor;
-        vorl::freskavi::Rack before, after;
-        bool first = true;
-    };
-
     const juce::ScopedLock lock(soundLock);
-    undoManager.perform(new RackSwap(*this, before, after));
+    undoManager.perform(new vorl::SwapStep<vorl::freskavi::Rack>(
+        soundLock,
+        [this](const vorl::freskavi::Rack& r)
+        {
+            rack = r;
+            publish();
+            repaint();
+        },
+        before, after, vorl::SwapStep<vorl::freskavi::Rack>::First::alreadyMade));
 }
 
 void VorlKarvelinProcessor::addVariationsStep(const Variations& before, int beforeCurrent)
 {
-    struct Swap final : juce::UndoableAction
-    {
-        bool perform() override
-        {
-            put(after, afterCurrent);
-            return true;
-        }
-
-        bool undo() override
-        {
-            put(before, beforeCurrent);
-            return true;
-        }
-
-        void put(const Variations& slots, int current)
-        {
-            const juce::ScopedLock lock(processor->soundLock);
-            processor->variations = slots;
-            processor->currentVariation = clampSlot(current);
-        }
-
-        VorlKarvelinProcessor* processor = nullptr;
-        Variations before, after;
-        int beforeCurrent = 0, afterCurrent = 0;
-    };
-
+    using Slots = std::pair<Variations, int>;
     const juce::ScopedLock lock(soundLock);
-    auto* step = new Swap;
-    step->processor = this;
-    step->before = before;
-    step->beforeCurrent = beforeCurrent;
-    step->after = variations;
-    step->afterCurrent = currentVariation;
-    undoManager.perform(step);
+    undoManager.perform(new vorl::SwapStep<Slots>(
+        soundLock,
+        [this](const Slots& slots)
+        {
+            variations = slots.first;
+            currentVariation = clampSlot(slots.second);
+        },
+        Slots{before, beforeCurrent}, Slots{variations, currentVariation},
+        vorl::SwapStep<Slots>::First::makesTheChange));
 }
 
 void VorlKarvelinProcessor::addHeldStep(const Held& before)
 {
-    struct HeldSwap final : juce::UndoableAction
-    {
-        HeldSwap(VorlKarvelinProcessor& p, Held b, Held a)
-            : processor(&p), before(std::move(b)), after(std::move(a))
-        {
-        }
-
-        bool perform() override
-        {
-            if (!first)
-                put(after);
-            first = false;
-            return true;
-        }
-
-        bool undo() override
-        {
-            put(before);
-            return true;
-        }
-
-        void put(const Held& held)
-        {
-            const juce::ScopedLock lock(processor->soundLock);
-            processor->presetName = held.presetName;
-            processor->factory = held.factory;
-        }
-
-        VorlKarvelinProcessor* processor;
-        Held before, after;
-        bool first = true;
-    };
-
     const juce::ScopedLock lock(soundLock);
-    undoManager.perform(new HeldSwap(*this, before, Held{presetName, factory}));
+    undoManager.perform(new vorl::SwapStep<Held>(
+        soundLock,
+        [this](const Held& held)
+        {
+            presetName = held.presetName;
+            factory = held.factory;
+        },
+        before, Held{presetName, factory}, vorl::SwapStep<Held>::First::alreadyMade));
 }
 
 // --- host programs ---
