@@ -143,8 +143,12 @@ public:
             if (overruns(12, length))
                 return false;
 
-            end = 8 + static_cast<juce::int64>(u64le(20));
-            rf64DataLength = static_cast<juce::int64>(u64le(36));
+            // Both sizes are the file's 64-bit claims: held to the file's size
+            // so that no sum below can overflow.
+            const auto held = [&](juce::uint64 v)
+            { return static_cast<juce::int64>(std::min(v, static_cast<juce::uint64>(fileSize))); };
+            end = 8 + held(u64le(20));
+            rf64DataLength = held(u64le(36));
             pos = 20 + length + (length & 1);
         }
 
@@ -158,7 +162,7 @@ public:
                 if (rf64 && rf64DataLength > 0)
                     length = rf64DataLength;
 
-                if (pos + 8 + length >= fileSize)
+                if (length >= fileSize - pos - 8) // pos + 8 <= fileSize: no overflow
                     return true; // nothing can follow data that reaches the end
             }
             else if (overruns(pos, length))
