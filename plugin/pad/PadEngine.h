@@ -194,7 +194,7 @@ public:
 
     bool touching = false;
     bool handDown = false;
-    bool quiet = false;
+    std::atomic<bool> quiet{false};
     std::atomic<bool> redirected{false};
     juce::Point<float> touchStart{0.5f, 0.5f};
     std::vector<Touched> touched;

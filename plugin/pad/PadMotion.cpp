@@ -113,7 +113,7 @@ juce::Point<float> drivePoint(int shape, double phase, float size, float cx, flo
 
 void Engine::parameterChanged(const juce::String& parameterID, float)
 {
-    if (quiet)
+    if (quiet.load(std::memory_order_relaxed))
         return;
     for (std::size_t a = 0; a < kNumAxes; ++a)
         if (parameterID == axisIds[a])
