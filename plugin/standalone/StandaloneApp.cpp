@@ -84,7 +84,7 @@ void StandaloneApp::systemRequestedQuit()
     auto& modal = *juce::ModalComponentManager::getInstance();
     const int count = modal.getNumModalComponents();
     for (int i = 0; i < count; ++i)
-        if (auto* component = modal.getModalComponent(i))
+        if (auto* component = modal.getModalComponent(0)) // the top one: the rest move up as it leaves
             component->exitModalState(0);
 
     if (count > 0)

@@ -238,10 +238,14 @@ TEST_F(Standalone, WindowOpensWithTitleAndEditorAndQuitDismissesModalsFirst)
     EXPECT_TRUE(displays.displays.getLast().userArea.contains(window->getBounds()));
 
     juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, "open", "a modal dialog");
-    ASSERT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, "open", "another over it");
+    ASSERT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 2);
+
+    // Every open dialog leaves at the first request; the quit itself follows.
+    app.systemRequestedQuit();
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 
     bool timedOut = false;
-    juce::MessageManager::callAsync([&app] { app.systemRequestedQuit(); });
     juce::Timer::callAfterDelay(5000,
                                 [&timedOut]
                                 {
