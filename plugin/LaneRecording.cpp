@@ -20,7 +20,6 @@ namespace
 using vorl::karvelin::Engine;
 
 constexpr int kLaneSteps = 32;
-constexpr int kFirstStepParam = 33;
 constexpr int kMaxRecordsPerTick = 32;
 constexpr float kKnobStill = 0.002f;  // knob travel that counts as not moved
 constexpr float kStepHolds = 0.0001f; // a step this close already holds the value
@@ -28,15 +27,8 @@ constexpr float kAmountFloor = 0.05f; // an AMOUNT this small divides as 1
 
 int stepParam(int lane, int step)
 {
-    return kFirstStepParam + kLaneSteps * std::clamp(lane, 0, Engine::kNumLanes - 1) +
-           std::clamp(step, 0, kLaneSteps - 1);
-}
-
-void setPlain(juce::RangedAudioParameter& p, float plain)
-{
-    p.beginChangeGesture();
-    p.setValueNotifyingHost(p.convertTo0to1(plain));
-    p.endChangeGesture();
+    return Engine::laneStepIndex(std::clamp(lane, 0, Engine::kNumLanes - 1),
+                                 std::clamp(step, 0, kLaneSteps - 1));
 }
 
 void say(VorlKarvelinProcessor& p, const juce::String& text)
@@ -60,7 +52,7 @@ void VorlKarvelinProcessor::recordTick()
     for (int i = 0; i < n; ++i)
     {
         const auto& record = taken[i];
-        setPlain(*params[static_cast<std::size_t>(stepParam(record.lane, record.step))], record.value);
+        setParameterPlain(stepParam(record.lane, record.step), record.value);
     }
 
     // 2. The recorded knob, while the lanes run.
@@ -82,9 +74,10 @@ void VorlKarvelinProcessor::recordTick()
     const float a = amount.convertFrom0to1(amount.getValue());
     const float v = std::clamp(d / (std::abs(a) > kAmountFloor ? a : 1.0f), 0.0f, 1.0f);
 
-    auto& target = *params[static_cast<std::size_t>(stepParam(lane, step))];
+    const int stepIndex = stepParam(lane, step);
+    const auto& target = *params[static_cast<std::size_t>(stepIndex)];
     if (std::abs(target.convertFrom0to1(target.getValue()) - v) > kStepHolds && std::abs(d) >= kKnobStill)
-        setPlain(target, v);
+        setParameterPlain(stepIndex, v);
     recStep = step;
 }
 
@@ -99,8 +92,7 @@ void VorlKarvelinProcessor::toggleRecord(int lane)
     {
         const int stopped = recLane;
         if (recKnob >= 0)
-            setPlain(*params[static_cast<std::size_t>(recKnob)],
-                     vorl::karvelin::fromModKnob(recKnob, recStart));
+            setParameterPlain(recKnob, vorl::karvelin::fromModKnob(recKnob, recStart));
         say(*this, veta(stopped) + " WRITTEN  |  UNDO TAKES IT BACK");
         recStep = -1;
         recLane = -1;
@@ -134,7 +126,7 @@ void VorlKarvelinProcessor::toggleRecord(int lane)
     // A lane without AMOUNT would record nothing audible.
     const int amountIndex = Engine::laneAmountIndex(lane);
     if (std::abs(rawValues[static_cast<std::size_t>(amountIndex)]->load()) < kAmountFloor)
-        setPlain(*params[static_cast<std::size_t>(amountIndex)], 1.0f);
+        setParameterPlain(amountIndex, 1.0f);
 
     const auto& dest = vorl::karvelin::kDests[static_cast<std::size_t>(row)];
     const bool pitch = vorl::karvelin::isPitchDest(row);

@@ -179,11 +179,7 @@ void VorlKarvelinProcessor::runMidi()
         break;
     case actionTide:
     {
-        auto& tide = *params[kTide];
-        const float next = rawValues[kTide]->load() > 0.5f ? 0.0f : 1.0f;
-        tide.beginChangeGesture();
-        tide.setValueNotifyingHost(tide.convertTo0to1(next));
-        tide.endChangeGesture();
+        setParameterPlain(kTide, rawValues[kTide]->load() > 0.5f ? 0.0f : 1.0f);
         say(*this, rawValues[kTide]->load() > 0.5f ? "MIDI  |  TIDE ON" : "MIDI  |  TIDE OFF");
         break;
     }
