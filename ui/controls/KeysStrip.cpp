@@ -1,5 +1,8 @@
 #include "ui/controls/KeysStrip.h"
 
+#include "engines/freskavi/WindParams.h"
+#include "engines/karvelin/ParamIndex.h"
+#include "engines/karvelin/Params.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/UndoNames.h"
 #include "ui/controls/Shown.h"
@@ -15,15 +18,11 @@ namespace vorl::karvelin::ui
 
 namespace
 {
-// THE KARVELIN's voice: on 409, KEY LOW 411, KEY HIGH 412. Wind w (rows 1..4):
-// on 413 + 48 w, KEY LOW 417 + 48 w, KEY HIGH 418 + 48 w.
-constexpr int kVoiceOn = 409;
-constexpr int kVoiceLow = 411;
-constexpr int kVoiceHigh = 412;
-constexpr int kWindOn = 413;
-constexpr int kWindLow = 417;
-constexpr int kWindHigh = 418;
-constexpr int kWindStride = 48;
+// Wind rows 1..4: a slot of that wind's block of the table.
+int windParam(int r, int slot)
+{
+    return kFirstWindParam + freskavi::kSlotsPerWind * (std::min(r, KeysStrip::kRows - 1) - 1) + slot;
+}
 
 constexpr float kKeysX = 72.0f; // the keys area runs from here to the right edge
 constexpr float kLabelWidth = 66.0f;
@@ -58,17 +57,17 @@ juce::String KeysStrip::noteName(int note)
 
 int KeysStrip::onParam(int r)
 {
-    return r <= 0 ? kVoiceOn : kWindOn + kWindStride * (std::min(r, kRows - 1) - 1);
+    return r <= 0 ? param::karvelinOn : windParam(r, freskavi::slotOn);
 }
 
 int KeysStrip::lowParam(int r)
 {
-    return r <= 0 ? kVoiceLow : kWindLow + kWindStride * (std::min(r, kRows - 1) - 1);
+    return r <= 0 ? param::karvelinKeyLow : windParam(r, freskavi::slotKeyLow);
 }
 
 int KeysStrip::highParam(int r)
 {
-    return r <= 0 ? kVoiceHigh : kWindHigh + kWindStride * (std::min(r, kRows - 1) - 1);
+    return r <= 0 ? param::karvelinKeyHigh : windParam(r, freskavi::slotKeyHigh);
 }
 
 float KeysStrip::keysWidth() const

@@ -1,5 +1,6 @@
 #include "ui/controls/StepKeys.h"
 
+#include "engines/karvelin/Lanes.h"
 #include "engines/karvelin/ModTables.h"
 #include "engines/karvelin/Params.h"
 #include "plugin/PluginProcessor.h"
@@ -15,13 +16,8 @@ namespace vorl::karvelin::ui
 
 namespace
 {
-// Parameters: lane l's LENGTH is 7 + 7 l; the act of its step s is
-// 161 + 32 l + s (0 ON, 1 REST, 2 SLIDE .. 7 TIE).
-constexpr int kLengthFirst = 7;
-constexpr int kLengthStride = 7;
-constexpr int kActFirst = 161;
 constexpr int kSteps = 32;
-constexpr int kRest = 1;
+constexpr int kRest = actRest;
 
 // Geometry of the row, in pixels from the component's left edge.
 constexpr float kTop = 16.0f;  // every key spans y from here to H - 2
@@ -36,7 +32,7 @@ constexpr float kStepGap = 4.0f;
 
 const juce::String& actName(int act)
 {
-    const auto& names = getParamSpec(kActFirst).choices;
+    const auto& names = getParamSpec(laneActIndex(0, 0)).choices;
     return names.getReference(std::clamp(act, 0, names.size() - 1));
 }
 
@@ -84,12 +80,12 @@ template <typename Processor> int StepKeys<Processor>::actParam(int step) const
 
 template <typename Processor> int StepKeys<Processor>::actIndex(int laneIndex, int step)
 {
-    return kActFirst + kSteps * std::clamp(laneIndex, 0, 3) + std::clamp(step, 0, kSteps - 1);
+    return laneActIndex(std::clamp(laneIndex, 0, 3), std::clamp(step, 0, kSteps - 1));
 }
 
 template <typename Processor> int StepKeys<Processor>::shownLength() const
 {
-    const float v = shownValue(processor, kLengthFirst + kLengthStride * std::clamp(lane, 0, 3));
+    const float v = shownValue(processor, laneLengthIndex(std::clamp(lane, 0, 3)));
     return std::clamp(static_cast<int>(v), 1, kSteps);
 }
 
