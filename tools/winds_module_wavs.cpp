@@ -108,7 +108,6 @@ juce::AudioBuffer<float> render(double sampleRate, int note, bool filtered, fk::
         voice.mods[chain.pitch].out[0] = kbOct;
 
         fk::ModuleContext c{engine, voice, layer, engine.layers[0]};
-        c.sample = i % fk::Engine::kSubBlock;
         c.kbOct = kbOct;
         c.kbSemis = kbOct * 12.0f;
 

@@ -88,8 +88,7 @@ struct ModuleContext
     Engine::Voice& voice;
     const CompiledLayer& layer;
     const Engine::LayerState& wind; // the voice's wind (frontScale, level, ramps)
-    int sample = 0;                 // m, the sample's index within the sub-block
-    std::ptrdiff_t at = 0;          // m again, where the feeds read this sample's value
+    std::ptrdiff_t at = 0;          // m, the sample within the sub-block the feeds read
     double beat = 0.0;              // song position in beats at this sample
     double time = 0.0;              // running time in seconds at this sample
     float kbOct = 0.0f;             // keyboard pitch in octaves from note 60
@@ -107,7 +106,6 @@ struct ModuleContext
 
     [[gnu::always_inline]] void moveTo(int m) noexcept
     {
-        sample = m;
         at = m;
         beat = beats[m];
         time = times[m];
