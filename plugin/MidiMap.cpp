@@ -439,31 +439,8 @@ void MidiMap::linkUser(Source source, int channel, int number, int target)
         break;
     }
     case Source::nrpn:
-    {
-        const int key = nrpnKey(channel, number);
-        NrpnSlot* chosen = nullptr;
-        for (auto& slot : user.nrpn)
-            if (slot.key.load() == key)
-            {
-                chosen = &slot;
-                break;
-            }
-        if (chosen == nullptr)
-            for (auto& slot : user.nrpn)
-                if (slot.key.load() == 0)
-                {
-                    chosen = &slot;
-                    break;
-                }
-        if (chosen != nullptr)
-        {
-            chosen->key.store(0);
-            chosen->target.store(entry);
-            chosen->word.store(static_cast<int>(kDefaultWord));
-            chosen->key.store(key);
-        }
+        placeNrpn(user, nrpnKey(channel, number), entry, kDefaultWord); // dropped when all slots are taken
         break;
-    }
     }
     recountNrpn();
 }
