@@ -23,7 +23,6 @@
 #include <cstring>
 #include <set>
 #include <string>
-#include <unordered_map>
 
 namespace
 {
@@ -93,18 +92,6 @@ float rowValue(int index, double v)
 
 // --- values texts ---
 
-const std::unordered_map<std::string, int>& rowsById()
-{
-    static const auto table = []
-    {
-        std::unordered_map<std::string, int> rows;
-        for (int i = 0; i < vorl::karvelin::kNumParams; ++i)
-            rows.emplace(vorl::karvelin::getParamSpec(i).id.toStdString(), i);
-        return rows;
-    }();
-    return table;
-}
-
 // "id=value" pairs in index order, for the rows `take` accepts.
 template <typename Take> juce::String valuesText(const VorlKarvelinProcessor::ValueArray& values, Take take)
 {
@@ -129,7 +116,6 @@ template <typename Take> juce::String valuesText(const VorlKarvelinProcessor::Va
 template <typename Take>
 void readValuesText(const juce::String& text, VorlKarvelinProcessor::ValueArray& values, Take take)
 {
-    const auto& rows = rowsById();
     const std::string all = text.toStdString();
     std::size_t start = 0;
     while (start <= all.size())
@@ -142,16 +128,15 @@ void readValuesText(const juce::String& text, VorlKarvelinProcessor::ValueArray&
 
         const auto equals = pair.find('=');
         const std::string id = pair.substr(0, equals);
-        const auto found = rows.find(
-            vorl::karvelin::currentId(juce::String::fromUTF8(id.data(), static_cast<int>(id.size())))
-                .toStdString());
-        if (found == rows.end() || !take(found->second))
+        const int row =
+            vorl::karvelin::rowOfId(juce::String::fromUTF8(id.data(), static_cast<int>(id.size())));
+        if (row < 0 || !take(row))
             continue;
         const double v =
             equals == std::string::npos
                 ? 0.0
                 : vorl::freskavi::storedDouble(juce::var(juce::String::fromUTF8(pair.c_str() + equals + 1)));
-        values[static_cast<std::size_t>(found->second)] = rowValue(found->second, v);
+        values[static_cast<std::size_t>(row)] = rowValue(row, v);
     }
 }
 
@@ -336,7 +321,8 @@ void VorlKarvelinProcessor::setStateInformation(const void* data, int sizeInByte
     for (auto* parameter : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
             if (const auto* stored = parameters.getRawParameterValue(ranged->paramID))
-                if (const float normalised = ranged->convertTo0to1(stored->load()); ranged->getValue() != normalised)
+                if (const float normalised = ranged->convertTo0to1(stored->load());
+                    ranged->getValue() != normalised)
                     ranged->setValueNotifyingHost(normalised);
 
     rack = rackTree.isValid() ? vorl::freskavi::rackFromTree(rackTree) : vorl::freskavi::makeDefaultRack();

@@ -19,7 +19,6 @@
 #include <cmath>
 #include <limits>
 #include <string>
-#include <unordered_map>
 
 namespace
 {
@@ -29,19 +28,6 @@ const juce::Identifier kId{"id"};
 const juce::Identifier kValue{"value"};
 
 constexpr int kKarvelinOn = 409;
-
-int rowOf(const juce::String& id)
-{
-    static const auto rows = []
-    {
-        std::unordered_map<std::string, int> table;
-        for (int i = 0; i < vorl::karvelin::kNumParams; ++i)
-            table.emplace(vorl::karvelin::getParamSpec(i).id.toStdString(), i);
-        return table;
-    }();
-    const auto found = rows.find(vorl::karvelin::currentId(id).toStdString());
-    return found != rows.end() ? found->second : -1;
-}
 } // namespace
 
 juce::File VorlKarvelinProcessor::getUserPresetFolder()
@@ -76,7 +62,7 @@ VorlKarvelinProcessor::filePresetValues(const juce::File& file) const
         const auto* value = child.getPropertyPointer(kValue);
         if (id == nullptr || value == nullptr)
             continue;
-        const int row = rowOf(id->toString());
+        const int row = vorl::karvelin::rowOfId(id->toString());
         if (row < 0)
             continue;
         // Read as a double and kept as a float: one beyond the float range

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vorl::karvelin
@@ -426,6 +428,19 @@ juce::String currentId(const juce::String& id)
         if (id == old)
             return id + "x";
     return id;
+}
+
+int rowOfId(const juce::String& id)
+{
+    static const auto rows = []
+    {
+        std::unordered_map<std::string, int> table;
+        for (int i = 0; i < kNumParams; ++i)
+            table.emplace(getParamSpec(i).id.toStdString(), i);
+        return table;
+    }();
+    const auto found = rows.find(currentId(id).toStdString());
+    return found != rows.end() ? found->second : -1;
 }
 
 juce::String partOf(int index)

@@ -52,6 +52,10 @@ const ParamSpec& getParamSpec(int index);
 // unchanged.
 juce::String currentId(const juce::String& id);
 
+// The row of an id read from storage (`currentId` applied); -1 for an id the
+// table does not hold.
+int rowOfId(const juce::String& id);
+
 // The section name of an index ("VETAS", "OSC", ... "LAYERS"); empty for the
 // rows without a section and for indices outside the table.
 juce::String partOf(int index);
