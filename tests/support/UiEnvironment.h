@@ -1,0 +1,37 @@
+#pragma once
+
+// What the tests of components that act on the processor share: one
+// temporary home (every processor reads and writes files in the user's Music
+// folder) and one kit stage (JUCE's GUI side and the product's look-and-feel,
+// as the editor installs them), for the whole test binary.
+
+#include "plugin/TempHome.h"
+#include "support/KitStage.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vorl::test
+{
+
+class UiEnvironment final : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        home = std::make_unique<TempHome>();
+        stage = std::make_unique<KitStage>();
+    }
+    void TearDown() override
+    {
+        stage.reset();
+        home.reset();
+    }
+
+private:
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<KitStage> stage;
+};
+
+} // namespace vorl::test

@@ -1,0 +1,9 @@
+// One temporary home and one kit stage for every views test.
+
+#include "support/UiEnvironment.h"
+
+namespace
+{
+[[maybe_unused]] const auto* const environment =
+    ::testing::AddGlobalTestEnvironment(new vorl::test::UiEnvironment);
+} // namespace
