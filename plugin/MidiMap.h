@@ -227,13 +227,19 @@ public:
     static constexpr int kMaxMapSearchDepth = 8;       // folders below `controllersFolder`
     static constexpr int kMaxMapSearchEntries = 20000; // folder entries looked at in one search
     static constexpr int kMaxListedMaps = 512;         // map files parsed in one search
+    // Bytes of map files read in one search: a file that does not fit in what
+    // is left is not read (a hand-written map is a few kilobytes).
+    static constexpr juce::int64 kMaxMapSearchBytes = 8 << 20;
+    // Characters kept of a map's name: it is a menu line and a status text.
+    static constexpr int kMaxMapNameLength = 64;
 
     // The JSON of a map file: only a regular file of at most kMaxFileBytes,
     // through the text gate. Fails with the gate's or the parser's text.
     static juce::Result readControllerMap(const juce::File& file, juce::var& json);
     // Every "*.vorlmap" under `controllersFolder` whose JSON `fitsProduct`,
-    // sorted by menu text ("name", else the file name). Links to folders are
-    // not followed, and the search is bounded by the limits above.
+    // sorted by menu text ("name", else the file name, cut to
+    // kMaxMapNameLength). Links to folders are not followed, and the search
+    // is bounded by the limits above.
     std::vector<MapFile> findControllerMaps() const;
 
     // An object with "vorlmap" above 0 and a template for this product (or
