@@ -663,7 +663,7 @@ TEST(Render, MidiFileKeepsItsTempoMap)
         juce::FileOutputStream stream(path);
         ASSERT_TRUE(file.writeTo(stream, 1));
     }
-    juce::MidiBuffer midi;
+    vorl::test::MidiEvents midi;
     EXPECT_FALSE(vorl::test::readMidiFile(path, 48000.0, midi).has_value());
     path.deleteFile();
 
@@ -696,7 +696,7 @@ TEST(Render, EventsAtTheSameTimeKeepTheFilesOrder)
 {
     // A zero-length note, then a note that rests before its note-on.
     const auto file = smf({0x60, 0x90, 60, 100, 0x00, 0x80, 60, 0, 0x60, 0x80, 64, 0, 0x00, 0x90, 64, 90});
-    juce::MidiBuffer midi;
+    vorl::test::MidiEvents midi;
     ASSERT_FALSE(vorl::test::readMidiData(file.data(), file.size(), 48000.0, midi).has_value());
 
     std::vector<std::pair<int, int>> seen; // position, status
@@ -711,9 +711,39 @@ TEST(Render, EventsAtTheSameTimeKeepTheFilesOrder)
     EXPECT_EQ(gatedVoices(*d), 0);
 }
 
+// A long song: 100,000 events, every second one at the time of the one
+// before, all read and in the file's order.
+TEST(Render, ALongFileIsReadWholeInOrder)
+{
+    std::vector<juce::uint8> track{0x00, 0xff, 0x51, 0x03, 0x07, 0xa1, 0x20}; // 120 BPM
+    constexpr int kEvents = 100000;
+    for (int i = 0; i < kEvents; ++i)
+    {
+        const auto key = static_cast<juce::uint8>(i % 128);
+        track.insert(track.end(), {static_cast<juce::uint8>(i % 2 == 0 ? 0x01 : 0x00),
+                                   static_cast<juce::uint8>(i % 2 == 0 ? 0x90 : 0x80), key, 100});
+    }
+    track.insert(track.end(), {0x00, 0xff, 0x2f, 0x00});
+    std::vector<juce::uint8> file{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
+    for (int shift : {24, 16, 8, 0})
+        file.push_back(static_cast<juce::uint8>(track.size() >> shift));
+    file.insert(file.end(), track.begin(), track.end());
+
+    vorl::test::MidiEvents midi;
+    ASSERT_FALSE(vorl::test::readMidiData(file.data(), file.size(), 48000.0, midi).has_value());
+    ASSERT_EQ(midi.size(), static_cast<std::size_t>(kEvents));
+    for (std::size_t i = 0; i < midi.size(); ++i)
+    {
+        // One tick at 96 a quarter note and 120 BPM is 250 samples at 48 kHz.
+        ASSERT_EQ(midi[i].samplePosition, static_cast<int>(i / 2 + 1) * 250) << i;
+        ASSERT_EQ(midi[i].data[0], i % 2 == 0 ? 0x90 : 0x80) << i;
+        ASSERT_EQ(midi[i].data[1], i % 128) << i;
+    }
+}
+
 TEST(Render, TimeDivisionZeroIsRefused)
 {
-    juce::MidiBuffer midi;
+    vorl::test::MidiEvents midi;
     const auto file = smf({0x00, 0x90, 60, 100}, 0);
     EXPECT_TRUE(vorl::test::readMidiData(file.data(), file.size(), 48000.0, midi).has_value());
 }
@@ -725,7 +755,7 @@ TEST(Render, DamagedMidiFilesAreReadSafely)
     const auto good = smf({0x00, 0x90, 60,   100,  0x60, 60,   0,    0x00, 0xc0, 5,    0x10, 0xf0, 0x02,
                            0x01, 0xf7, 0x60, 0xff, 0x51, 0x03, 0x0f, 0x42, 0x40, 0x00, 0xe0, 0x00, 0x40});
     juce::Random random(1313);
-    juce::MidiBuffer midi;
+    vorl::test::MidiEvents midi;
     vorl::test::TempoMap tempo;
     for (int round = 0; round < 4000; ++round)
     {
@@ -750,7 +780,7 @@ TEST(Render, HostedRenderFollowsTheTempoMap)
 {
     // 120 BPM, then 60 BPM from beat 1 (0.5 s).
     const auto file = smf({0x60, 0xff, 0x51, 0x03, 0x0f, 0x42, 0x40, 0x60, 0x90, 60, 100});
-    juce::MidiBuffer midi;
+    vorl::test::MidiEvents midi;
     vorl::test::TempoMap tempo;
     ASSERT_FALSE(vorl::test::readMidiData(file.data(), file.size(), 48000.0, midi, &tempo).has_value());
     EXPECT_DOUBLE_EQ(tempo.bpmAt(0.25), 120.0);
