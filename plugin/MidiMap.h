@@ -228,8 +228,9 @@ public:
     static constexpr int kMaxMapSearchEntries = 20000; // folder entries looked at in one search
     static constexpr int kMaxListedMaps = 512;         // map files parsed in one search
     // Bytes of map files read in one search: a file that does not fit in what
-    // is left is not read (a hand-written map is a few kilobytes).
-    static constexpr juce::int64 kMaxMapSearchBytes = 8 << 20;
+    // is left is not read. A hand-written map is a few kilobytes, and the
+    // largest map file can still be listed on its own.
+    static constexpr juce::int64 kMaxMapSearchBytes = kMaxFileBytes;
     // Characters kept of a map's name: it is a menu line and a status text.
     static constexpr int kMaxMapNameLength = 64;
 
