@@ -113,8 +113,8 @@ void MidiRead(benchmark::State& state)
         benchmark::DoNotOptimize(midi.data());
     }
 
-    state.counters["rtf"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * songSeconds, benchmark::Counter::kIsRate);
+    state.counters["rtf"] = benchmark::Counter(static_cast<double>(state.iterations()) * songSeconds,
+                                               benchmark::Counter::kIsRate);
 }
 
 } // namespace

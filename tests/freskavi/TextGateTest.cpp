@@ -284,22 +284,23 @@ TEST(TextGate, CharacterReferencesInAttributeValuesAreBounded)
     };
 
     // The file: 4 MB of references in one value (25 s in the parser).
-    const std::string fourMegabytes = element({ attribute(838000) });
+    const std::string fourMegabytes = element({attribute(838000)});
     EXPECT_GT(fourMegabytes.size(), 4000000u);
     EXPECT_FALSE(acceptsXml(fourMegabytes));
-    EXPECT_TRUE(checkXmlText(fourMegabytes.data(), fourMegabytes.size()).getErrorMessage().contains("references"));
+    EXPECT_TRUE(
+        checkXmlText(fourMegabytes.data(), fourMegabytes.size()).getErrorMessage().contains("references"));
 
-    const std::string most = element({ attribute(kMaxAttributeReferences) });
+    const std::string most = element({attribute(kMaxAttributeReferences)});
     EXPECT_TRUE(acceptsXml(most));
     const auto parsed = parseXmlSafely(most.data(), most.size());
     ASSERT_NE(parsed, nullptr);
     EXPECT_EQ(parsed->getStringAttribute("a0"), juce::String::repeatedString("&", kMaxAttributeReferences));
-    EXPECT_FALSE(acceptsXml(element({ attribute(kMaxAttributeReferences + 1) })));
+    EXPECT_FALSE(acceptsXml(element({attribute(kMaxAttributeReferences + 1)})));
 
     // Few references in a long value cost as much: 128 of them spread through
     // 12 MB of text.
-    EXPECT_FALSE(acceptsXml(element({ attribute(128, std::string(96 * 1024, 'x')) })));
-    EXPECT_TRUE(acceptsXml(element({ attribute(8, std::string(96 * 1024, 'x')) })));
+    EXPECT_FALSE(acceptsXml(element({attribute(128, std::string(96 * 1024, 'x'))})));
+    EXPECT_TRUE(acceptsXml(element({attribute(8, std::string(96 * 1024, 'x'))})));
 
     // Over the document: values each within the per-value bound add up.
     EXPECT_TRUE(acceptsXml(element(std::vector<std::string>(4, attribute(kMaxAttributeReferences)))));
@@ -315,7 +316,8 @@ TEST(TextGate, CharacterReferencesInAttributeValuesAreBounded)
     for (int i = 0; i < 32; ++i)
         written.setAttribute("t" + juce::String(i), juce::String::repeatedString("\t", 4096));
     const auto writtenText = written.toString(juce::XmlElement::TextFormat().singleLine()).toStdString();
-    EXPECT_TRUE(acceptsXml(writtenText)) << checkXmlText(writtenText.data(), writtenText.size()).getErrorMessage();
+    EXPECT_TRUE(acceptsXml(writtenText))
+        << checkXmlText(writtenText.data(), writtenText.size()).getErrorMessage();
 }
 
 TEST(TextGate, SizeCapForTextsAndFiles)

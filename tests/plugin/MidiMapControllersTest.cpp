@@ -535,14 +535,16 @@ TEST(ControllerMapFiles, TheSearchReadsBoundedBytesAndKeepsNamesToAMenuLine)
     const auto bigMap = [](int k)
     {
         // Just over three eighths of the search's bytes, nearly all of it name.
-        const juce::String name = "Big " + juce::String(k) + " " +
-                                  juce::String::repeatedString("x", static_cast<int>(MidiMap::kMaxMapSearchBytes * 3 / 8));
+        const juce::String name =
+            "Big " + juce::String(k) + " " +
+            juce::String::repeatedString("x", static_cast<int>(MidiMap::kMaxMapSearchBytes * 3 / 8));
         return "{\"vorlmap\": 1, \"name\": \"" + name + "\", \"templates\": [{}]}";
     };
     for (int k = 1; k <= 3; ++k)
         ASSERT_TRUE(folder.getChildFile("big" + juce::String(k) + ".vorlmap").replaceWithText(bigMap(k)));
     const juce::String longFileName = juce::String::repeatedString("f", 200);
-    ASSERT_TRUE(folder.getChildFile(longFileName + ".vorlmap").replaceWithText("{\"vorlmap\": 1, \"templates\": [{}]}"));
+    ASSERT_TRUE(folder.getChildFile(longFileName + ".vorlmap")
+                    .replaceWithText("{\"vorlmap\": 1, \"templates\": [{}]}"));
 
     const auto maps = rig.map->findControllerMaps();
     int big = 0;
@@ -561,8 +563,9 @@ TEST(ControllerMapFiles, TheSearchReadsBoundedBytesAndKeepsNamesToAMenuLine)
     EXPECT_TRUE(small);
 
     // Loading keeps the same menu line as the map's name and in its report.
-    const juce::String loaded = juce::String("{'vorlmap': 1, 'name': '") + juce::String::repeatedString("n", 100000) +
-                                "', " CONTROLS ", 'templates': [{'assign': [{'control': 'k1', 'param': 'level'}]}]}";
+    const juce::String loaded =
+        juce::String("{'vorlmap': 1, 'name': '") + juce::String::repeatedString("n", 100000) +
+        "', " CONTROLS ", 'templates': [{'assign': [{'control': 'k1', 'param': 'level'}]}]}";
     const auto result = rig.load(loaded.toRawUTF8());
     ASSERT_TRUE(result.ok) << result.message;
     EXPECT_EQ(result.name, juce::String::repeatedString("n", MidiMap::kMaxMapNameLength));

@@ -246,7 +246,8 @@ TEST_F(PadFile, TheCountOfTemplatesIsBounded)
     rig.engine->writeUserTemplates(written);
     written.pop_back();
     EXPECT_EQ(rig.engine->userTemplates(), written);
-    EXPECT_EQ(juce::XmlDocument::parse(file)->getNumChildElements(), static_cast<int>(vorl::pad::kMaxUserTemplates));
+    EXPECT_EQ(juce::XmlDocument::parse(file)->getNumChildElements(),
+              static_cast<int>(vorl::pad::kMaxUserTemplates));
 }
 
 TEST_F(PadFile, UnreadableFilesGiveNoTemplates)

@@ -319,15 +319,16 @@ inline std::optional<juce::String> readMidiData(const void* data, std::size_t si
     // the tempo changes; stable, as a MidiBuffer places an event after those
     // at the same position.
     std::stable_sort(midi.begin(), midi.end(),
-                     [](const TimedMidi& a, const TimedMidi& b) { return a.samplePosition < b.samplePosition; });
+                     [](const TimedMidi& a, const TimedMidi& b)
+                     { return a.samplePosition < b.samplePosition; });
     if (tempo != nullptr)
         *tempo = map;
     return std::nullopt;
 }
 
 // The same from a file.
-inline std::optional<juce::String> readMidiFile(const juce::File& file, double sampleRate,
-                                                MidiEvents& midi, TempoMap* tempo = nullptr)
+inline std::optional<juce::String> readMidiFile(const juce::File& file, double sampleRate, MidiEvents& midi,
+                                                TempoMap* tempo = nullptr)
 {
     juce::FileInputStream stream(file);
     if (!stream.openedOk())

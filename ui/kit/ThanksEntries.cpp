@@ -38,7 +38,8 @@ constexpr Entry kEntries[] = {
     {Entry::credit, "X11", "The X.Org Foundation: the windows on Linux, loaded by JUCE at run time"},
     {Entry::credit, "VST3 SDK", "Steinberg Media Technologies GmbH: the VST3 plug-in format"},
     {Entry::credit, "LV2", "Steve Harris and David Robillard: the LV2 plug-in format"},
-    {Entry::credit, "libebur128", "Jan Kokem\xc3\xbcller: EBU R 128 loudness and true peak, for the audition tools"},
+    {Entry::credit, "libebur128",
+     "Jan Kokem\xc3\xbcller: EBU R 128 loudness and true peak, for the audition tools"},
 
     {Entry::heading, "TYPEFACES", nullptr},
     {Entry::credit, "Saira Condensed",
