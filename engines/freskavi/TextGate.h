@@ -51,9 +51,9 @@ constexpr int kMaxOutsideTextNames = 4096;
 // references spread through a 16 MB value take 8 s. The gate adds up what
 // the parser would copy (the decoded length of the value so far, at each
 // piece after the first) over the whole document and refuses a text beyond
-// kMaxReferenceWork bytes (about half a second where values do not fit in
-// the cache, far less where they do). A text of 4,096 tabs, written as
-// "&#9;", costs 8 MB of it.
+// kMaxReferenceWork bytes: the costliest text it lets through (64
+// references spread through 16 MB) parses in about 0.3 s. A text of 4,096
+// tabs, written as "&#9;", costs 8 MB of it.
 constexpr int kMaxAttributeReferences = 16384;
 constexpr std::uint64_t kMaxReferenceWork = std::uint64_t{1} << 30;
 
