@@ -125,6 +125,8 @@ void VorlKarvelinProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     for (int c = numChannels; c < buffer.getNumChannels(); ++c)
         buffer.clear(c, 0, numSamples);
 
+    repeatValuesToHost();
+
     if (!prepared)
     {
         buffer.clear();
