@@ -583,12 +583,16 @@ TEST_F(PluginState, HostThreadStateAndProgramCallsLeaveTheTreeAndHistoryToTheMes
     std::thread hostThread(
         [&]
         {
-            for (int i = 0; i < 24; ++i)
+            for (int i = 0; i < 60; ++i)
             {
                 load(p, block);
-                p.setCurrentProgram(1 + i % 7);
-                juce::MemoryBlock written;
-                p.getStateInformation(written);
+                if (i % 3 == 0)
+                    p.setCurrentProgram(1 + i % 7);
+                if (i % 5 == 0)
+                {
+                    juce::MemoryBlock written;
+                    p.getStateInformation(written);
+                }
             }
             done = true;
         });
@@ -596,7 +600,8 @@ TEST_F(PluginState, HostThreadStateAndProgramCallsLeaveTheTreeAndHistoryToTheMes
     {
         host.set(kKarvelinValue, i % 2 == 0 ? 0.2f : 0.8f);
         (void)p.parameters.copyState();
-        p.timerCallback();
+        if (i % 8 == 0)
+            p.timerCallback();
     }
     hostThread.join();
     p.timerCallback();
