@@ -4249,7 +4249,7 @@ std::vector<Preset> build()
         {"Bit Snare", 2.4f},
         {"Clap Shaft", 12.0f},
         {"Low Conga", 7.8f},
-        {"Rain on Steel", 8.1f},
+        {"Rain on Steel", 7.4f},
         {"Engine Room", -5.7f},
         {"Glitch Steps", 1.9f},
         {"Static Choir", 12.0f},

@@ -144,7 +144,7 @@ const Row catalogue[] = {
     {"Bit Snare", "PERC", "2.4", ""},
     {"Clap Shaft", "PERC", "12", ""},
     {"Low Conga", "PERC", "7.8", ""},
-    {"Rain on Steel", "TEXTURE", "8.1", ""},
+    {"Rain on Steel", "TEXTURE", "7.4", ""},
     {"Engine Room", "TEXTURE", "-5.7", "1: SQUARE, 1/4T, CUTOFF, 0.1; 2: DRIFT, 4 BARS, FEEDBACK, 0.3"},
     {"Glitch Steps", "TEXTURE", "1.9", ""},
     {"Static Choir", "TEXTURE", "12", "1: DRIFT, 4 BARS, CUTOFF, 0.3"},
@@ -662,7 +662,7 @@ TEST(KarvelinPresets, WrittenOutContentIsTheSameOnEveryBuild)
             hash.number(v);
         hash.byte(p.windRack ? 1 : 0);
     }
-    EXPECT_EQ(hash.h, 0x55d20d5cb72a29aeull) << std::hex << hash.h;
+    EXPECT_EQ(hash.h, 0xfd113c20994065f8ull) << std::hex << hash.h;
 }
 
 TEST(KarvelinPresets, ConcurrentFirstCallsShareOneList)
