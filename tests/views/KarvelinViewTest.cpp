@@ -503,6 +503,38 @@ TEST_F(KarvelinViewTest, AViewTooNarrowForAGridWritesNoNonsense)
     expectBalanced();
 }
 
+TEST_F(KarvelinViewTest, ASnapshotOfNonsensePaintsWithoutHarm)
+{
+    vorl::karvelin::View nonsense;
+    const float bad[] = {std::nanf(""), INFINITY, -INFINITY, 1e30f, -1e30f};
+    for (int n = 0; n < kViewScopeSize; ++n)
+        nonsense.scope[n] = bad[n % 5];
+    for (int k = 0; k < 4; ++k)
+    {
+        nonsense.laneStep[k] = k % 2 == 0 ? -100000 : 100000;
+        nonsense.laneValue[k] = bad[k];
+        nonsense.laneFlash[k] = bad[k + 1];
+        for (int s = 0; s < 32; ++s)
+            nonsense.laneMutation[k][s] = bad[(s + k) % 5];
+    }
+    nonsense.outPeak = std::nanf("");
+    nonsense.glow = INFINITY;
+    nonsense.activeVoices = -3;
+    for (int i = 0; i < View::kScopeSlots; ++i)
+        view.take(nonsense);
+    view.scopeIndex = 12345;
+    view.clock = 1e300;
+    EXPECT_EQ(view.readout(), "");
+    for (int k = 0; k < 4; ++k)
+        rig.set(5 + 7 * k, 18); // every lane live, drawing its dot
+    rig.set(0, 1);
+    Canvas canvas(static_cast<int>(kW), static_cast<int>(kH));
+    view.paint(canvas.g);
+    view.take(nonsense);
+    EXPECT_GE(view.scopeIndex, 0);
+    EXPECT_LT(view.scopeIndex, View::kScopeSlots);
+}
+
 // ---------------------------------------------------------------- painting
 
 TEST(KarvelinViewPaint, TheTraceGainLiftsQuietOutput)

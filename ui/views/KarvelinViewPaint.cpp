@@ -89,6 +89,12 @@ juce::String rateName(int index)
     return index >= 0 && index < names.size() ? names[index] : juce::String();
 }
 
+// A snapshot's or a parameter's number, with anything not finite as 0.
+float finite(float v)
+{
+    return std::isfinite(v) ? v : 0.0f;
+}
+
 int shownInt(const VorlKarvelinProcessor& p, int index)
 {
     return truncatedValue(shownValue(p, index));
@@ -186,7 +192,7 @@ void KarvelinView::paintMelt(juce::Graphics& g, const Frame& f)
         const float gain = traceGain(view.outPeak);
         const float mid = 2.0f + 0.5f * f.mh;
         const float amplitude = 0.5f * f.mh - 6.0f;
-        const auto colour = ink.cool.interpolatedWith(ink.hot, std::clamp(view.glow * 1.2f, 0.0f, 1.0f));
+        const auto colour = ink.cool.interpolatedWith(ink.hot, std::clamp(finite(view.glow) * 1.2f, 0.0f, 1.0f));
         const float cr = colour.getFloatRed(), cg = colour.getFloatGreen(), cb = colour.getFloatBlue();
         const float dx = (f.mw - 12.0f) / static_cast<float>(kViewScopeSize - 1);
 
@@ -200,7 +206,7 @@ void KarvelinView::paintMelt(juce::Graphics& g, const Frame& f)
             const bool newest = j == kScopeSlots - 1;
             auto pointY = [&](int n)
             {
-                const float v = std::isfinite(trace[static_cast<std::size_t>(n)]) ? trace[static_cast<std::size_t>(n)] : 0.0f;
+                const float v = finite(trace[static_cast<std::size_t>(n)]);
                 return mid - std::clamp(v * gain, -1.0f, 1.0f) * amplitude + bob;
             };
 
@@ -247,7 +253,7 @@ void KarvelinView::paintLane(juce::Graphics& g, const Frame& f, int k)
 
     const int base = 5 + 7 * k;
     const int dest = std::clamp(shownInt(processor, base), 0, kNumDests - 1);
-    const float amount = shownValue(processor, base + 1);
+    const float amount = finite(shownValue(processor, base + 1));
     const int L = std::clamp(shownInt(processor, laneLengthIndex(k)), 1, kSteps);
     const int rate = shownInt(processor, laneRateIndex(k));
     const bool live = shownValue(processor, 0) > 0.5f && dest > 0;
@@ -311,14 +317,14 @@ void KarvelinView::paintLane(juce::Graphics& g, const Frame& f, int k)
 
     const float w = std::max(S - 2.0f, 1.0f);
     const int playing = std::clamp(static_cast<int>(view.laneStep[k]), -1, kSteps);
-    const float flash = view.laneFlash[k];
+    const float flash = finite(view.laneFlash[k]);
     const auto& offsets = view.laneMutation[k];
     const auto markFont = LookAndFeel::data(8.0f);
 
     for (int j = 0; j < kSteps; ++j)
     {
         const float x = f.stepX(j);
-        const float v = std::clamp(shownValue(processor, 33 + 32 * k + j), 0.0f, 1.0f);
+        const float v = std::clamp(finite(shownValue(processor, 33 + 32 * k + j)), 0.0f, 1.0f);
         const int act = shownInt(processor, laneActIndex(k, j));
         const bool inside = j < L;
         const bool isPlaying = inside && view.activeVoices > 0 && j == playing;
@@ -367,7 +373,7 @@ void KarvelinView::paintLane(juce::Graphics& g, const Frame& f, int k)
         }
 
         // What the sound adds to the step, drawn where it lands.
-        const float e = offsets[j];
+        const float e = finite(offsets[j]);
         if (inside && std::abs(e) > 0.004f && S > 2.0f)
         {
             g.setColour(juce::Colour(p.steel ? 0xccffb02a : 0xccd86a3c));
@@ -427,7 +433,7 @@ void KarvelinView::paintLane(juce::Graphics& g, const Frame& f, int k)
 
     if (live)
     {
-        const float out = std::isfinite(view.laneValue[k]) ? view.laneValue[k] : 0.0f;
+        const float out = finite(view.laneValue[k]);
         g.setColour(lightened(playBase, 5.0f / 7.0f));
         g.fillEllipse(f.W - 9.0f, F - V * out - 2.5f, 5.0f, 5.0f);
     }
