@@ -280,35 +280,6 @@ void KarvelinView::paintLane(juce::Graphics& g, const Frame& f, int k)
                      juce::Rectangle<float>(0.0f, t + 0.55f * bandH, 30.0f, 0.45f * bandH).toNearestInt(),
                      juce::Justification::centred, 2, 0.6f);
 
-    // Caption on its backing.
-    {
-        juce::String caption;
-        if (dest > 0)
-            caption << row.name << "   " << (amount >= 0.0f ? "+" : "") << juce::roundToInt(amount * 100.0f) << "%"
-                    << "   " << rateName(rate) << "   " << L << " STEPS";
-        else
-            caption << "OFF  -  RIGHT-CLICK A KNOB: SEND TO LANE " << (k + 1);
-        const auto font = LookAndFeel::font(row.kind != destOff ? 13.0f : 11.0f).boldened();
-        g.setFont(font);
-        g.setColour(p.steel ? alpha(juce::Colours::black, 0xf0) : alpha(p.field, 0xf0));
-        g.fillRect(juce::Rectangle<float>(33.0f, t + 1.0f, font.getStringWidthFloat(caption) + 10.0f, kBandHeight));
-
-        juce::Colour ink;
-        if (dest > 0)
-            ink = alpha(p.steel ? p.accent : p.text, shown ? 0xf2 : 0xb2);
-        else if (shown)
-            ink = legible::reach(p.dim, p.panel, 5.0f);
-        else
-        {
-            ink = p.dim.interpolatedWith(p.panel, 0.35f);
-            if (legible::contrast(ink, p.panel) < 3.0)
-                ink = legible::reach(ink, p.panel, 3.0f);
-        }
-        g.setColour(ink);
-        g.drawText(caption, juce::Rectangle<float>(36.0f, t + 1.0f, std::max(f.G, 0.0f), kBandHeight),
-                   juce::Justification::centredLeft, false);
-    }
-
     if (f.G > 0.0f)
     {
         g.setColour(p.line);
@@ -429,6 +400,36 @@ void KarvelinView::paintLane(juce::Graphics& g, const Frame& f, int k)
         bracket.lineTo(Lx + 3.0f, F + 9.0f);
         g.setColour(c);
         g.strokePath(bracket, juce::PathStrokeType(1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    }
+
+    // The caption on its backing, over the bars and the bracket so tall
+    // steps never hide it.
+    {
+        juce::String caption;
+        if (dest > 0)
+            caption << row.name << "   " << (amount >= 0.0f ? "+" : "") << juce::roundToInt(amount * 100.0f) << "%"
+                    << "   " << rateName(rate) << "   " << L << " STEPS";
+        else
+            caption << "OFF  -  RIGHT-CLICK A KNOB: SEND TO LANE " << (k + 1);
+        const auto font = LookAndFeel::font(row.kind != destOff ? 13.0f : 11.0f).boldened();
+        g.setFont(font);
+        g.setColour(p.steel ? alpha(juce::Colours::black, 0xf0) : alpha(p.field, 0xf0));
+        g.fillRect(juce::Rectangle<float>(33.0f, t + 1.0f, font.getStringWidthFloat(caption) + 10.0f, kBandHeight));
+
+        juce::Colour ink;
+        if (dest > 0)
+            ink = alpha(p.steel ? p.accent : p.text, shown ? 0xf2 : 0xb2);
+        else if (shown)
+            ink = legible::reach(p.dim, p.panel, 5.0f);
+        else
+        {
+            ink = p.dim.interpolatedWith(p.panel, 0.35f);
+            if (legible::contrast(ink, p.panel) < 3.0)
+                ink = legible::reach(ink, p.panel, 3.0f);
+        }
+        g.setColour(ink);
+        g.drawText(caption, juce::Rectangle<float>(36.0f, t + 1.0f, std::max(f.G, 0.0f), kBandHeight),
+                   juce::Justification::centredLeft, false);
     }
 
     if (live)
