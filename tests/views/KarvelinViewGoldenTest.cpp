@@ -77,11 +77,13 @@ TEST(KarvelinViewGolden, EachSkinMatchesItsGolden)
                     ++different;
                     diff.setPixelAt(x, y, juce::Colours::white);
                 }
-        const double share = static_cast<double>(different) / (static_cast<double>(got.getWidth()) * got.getHeight());
+        const double share =
+            static_cast<double>(different) / (static_cast<double>(got.getWidth()) * got.getHeight());
         if (share > kDifferentShare)
         {
-            const auto out = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                                 .getNonexistentChildFile("karvelin-view-golden-" + juce::String(kSkinNames[skin]), "");
+            const auto out =
+                juce::File::getSpecialLocation(juce::File::tempDirectory)
+                    .getNonexistentChildFile("karvelin-view-golden-" + juce::String(kSkinNames[skin]), "");
             out.createDirectory();
             keep(got, out.getChildFile(name + ".png"));
             keep(diff, out.getChildFile(name + "-diff.png"));

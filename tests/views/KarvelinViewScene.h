@@ -35,7 +35,8 @@ inline vorl::karvelin::View karvelinChord(float phase)
     {
         const float t = static_cast<float>(n) / 1024.0f;
         v.scope[n] = 0.22f * std::sin(kTwoPi * 3.0f * t) + 0.17f * std::sin(kTwoPi * 3.567f * t + phase) +
-                     0.14f * std::sin(kTwoPi * 4.49f * t + 2.0f * phase) + 0.04f * std::sin(kTwoPi * 31.0f * t);
+                     0.14f * std::sin(kTwoPi * 4.49f * t + 2.0f * phase) +
+                     0.04f * std::sin(kTwoPi * 31.0f * t);
     }
     const int steps[4] = {5, 3, 20, 9};
     const float outputs[4] = {0.6f, 0.25f, 0.85f, 0.0f};
@@ -75,7 +76,8 @@ inline void stageKarvelinScene(vorl::karvelin::ui::KarvelinView& view, VorlKarve
         hostSet(p, 8 + 7 * k, lanes[k].rate);
         for (int s = 0; s < 32; ++s)
         {
-            const float v = 0.5f + 0.45f * std::sin(0.55f * static_cast<float>(s) + 1.3f * static_cast<float>(k));
+            const float v =
+                0.5f + 0.45f * std::sin(0.55f * static_cast<float>(s) + 1.3f * static_cast<float>(k));
             hostSet(p, 33 + 32 * k + s, v);
             hostSet(p, 161 + 32 * k + s, 0.0f);
         }

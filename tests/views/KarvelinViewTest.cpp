@@ -61,8 +61,8 @@ juce::MouseEvent dragAt(juce::Component& c, juce::Point<float> down, juce::Point
                         juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
 {
     const auto t = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), now, mods, 0, 0, 0, 0, 0, &c, &c, t,
-                            down, t, 1, down != now);
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), now, mods, 0, 0, 0, 0, 0, &c,
+                            &c, t, down, t, 1, down != now);
 }
 
 const juce::ModifierKeys kShift{juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier};
@@ -404,8 +404,8 @@ TEST_F(KarvelinViewTest, APopupClickOnTheMeltAsksForTheResonancesMidiMenu)
     view.mouseDown(mouseAt(view, {500, 70}, vorl::test::kRightClick)); // unset: nothing
     view.onMeltMidi = [&](int target, juce::Component* c) { asked.emplace_back(target, c); };
 
-    for (const juce::Point<float> at : {juce::Point<float>{2, 2}, juce::Point<float>{576, 72},
-                                        juce::Point<float>{1149, 141}})
+    for (const juce::Point<float> at :
+         {juce::Point<float>{2, 2}, juce::Point<float>{576, 72}, juce::Point<float>{1149, 141}})
     {
         view.mouseDown(mouseAt(view, at, vorl::test::kRightClick));
         view.mouseUp(mouseAt(view, at, vorl::test::kRightClick));
@@ -542,8 +542,8 @@ TEST(KarvelinViewPaint, TheTraceGainLiftsQuietOutput)
     const struct
     {
         float peak, gain;
-    } cases[] = {{0, 5.25f}, {0.05f, 5.25f}, {0.08f, 5.25f}, {0.0801f, 5.2434f}, {0.42f, 1.0f},
-                 {0.84f, 0.5f}, {3.0f, 0.5f}, {-1.0f, 5.25f}};
+    } cases[] = {{0, 5.25f},    {0.05f, 5.25f}, {0.08f, 5.25f}, {0.0801f, 5.2434f},
+                 {0.42f, 1.0f}, {0.84f, 0.5f},  {3.0f, 0.5f},   {-1.0f, 5.25f}};
     for (const auto& c : cases)
         EXPECT_NEAR(View::traceGain(c.peak), c.gain, 1e-3f) << c.peak;
 }
@@ -586,7 +586,10 @@ TEST_F(KarvelinViewTest, TheFirstPlateReadsVoicesAndHold)
     {
         double clock;
         const char* text;
-    } clocks[] = {{0, "00:00:00"}, {83.4, "01:23:12"}, {3599.99, "59:59:29"}, {-4, "00:00:00"},
+    } clocks[] = {{0, "00:00:00"},
+                  {83.4, "01:23:12"},
+                  {3599.99, "59:59:29"},
+                  {-4, "00:00:00"},
                   {std::nan(""), "00:00:00"}};
     for (const auto& c : clocks)
     {
@@ -652,7 +655,8 @@ TEST_F(KarvelinViewPainting, ALaneThatIsOffDrawsAtHalfAlphaWithoutItsDot)
     EXPECT_EQ(bars, 0);
     for (int k = 0; k < 4; ++k)
         for (const auto& m : off.recorder.marks)
-            EXPECT_FALSE(m.kind == Mark::path && inLane(m, k) && std::abs(m.bounds.getX() - (kW - 9)) < 0.6f &&
+            EXPECT_FALSE(m.kind == Mark::path && inLane(m, k) &&
+                         std::abs(m.bounds.getX() - (kW - 9)) < 0.6f &&
                          std::abs(m.bounds.getWidth() - 5) < 0.6f);
 }
 

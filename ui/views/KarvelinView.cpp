@@ -217,7 +217,8 @@ void KarvelinView::take(const vorl::karvelin::View& snapshot)
 {
     view = snapshot;
     const int slot = std::clamp(scopeIndex, 0, kScopeSlots - 1);
-    std::copy(std::begin(snapshot.scope), std::end(snapshot.scope), scopes[static_cast<std::size_t>(slot)].begin());
+    std::copy(std::begin(snapshot.scope), std::end(snapshot.scope),
+              scopes[static_cast<std::size_t>(slot)].begin());
     scopeIndex = (slot + 1) % kScopeSlots;
     sway += 0.04f;
 }
@@ -253,7 +254,8 @@ void KarvelinView::mouseMove(const juce::MouseEvent& e)
         lane = l;
         step = s;
         text = hint(z, l);
-        setMouseCursor(z == length ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::NormalCursor);
+        setMouseCursor(z == length ? juce::MouseCursor::LeftRightResizeCursor
+                                   : juce::MouseCursor::NormalCursor);
         redraw = true;
     }
     if (redraw)
@@ -356,8 +358,9 @@ void KarvelinView::dragLane(const juce::MouseEvent& e)
     if (zone != values)
         return;
 
-    const int s = f.S > 0.0f ? std::clamp(static_cast<int>(std::clamp((x - kGridX) / f.S, 0.0f, 31.0f)), 0, kSteps - 1)
-                             : 0;
+    const int s =
+        f.S > 0.0f ? std::clamp(static_cast<int>(std::clamp((x - kGridX) / f.S, 0.0f, 31.0f)), 0, kSteps - 1)
+                   : 0;
     const int index = valueIndex(k, s);
     float value;
     if (e.mods.isShiftDown())
@@ -380,8 +383,9 @@ void KarvelinView::dragLane(const juce::MouseEvent& e)
     const int dest = std::clamp(truncatedValue(rawValue(processor, 5 + 7 * k)), 0, kNumDests - 1);
     const float amount = rawValue(processor, 6 + 7 * k);
     const float v = rawValue(processor, index);
-    const juce::String amountText = isPitchDest(dest) ? juce::String(juce::roundToInt(amount * v * 24.0f)) + " st"
-                                                      : juce::String(juce::roundToInt(v * 100.0f)) + "%";
+    const juce::String amountText = isPitchDest(dest)
+                                        ? juce::String(juce::roundToInt(amount * v * 24.0f)) + " st"
+                                        : juce::String(juce::roundToInt(v * 100.0f)) + "%";
     text = "LANE " + juce::String(k + 1) + "  STEP " + juce::String(s + 1) + "  " + amountText;
 }
 

@@ -136,7 +136,8 @@ juce::String KarvelinView::clockText() const
 {
     const double c = std::isfinite(clock) ? std::clamp(clock, 0.0, 3.0e8) : 0.0;
     const auto seconds = static_cast<juce::int64>(c);
-    return juce::String::formatted("%02d:%02d:%02d", static_cast<int>(seconds / 60), static_cast<int>(seconds % 60),
+    return juce::String::formatted("%02d:%02d:%02d", static_cast<int>(seconds / 60),
+                                   static_cast<int>(seconds % 60),
                                    static_cast<int>((c - std::floor(c)) * 30.0));
 }
 
@@ -168,7 +169,8 @@ void KarvelinView::paintMelt(juce::Graphics& g, const Frame& f)
     auto segment = [&](float x0, float y0, float x1, float y1, float r, float gr, float b, float a)
     {
         const float shift = rowShift(y0 - 2.0f, f.mh, amount, flash, frames);
-        light.line((x0 - 2.0f + shift) * s, (y0 - 2.0f) * s, (x1 - 2.0f + shift) * s, (y1 - 2.0f) * s, r, gr, b, a);
+        light.line((x0 - 2.0f + shift) * s, (y0 - 2.0f) * s, (x1 - 2.0f + shift) * s, (y1 - 2.0f) * s, r, gr,
+                   b, a);
     };
 
     // The arch.
@@ -192,14 +194,15 @@ void KarvelinView::paintMelt(juce::Graphics& g, const Frame& f)
         const float gain = traceGain(view.outPeak);
         const float mid = 2.0f + 0.5f * f.mh;
         const float amplitude = 0.5f * f.mh - 6.0f;
-        const auto colour = ink.cool.interpolatedWith(ink.hot, std::clamp(finite(view.glow) * 1.2f, 0.0f, 1.0f));
+        const auto colour =
+            ink.cool.interpolatedWith(ink.hot, std::clamp(finite(view.glow) * 1.2f, 0.0f, 1.0f));
         const float cr = colour.getFloatRed(), cg = colour.getFloatGreen(), cb = colour.getFloatBlue();
         const float dx = (f.mw - 12.0f) / static_cast<float>(kViewScopeSize - 1);
 
         for (int j = 0; j < kScopeSlots; ++j)
         {
-            const auto& trace = scopes[static_cast<std::size_t>((std::clamp(scopeIndex, 0, kScopeSlots - 1) + j) %
-                                                                kScopeSlots)];
+            const auto& trace = scopes[static_cast<std::size_t>(
+                (std::clamp(scopeIndex, 0, kScopeSlots - 1) + j) % kScopeSlots)];
             const float age = static_cast<float>(kScopeSlots - 1 - j) * 0.125f;
             const float bright = 0.75f * (1.0f - age) * (1.0f - age) + 0.1f;
             const float bob = std::sin(sway + static_cast<float>(j)) * 3.0f * age;
@@ -239,7 +242,8 @@ void KarvelinView::paintMelt(juce::Graphics& g, const Frame& f)
                                  clockText(), zone == melt ? touch.caption() : juce::String(), touch.live);
 
     if (text.isNotEmpty() && zone != melt && touch.active == nullptr)
-        vorl::anima::plates::plate(g, text, f.mw - 10.0f, 20.0f, LookAndFeel::data(10.0f), ink, true, false, true);
+        vorl::anima::plates::plate(g, text, f.mw - 10.0f, 20.0f, LookAndFeel::data(10.0f), ink, true, false,
+                                   true);
 }
 
 void KarvelinView::paintLane(juce::Graphics& g, const Frame& f, int k)
@@ -349,7 +353,8 @@ void KarvelinView::paintLane(juce::Graphics& g, const Frame& f, int k)
         {
             g.setColour(juce::Colour(p.steel ? 0xccffb02a : 0xccd86a3c));
             g.fillRect(juce::Rectangle<float>(
-                x + 1.0f, static_cast<float>(juce::roundToInt(F - std::clamp(v + e, 0.0f, 1.0f) * V)), S - 2.0f, 1.0f));
+                x + 1.0f, static_cast<float>(juce::roundToInt(F - std::clamp(v + e, 0.0f, 1.0f) * V)),
+                S - 2.0f, 1.0f));
         }
 
         const juce::Colour mark = alphaTimes(inside ? h : p.line, 0.9f);
@@ -368,16 +373,19 @@ void KarvelinView::paintLane(juce::Graphics& g, const Frame& f, int k)
         {
             const int a = act - 1; // x2 .. x4: strikes
             for (int i = 1; i < a; ++i)
-                g.fillEllipse(x + static_cast<float>(i) * S / static_cast<float>(a) - 1.0f, F + 4.0f, 2.0f, 2.0f);
+                g.fillEllipse(x + static_cast<float>(i) * S / static_cast<float>(a) - 1.0f, F + 4.0f, 2.0f,
+                              2.0f);
             break;
         }
         case actMaybe:
             g.setFont(markFont);
-            g.drawText("?", juce::Rectangle<float>(x, F + 1.0f, S, 8.0f), juce::Justification::centred, false);
+            g.drawText("?", juce::Rectangle<float>(x, F + 1.0f, S, 8.0f), juce::Justification::centred,
+                       false);
             break;
         case actTie:
             if (S > 0.0f)
-                g.fillRect(juce::Rectangle<float>(x, static_cast<float>(juce::roundToInt(F + 5.0f)), S, 1.0f));
+                g.fillRect(
+                    juce::Rectangle<float>(x, static_cast<float>(juce::roundToInt(F + 5.0f)), S, 1.0f));
             break;
         default:
             break;
@@ -399,7 +407,8 @@ void KarvelinView::paintLane(juce::Graphics& g, const Frame& f, int k)
         bracket.lineTo(Lx, F + 9.0f);
         bracket.lineTo(Lx + 3.0f, F + 9.0f);
         g.setColour(c);
-        g.strokePath(bracket, juce::PathStrokeType(1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        g.strokePath(bracket,
+                     juce::PathStrokeType(1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
 
     // The caption on its backing, over the bars and the bracket so tall
@@ -407,14 +416,16 @@ void KarvelinView::paintLane(juce::Graphics& g, const Frame& f, int k)
     {
         juce::String caption;
         if (dest > 0)
-            caption << row.name << "   " << (amount >= 0.0f ? "+" : "") << juce::roundToInt(amount * 100.0f) << "%"
+            caption << row.name << "   " << (amount >= 0.0f ? "+" : "") << juce::roundToInt(amount * 100.0f)
+                    << "%"
                     << "   " << rateName(rate) << "   " << L << " STEPS";
         else
             caption << "OFF  -  RIGHT-CLICK A KNOB: SEND TO LANE " << (k + 1);
         const auto font = LookAndFeel::font(row.kind != destOff ? 13.0f : 11.0f).boldened();
         g.setFont(font);
         g.setColour(p.steel ? alpha(juce::Colours::black, 0xf0) : alpha(p.field, 0xf0));
-        g.fillRect(juce::Rectangle<float>(33.0f, t + 1.0f, font.getStringWidthFloat(caption) + 10.0f, kBandHeight));
+        g.fillRect(
+            juce::Rectangle<float>(33.0f, t + 1.0f, font.getStringWidthFloat(caption) + 10.0f, kBandHeight));
 
         juce::Colour ink;
         if (dest > 0)
