@@ -660,6 +660,41 @@ TEST_F(KarvelinViewPainting, ALaneThatIsOffDrawsAtHalfAlphaWithoutItsDot)
                          std::abs(m.bounds.getWidth() - 5) < 0.6f);
 }
 
+// The newest trace of a steady 0.15 stands at mid - 0.15 x gain x 64 in the
+// melt (mid 72, amplitude 64 at this size); the older ones sit below mid.
+TEST_F(KarvelinViewPainting, TheNewestTraceStandsWhereItsGainPutsIt)
+{
+    view.faults.amount = 0; // no scan lines over the glow
+    const struct
+    {
+        float peak, gain;
+    } cases[] = {{0.0f, 5.25f}, {0.08f, 5.25f}, {0.42f, 1.0f}, {0.84f, 0.5f}};
+    for (const auto& c : cases)
+    {
+        vorl::karvelin::View older, newest;
+        std::fill(std::begin(older.scope), std::end(older.scope), -0.3f);
+        std::fill(std::begin(newest.scope), std::end(newest.scope), 0.15f);
+        older.outPeak = newest.outPeak = c.peak;
+        for (int i = 0; i < View::kScopeSlots - 1; ++i)
+            view.take(older);
+        view.take(newest);
+
+        const auto image = vorl::test::paintImage(view);
+        int brightest = -1, best = -1;
+        for (int y = 4; y < 72; ++y)
+        {
+            const auto px = image.getPixelAt(500, y);
+            const int sum = px.getRed() + px.getGreen() + px.getBlue();
+            if (sum > best)
+            {
+                best = sum;
+                brightest = y;
+            }
+        }
+        EXPECT_NEAR(static_cast<float>(brightest), 72.0f - 0.15f * c.gain * 64.0f, 2.0f) << c.peak;
+    }
+}
+
 TEST_F(KarvelinViewPainting, TwoPaintsOfOneSnapshotAreIdentical)
 {
     vorl::test::stageKarvelinScene(view, rig.processor);
