@@ -475,6 +475,13 @@ TEST_F(KarvelinViewTest, TheHeaderPicksALaneAndHoverShowsEachZonesHint)
         view.mouseMove(mouseAt(view, c.at));
         EXPECT_EQ(view.text, c.text) << c.at.x << ", " << c.at.y;
     }
+    const juce::MouseCursor normal(juce::MouseCursor::NormalCursor);
+    view.mouseMove(mouseAt(view, {586, 170}));
+    EXPECT_EQ(view.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::LeftRightResizeCursor));
+    view.mouseMove(mouseAt(view, {500, 80}));
+    EXPECT_EQ(view.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::UpDownLeftRightResizeCursor));
+    view.mouseMove(mouseAt(view, {500, 146})); // out of the melt, into no zone
+    EXPECT_EQ(view.getMouseCursor(), normal);
     view.mouseMove(mouseAt(view, {500, 80}));
     EXPECT_EQ(view.zone, View::melt);
     EXPECT_EQ(view.touch.caption(), view.hint(View::melt, -1));

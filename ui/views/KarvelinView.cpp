@@ -235,8 +235,11 @@ void KarvelinView::mouseMove(const juce::MouseEvent& e)
         return;
     }
 
+    // Leaving the melt always gives the cursor back, even into a stretch
+    // with no zone, where the stored triple would not change.
+    const bool leftMelt = zone == melt;
     bool redraw = false;
-    if (zone == melt)
+    if (leftMelt)
     {
         if (touch.active == nullptr && touch.hovered != nullptr)
         {
@@ -248,16 +251,18 @@ void KarvelinView::mouseMove(const juce::MouseEvent& e)
 
     int l = -1, s = -1;
     const Zone z = zoneAt(e.position, l, s);
-    if (z != zone || l != lane || s != step)
+    const bool moved = z != zone || l != lane || s != step;
+    if (moved)
     {
         zone = z;
         lane = l;
         step = s;
         text = hint(z, l);
-        setMouseCursor(z == length ? juce::MouseCursor::LeftRightResizeCursor
-                                   : juce::MouseCursor::NormalCursor);
         redraw = true;
     }
+    if (moved || leftMelt)
+        setMouseCursor(z == length ? juce::MouseCursor::LeftRightResizeCursor
+                                   : juce::MouseCursor::NormalCursor);
     if (redraw)
         repaint();
 }
