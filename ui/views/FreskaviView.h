@@ -63,7 +63,6 @@ public:
     {
         std::array<int, 4> strands{};             // per wind; 0 for a wind that is off
         std::array<int, kRidges> crackSegments{}; // per ridge row, 0 the farthest
-        int resonanceLines = 0;
         int plates = 0;
     };
 

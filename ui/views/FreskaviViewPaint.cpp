@@ -226,7 +226,6 @@ void FreskaviView::paintSun(juce::Graphics& g, const vorl::anima::Ink& ink)
     for (int i = 1; i <= lines; ++i)
         g.fillRect(juce::Rectangle<float>(sun.getX(), sun.getY() + 0.12f * radius * static_cast<float>(i),
                                           2.0f * radius, 0.8f));
-    drawn.resonanceLines = lines;
 }
 
 void FreskaviView::paintRidges(juce::Graphics& g, const vorl::anima::Ink& ink, float scale)
