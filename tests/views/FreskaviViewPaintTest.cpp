@@ -176,6 +176,30 @@ TEST_F(FreskaviViewPaintTest, AWindBlowsFourStrandsAtLevelZeroAndTwentyAtOne)
     }
 }
 
+TEST_F(FreskaviViewPaintTest, TheShownAndThePressedWindGlowBrighter)
+{
+    const auto glow = [this]
+    {
+        (void)paintAt(6.0);
+        double sum = 0.0;
+        for (std::size_t i = 3; i < view.light.glow.size(); i += 4)
+            sum += view.light.glow[i];
+        return sum;
+    };
+    winds({}, 0.7f);
+    const double ice = glow();
+    winds({0}, 0.7f);
+    view.selectedWind = 0;
+    const double shown = glow() - ice;
+    view.selectedWind = 2;
+    const double other = glow() - ice;
+    view.pressedWind = 0;
+    const double pressed = glow() - ice;
+    ASSERT_GT(other, 0.0);
+    EXPECT_NEAR(shown / other, 1.2 / 0.85, 0.002);
+    EXPECT_NEAR(pressed / other, 1.2 / 0.85, 0.002);
+}
+
 TEST_F(FreskaviViewPaintTest, TheRedSkinFixesTextAndHotColours)
 {
     using vorl::karvelin::getPalette;
