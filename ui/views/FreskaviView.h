@@ -134,6 +134,7 @@ private:
     void flushSteps();
 
     // Painting steps (FreskaviViewPaint.cpp).
+    void paintSky(juce::Graphics&, const vorl::anima::Ink&);
     void paintSun(juce::Graphics&, const vorl::anima::Ink&);
     void paintRidges(juce::Graphics&, const vorl::anima::Ink&, float scale);
     void paintWinds(const vorl::anima::Ink&, float scale);

@@ -126,17 +126,13 @@ void FreskaviView::paint(juce::Graphics& g)
         return;
     }
     const juce::Rectangle<float> r(1.0f, 1.0f, rw, rh);
-    const float ice = iceLine();
 
     g.setColour(ink.ground);
     g.fillRoundedRectangle(r, 3.0f);
     g.saveState();
     g.reduceClipRegion(r.toNearestInt());
 
-    // The sky brightens toward the horizon.
-    g.setGradientFill(juce::ColourGradient(ink.ground, 0.0f, 1.0f,
-                                           ink.ground.interpolatedWith(ink.text, 0.13f), 0.0f, ice, false));
-    g.fillRect(juce::Rectangle<float>(1.0f, 1.0f, rw, ice - 1.0f));
+    paintSky(g, ink);
 
     paintSun(g, ink);
 
@@ -185,6 +181,38 @@ void FreskaviView::paint(juce::Graphics& g)
 
     g.setColour(pal.line);
     g.drawRoundedRectangle(r, 3.0f, 1.0f);
+}
+
+// The sky brightens from the ground colour at the top to a touch of the text
+// colour at the horizon: a vertical gradient, drawn as one solid band per
+// step of its 8-bit colour with the band edges on whole device pixels. It
+// looks the same as a gradient fill and costs a fraction of one, which
+// blends every pixel on its own.
+void FreskaviView::paintSky(juce::Graphics& g, const vorl::anima::Ink& ink)
+{
+    const float rw = std::max(getWidth() - 2.0f, 0.0f);
+    const float ice = iceLine();
+    const auto top = ink.ground;
+    const auto low = ink.ground.interpolatedWith(ink.text, 0.13f);
+    const int steps =
+        std::max({std::abs(low.getRed() - top.getRed()), std::abs(low.getGreen() - top.getGreen()),
+                  std::abs(low.getBlue() - top.getBlue())});
+    const int bands = std::clamp(steps, 1, 64);
+    const float pixels = juce::jlimit(1.0f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const float height = ice - 1.0f;
+    float y0 = 1.0f;
+    for (int i = 0; i < bands; ++i)
+    {
+        const float share = static_cast<float>(i + 1) / static_cast<float>(bands);
+        const float y1 = i + 1 == bands ? ice : 1.0f + std::round(share * height * pixels) / pixels;
+        if (y1 > y0)
+        {
+            g.setColour(
+                top.interpolatedWith(low, (static_cast<float>(i) + 0.5f) / static_cast<float>(bands)));
+            g.fillRect(juce::Rectangle<float>(1.0f, y0, rw, y1 - y0));
+        }
+        y0 = y1;
+    }
 }
 
 void FreskaviView::paintSun(juce::Graphics& g, const vorl::anima::Ink& ink)
