@@ -241,10 +241,10 @@ TEST(Idle, LanesKeepMovingTheWinds)
     for (auto* d : {&skip, &full})
     {
         d->set(kSeq, 1.0f);
-        d->set(Engine::laneDestIndex(0), static_cast<float>(kRowNorteCutoff));
-        d->set(Engine::laneAmountIndex(0), -0.75f);
+        d->set(vorl::karvelin::param::lane(0, vorl::karvelin::param::laneDest), static_cast<float>(kRowNorteCutoff));
+        d->set(vorl::karvelin::param::lane(0, vorl::karvelin::param::laneAmount), -0.75f);
         for (int s = 0; s < 32; ++s)
-            d->set(Engine::laneStepIndex(0, s), static_cast<float>(s % 5) / 4.0f);
+            d->set(vorl::karvelin::param::stepValue(0, s), static_cast<float>(s % 5) / 4.0f);
         d->host.hosted = true;
         d->host.playing = true;
     }

@@ -364,10 +364,10 @@ TEST_F(Process, WheelOnAWindLeavesItsOffset)
 
 TEST_F(Process, LaneOnAWindLeavesItsOffset)
 {
-    d.set(Engine::laneDestIndex(0), static_cast<float>(kRowNorteCutoff));
-    d.set(Engine::laneAmountIndex(0), -0.75f);
+    d.set(vorl::karvelin::param::lane(0, vorl::karvelin::param::laneDest), static_cast<float>(kRowNorteCutoff));
+    d.set(vorl::karvelin::param::lane(0, vorl::karvelin::param::laneAmount), -0.75f);
     for (int s = 0; s < 32; ++s)
-        d.set(Engine::laneStepIndex(0, s), 0.8f);
+        d.set(vorl::karvelin::param::stepValue(0, s), 0.8f);
     d.noteOn(60, 100);
     d.render(512);
 

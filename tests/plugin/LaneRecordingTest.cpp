@@ -24,11 +24,11 @@ constexpr int kRowAmp = 29;
 
 int dest(int lane)
 {
-    return Engine::laneDestIndex(lane);
+    return vorl::karvelin::param::lane(lane, vorl::karvelin::param::laneDest);
 }
 int amount(int lane)
 {
-    return Engine::laneAmountIndex(lane);
+    return vorl::karvelin::param::lane(lane, vorl::karvelin::param::laneAmount);
 }
 int step(int lane, int s)
 {
