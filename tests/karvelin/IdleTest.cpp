@@ -8,6 +8,8 @@
 #include "support/AllocationCounter.h"
 #include "support/KarvelinDriver.h"
 
+#include "engines/freskavi/WindParams.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,8 +24,8 @@ using vorl::karvelin::Engine;
 using vorl::test::KarvelinDriver;
 
 constexpr int kChunk = 64;
-constexpr int kSeq = 0;
-constexpr int kNorteCutoff = 436;
+constexpr int kSeq = vorl::karvelin::param::seqOn;
+constexpr int kNorteCutoff = vorl::karvelin::param::wind(0, vorl::freskavi::slotCutoff);
 constexpr int kRowNorteCutoff = 42;
 
 // ECHO and SPACE on with tails that take a few seconds to die, the lanes off.

@@ -10,6 +10,8 @@
 #include "support/KarvelinDriver.h"
 #include "support/KarvelinRender.h"
 
+#include "engines/freskavi/WindParams.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,10 +27,10 @@ namespace param = vorl::karvelin::param;
 using vorl::karvelin::Engine;
 using vorl::test::KarvelinDriver;
 
-constexpr int kSeq = 0;
-constexpr int kNorteLevel = 414;
-constexpr int kNorteCutoff = 436;
-constexpr int kFirstToFilter = 615;
+constexpr int kSeq = vorl::karvelin::param::seqOn;
+constexpr int kNorteLevel = vorl::karvelin::param::wind(0, vorl::freskavi::slotLevel);
+constexpr int kNorteCutoff = vorl::karvelin::param::wind(0, vorl::freskavi::slotCutoff);
+constexpr int kFirstToFilter = vorl::karvelin::param::toFilter(0);
 
 // Rows of the destination table.
 constexpr int kRowCutoff = 18;

@@ -26,15 +26,15 @@ using Shores = VorlKarvelinProcessor::Shores;
 
 constexpr int kN = VorlKarvelinProcessor::kNumParams;
 constexpr int kRate = 48000;
-constexpr int kMarolaOn = 378;
-constexpr int kMarolaPos = 379;
-constexpr int kRoute = 380;
-constexpr int kTide = 381;
-constexpr int kTideRate = 382;
-constexpr int kCrossing = 384;
-constexpr int kPad = 385;
-constexpr int kPadX = 386;
-constexpr int kPadY = 387;
+constexpr int kMarolaOn = vorl::karvelin::param::marolaOn;
+constexpr int kMarolaPos = vorl::karvelin::param::marolaPos;
+constexpr int kRoute = vorl::karvelin::param::marolaRoute;
+constexpr int kTide = vorl::karvelin::param::marolaTide;
+constexpr int kTideRate = vorl::karvelin::param::marolaTideRate;
+constexpr int kCrossing = vorl::karvelin::param::marolaCrossing;
+constexpr int kPad = vorl::karvelin::param::marolaPad;
+constexpr int kPadX = vorl::karvelin::param::marolaPadX;
+constexpr int kPadY = vorl::karvelin::param::marolaPadY;
 constexpr int kCut = 0;
 
 // A shore holding the processor's present knob values.

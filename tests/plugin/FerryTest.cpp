@@ -7,6 +7,8 @@
 
 #include "engines/karvelin/Params.h"
 
+#include "engines/karvelin/ParamIndex.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -20,9 +22,9 @@ using vorl::marola::Ferry;
 using vorl::marola::Point;
 
 constexpr int kN = vorl::marola::kNumParams;
-constexpr int kCutoff = 314; // glide
-constexpr int kPoles = 316;  // switch
-constexpr int kOutput = 376; // fixed
+constexpr int kCutoff = vorl::karvelin::param::cutoff; // glide
+constexpr int kPoles = vorl::karvelin::param::poles;  // switch
+constexpr int kOutput = vorl::karvelin::param::output; // fixed
 
 struct Route
 {

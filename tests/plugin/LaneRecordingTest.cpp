@@ -8,6 +8,8 @@
 #include "engines/karvelin/ModTables.h"
 #include "support/AllocationCounter.h"
 
+#include "engines/karvelin/ParamIndex.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -16,7 +18,7 @@ using vorl::karvelin::Engine;
 using vorl::test::ProcessorHost;
 using HistoryPanel = vorl::karvelin::ui::HistoryPanel;
 
-constexpr int kCutoff = 314;
+constexpr int kCutoff = vorl::karvelin::param::cutoff;
 constexpr int kRowOff = 0;
 constexpr int kRowOsc1Pitch = 2;
 constexpr int kRowCutoff = 18;

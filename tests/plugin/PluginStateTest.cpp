@@ -10,6 +10,9 @@
 #include "engines/freskavi/TextGate.h"
 #include "sounds/KarvelinPresets.h"
 
+#include "engines/freskavi/WindParams.h"
+#include "engines/karvelin/ParamIndex.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -23,10 +26,10 @@ namespace
 using vorl::test::ProcessorHost;
 using Processor = VorlKarvelinProcessor;
 
-constexpr int kWindValue = 427; // NORTE OSC PITCH, real -36..36
+constexpr int kWindValue = vorl::karvelin::param::wind(0, vorl::freskavi::slotOscPitch); // NORTE OSC PITCH, real -36..36
 constexpr int kLastValue = 618;
-constexpr int kOldIdRow = 163; // stored as "l1a3" by older versions
-constexpr int kKarvelinValue = 300;
+constexpr int kOldIdRow = vorl::karvelin::param::stepAct(0, 2); // stored as "l1a3" by older versions
+constexpr int kKarvelinValue = vorl::karvelin::param::slop;
 
 const juce::String& idOf(int index)
 {
