@@ -535,15 +535,15 @@ TEST_F(Process, PeakMeterFallsInSilence)
 TEST_F(Process, GlowFollowsTheDriveSettings)
 {
     // 0.25 DRIVE + 0.6 HEAT + 0.4 FEEDBACK, each at full, clamped to 1.
-    d.set(317, 1.0f); // DRIVE
-    d.set(327, 1.0f); // HEAT on
-    d.set(328, 1.0f);
+    d.set(vorl::karvelin::param::filterDrive, 1.0f); // DRIVE
+    d.set(vorl::karvelin::param::heatOn, 1.0f); // HEAT on
+    d.set(vorl::karvelin::param::heat, 1.0f);
     for (int i = 0; i < 100; ++i)
         d.render(64);
     EXPECT_NEAR(d->glow, 0.85f, 1e-4f);
 
-    d.set(323, 1.0f); // FEEDBACK on
-    d.set(325, 1.0f);
+    d.set(vorl::karvelin::param::fbOn, 1.0f); // FEEDBACK on
+    d.set(vorl::karvelin::param::fbAmount, 1.0f);
     for (int i = 0; i < 100; ++i)
         d.render(64);
     EXPECT_NEAR(d->glow, 1.0f, 1e-4f);
@@ -573,9 +573,9 @@ TEST_F(Process, BusyPhraseAllocatesNothing)
 {
     d.set(param::echoOn, 1.0f);
     d.set(param::spaceOn, 1.0f);
-    d.set(355, 1.0f); // TAPS
-    d.set(327, 1.0f); // HEAT
-    d.set(323, 1.0f); // FEEDBACK
+    d.set(vorl::karvelin::param::tapsOn, 1.0f); // TAPS
+    d.set(vorl::karvelin::param::heatOn, 1.0f); // HEAT
+    d.set(vorl::karvelin::param::fbOn, 1.0f); // FEEDBACK
     d.set(param::env3On, 1.0f);
     d.set(param::env3Dest, static_cast<float>(kRowCutoff));
     d.set(kFirstToFilter, 1.0f);

@@ -195,7 +195,7 @@ TEST(AudioBlock, WindBlockTakesTheProductRowsAndForcesItsOwnEffectsNeutral)
 
     const auto& wind = h->windValues;
     for (int k = 0; k < 202; ++k)
-        ASSERT_EQ(wind[static_cast<std::size_t>(k)], h.raw(413 + k)) << k;
+        ASSERT_EQ(wind[static_cast<std::size_t>(k)], h.raw(vorl::karvelin::kFirstWindParam + k)) << k;
     expectNear(wind[23], 900.0f);
     EXPECT_EQ(wind[202], 1.0f);   // HOLD
     EXPECT_EQ(wind[203], 150.0f); // TEMPO

@@ -440,7 +440,7 @@ TEST(Crossing, ShoresOfAnyValuesGiveEachEngineValuesInsideTheRanges)
         h.set(kMarolaPos, random.nextFloat());
         h.set(kRoute, static_cast<float>(random.nextInt(7)));
         h.set(kTide, random.nextBool() ? 1.0f : 0.0f);
-        h.set(383, static_cast<float>(random.nextInt(4)));
+        h.set(vorl::karvelin::param::marolaTideShape, static_cast<float>(random.nextInt(4)));
         h.set(kCrossing, static_cast<float>(random.nextInt(9)));
         h.set(kPad, random.nextBool() ? 1.0f : 0.0f);
         h.set(kPadX, random.nextFloat());
@@ -484,9 +484,9 @@ TEST(Crossing, ACrossingWithAllFourLfosNeverAllocates)
     for (int n = 0; n < 4; ++n)
     {
         h.set(389 + 5 * n, 1.0f);                          // On
-        h.set(390 + 5 * n, static_cast<float>(n + 2));     // Wave
-        h.set(391 + 5 * n, static_cast<float>(n));         // Rate
-        h.set(392 + 5 * n, static_cast<float>(n * 7 + 1)); // Target
+        h.set(vorl::karvelin::param::lfo(n, vorl::karvelin::param::lfoWave), static_cast<float>(n + 2));
+        h.set(vorl::karvelin::param::lfo(n, vorl::karvelin::param::lfoRate), static_cast<float>(n));
+        h.set(vorl::karvelin::param::lfo(n, vorl::karvelin::param::lfoTarget), static_cast<float>(n * 7 + 1));
         h.set(393 + 5 * n, 0.7f);                          // Depth
     }
 

@@ -74,10 +74,11 @@ TEST(Ferry, ModesFollowTheFixedListAndOtherwiseTheKind)
     ASSERT_EQ(ferry.modes.size(), static_cast<std::size_t>(kN));
     EXPECT_EQ(ferry.count, kN);
 
-    std::vector<int> fixed = {352, 409, 411, 412};
-    for (int j = 374; j <= 408; ++j)
+    namespace param = vorl::karvelin::param;
+    std::vector<int> fixed = {param::hold, param::karvelinOn, param::karvelinKeyLow, param::karvelinKeyHigh};
+    for (int j = param::spread; j <= param::kLastLfoRow; ++j)
         fixed.push_back(j);
-    for (int j = 605; j <= 618; ++j)
+    for (int j = param::kFirstSharedWindRow; j <= param::toFilter(3); ++j)
         fixed.push_back(j);
     // In each wind: On, KeyLow, KeyHigh, VoiceMode, Voices, Unison, ArpOn.
     const char* keys[] = {"On", "KeyLow", "KeyHigh", "VoiceMode", "Voices", "Unison", "ArpOn"};
@@ -85,7 +86,7 @@ TEST(Ferry, ModesFollowTheFixedListAndOtherwiseTheKind)
     for (int w = 0; w < 4; ++w)
         for (int k = 0; k < 7; ++k)
         {
-            const int j = 413 + 48 * w + offsets[k];
+            const int j = param::wind(w, offsets[k]);
             EXPECT_EQ(vorl::karvelin::getParamSpec(j).id, "l" + juce::String(w + 1) + keys[k]);
             fixed.push_back(j);
         }
