@@ -23,6 +23,8 @@
 // table entry is an atomic int, published in an order that never shows the
 // audio thread half a link (a word before its target, a slot's key last).
 
+#include "engines/karvelin/ParamIndex.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -40,7 +42,7 @@ public:
     static constexpr int kNumChannels = 16;
     static constexpr int kNumEntries = kNumChannels * 128; // (channel, number) pairs
     static constexpr int kNumNrpnSlots = 128;
-    static constexpr int kFirstAction = 100000; // target of MIDI action 0
+    static constexpr int kFirstAction = karvelin::param::kFirstMidiAction; // target of MIDI action 0
     static constexpr int kNumActions = 9;
 
     // Settings word: mode in bits 0-2, invert bit 3, pick-up bit 4, min in

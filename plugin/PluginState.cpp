@@ -28,7 +28,6 @@ namespace
 {
 constexpr juce::uint32 kMagic = 0x21324356;
 constexpr std::size_t kMaxBlockBytes = 64u << 20;
-constexpr int kFirstVariationValue = 413;
 
 const juce::Identifier kRoot{"VORL_KARVELIN"}; // the parameter tree's type
 
@@ -142,13 +141,12 @@ void readValuesText(const juce::String& text, VorlKarvelinProcessor::ValueArray&
 
 bool isVariationRow(int i)
 {
-    return i >= kFirstVariationValue;
+    return vorl::karvelin::getParamSpec(i).variation;
 }
 
-// A shore leaves out HOLD, MIX LOCK, the crossing's own controls and TEMPO.
 bool isShoreRow(int i)
 {
-    return i != 352 && (i < 377 || i > 388);
+    return vorl::karvelin::getParamSpec(i).shore;
 }
 
 bool isAnyRow(int)

@@ -10,6 +10,8 @@
 #include "support/KarvelinDriver.h"
 #include "support/KarvelinRender.h"
 
+#include "engines/freskavi/WindParams.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,10 +27,10 @@ namespace param = vorl::karvelin::param;
 using vorl::karvelin::Engine;
 using vorl::test::KarvelinDriver;
 
-constexpr int kSeq = 0;
-constexpr int kNorteLevel = 414;
-constexpr int kNorteCutoff = 436;
-constexpr int kFirstToFilter = 615;
+constexpr int kSeq = vorl::karvelin::param::seqOn;
+constexpr int kNorteLevel = vorl::karvelin::param::wind(0, vorl::freskavi::slotLevel);
+constexpr int kNorteCutoff = vorl::karvelin::param::wind(0, vorl::freskavi::slotCutoff);
+constexpr int kFirstToFilter = vorl::karvelin::param::toFilter(0);
 
 // Rows of the destination table.
 constexpr int kRowCutoff = 18;
@@ -364,10 +366,10 @@ TEST_F(Process, WheelOnAWindLeavesItsOffset)
 
 TEST_F(Process, LaneOnAWindLeavesItsOffset)
 {
-    d.set(Engine::laneDestIndex(0), static_cast<float>(kRowNorteCutoff));
-    d.set(Engine::laneAmountIndex(0), -0.75f);
+    d.set(vorl::karvelin::param::lane(0, vorl::karvelin::param::laneDest), static_cast<float>(kRowNorteCutoff));
+    d.set(vorl::karvelin::param::lane(0, vorl::karvelin::param::laneAmount), -0.75f);
     for (int s = 0; s < 32; ++s)
-        d.set(Engine::laneStepIndex(0, s), 0.8f);
+        d.set(vorl::karvelin::param::stepValue(0, s), 0.8f);
     d.noteOn(60, 100);
     d.render(512);
 
@@ -533,15 +535,15 @@ TEST_F(Process, PeakMeterFallsInSilence)
 TEST_F(Process, GlowFollowsTheDriveSettings)
 {
     // 0.25 DRIVE + 0.6 HEAT + 0.4 FEEDBACK, each at full, clamped to 1.
-    d.set(317, 1.0f); // DRIVE
-    d.set(327, 1.0f); // HEAT on
-    d.set(328, 1.0f);
+    d.set(vorl::karvelin::param::filterDrive, 1.0f); // DRIVE
+    d.set(vorl::karvelin::param::heatOn, 1.0f); // HEAT on
+    d.set(vorl::karvelin::param::heat, 1.0f);
     for (int i = 0; i < 100; ++i)
         d.render(64);
     EXPECT_NEAR(d->glow, 0.85f, 1e-4f);
 
-    d.set(323, 1.0f); // FEEDBACK on
-    d.set(325, 1.0f);
+    d.set(vorl::karvelin::param::fbOn, 1.0f); // FEEDBACK on
+    d.set(vorl::karvelin::param::fbAmount, 1.0f);
     for (int i = 0; i < 100; ++i)
         d.render(64);
     EXPECT_NEAR(d->glow, 1.0f, 1e-4f);
@@ -571,9 +573,9 @@ TEST_F(Process, BusyPhraseAllocatesNothing)
 {
     d.set(param::echoOn, 1.0f);
     d.set(param::spaceOn, 1.0f);
-    d.set(355, 1.0f); // TAPS
-    d.set(327, 1.0f); // HEAT
-    d.set(323, 1.0f); // FEEDBACK
+    d.set(vorl::karvelin::param::tapsOn, 1.0f); // TAPS
+    d.set(vorl::karvelin::param::heatOn, 1.0f); // HEAT
+    d.set(vorl::karvelin::param::fbOn, 1.0f); // FEEDBACK
     d.set(param::env3On, 1.0f);
     d.set(param::env3Dest, static_cast<float>(kRowCutoff));
     d.set(kFirstToFilter, 1.0f);

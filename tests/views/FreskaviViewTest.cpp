@@ -226,7 +226,7 @@ TEST_F(FreskaviViewTest, TheSunMovesTheFilterOfTheShownWind)
         view.selectedWind = c.page;
         const int cutoff = kCutoff + kStride * c.page;
         const int res = kRes + kStride * c.page;
-        EXPECT_EQ(cutoff, c.page == 0 ? 436 : 580);
+        EXPECT_EQ(cutoff, vorl::karvelin::param::wind(c.page == 0 ? 0 : 3, vorl::freskavi::slotCutoff));
         rig.set(cutoff, vorl::karvelin::fromKnob(cutoff, 0.5f));
         rig.set(res, 0.2f);
         rig.freshHistory();

@@ -22,6 +22,8 @@
 // FreskaviViewPaint.cpp the painting. Message thread only.
 
 #include "engines/freskavi/View.h"
+#include "engines/freskavi/WindParams.h"
+#include "engines/karvelin/ParamIndex.h"
 #include "ui/kit/Faults.h"
 #include "ui/kit/Light.h"
 #include "ui/kit/Skin.h"
@@ -42,13 +44,13 @@ class FreskaviView : public juce::Component
 {
 public:
     // Parameter rows of wind w are these plus kWindStride * w.
-    static constexpr int kWindOn = 413;
-    static constexpr int kWindLevel = 414;
-    static constexpr int kWindPan = 415;
-    static constexpr int kWindCutoff = 436;
-    static constexpr int kWindResonance = 437;
-    static constexpr int kWindStride = 48;
-    static constexpr int kHold = 352;
+    static constexpr int kWindOn = karvelin::param::wind(0, freskavi::slotOn);
+    static constexpr int kWindLevel = karvelin::param::wind(0, freskavi::slotLevel);
+    static constexpr int kWindPan = karvelin::param::wind(0, freskavi::slotPan);
+    static constexpr int kWindCutoff = karvelin::param::wind(0, freskavi::slotCutoff);
+    static constexpr int kWindResonance = karvelin::param::wind(0, freskavi::slotRes);
+    static constexpr int kWindStride = karvelin::param::kWindRows;
+    static constexpr int kHold = karvelin::param::hold;
 
     // What `hitTest` answers besides a wind 0..3.
     static constexpr int kSun = 4;
