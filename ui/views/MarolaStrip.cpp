@@ -7,6 +7,7 @@
 #include "plugin/PluginProcessor.h"
 #include "plugin/UndoNames.h"
 #include "ui/controls/Shown.h"
+#include "ui/kit/Touch.h"
 #include "ui/views/MarolaStripRows.h"
 
 #include <algorithm>
@@ -114,7 +115,7 @@ void MarolaStrip::writeFerry(float x)
 
 void MarolaStrip::mouseDown(const juce::MouseEvent& e)
 {
-    if (e.mods.isPopupMenu() || puckHeld || ferryHeld)
+    if (vorl::anima::isPopupClick(e.mods) || puckHeld || ferryHeld)
         return;
     const auto p = e.position;
     const float w = static_cast<float>(getWidth());
