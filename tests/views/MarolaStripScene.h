@@ -71,7 +71,8 @@ inline juce::Image paintMarolaOnPanel(vorl::karvelin::ui::MarolaStrip& strip, in
 {
     juce::Image image(juce::Image::ARGB, strip.getWidth() + 2 * margin, strip.getHeight() + 2 * margin, true);
     juce::Graphics g(image);
-    g.fillAll(vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(vorl::karvelin::currentSkin())).panel);
+    g.fillAll(
+        vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(vorl::karvelin::currentSkin())).panel);
     g.setOrigin(margin, margin);
     strip.paintEntireComponent(g, true);
     return image;

@@ -79,10 +79,14 @@ protected:
 
 TEST_F(MarolaStripTest, EveryRowItUsesIsFoundByItsId)
 {
-    const std::pair<int, const char*> rows[] = {
-        {row::on, "marolaOn"},   {row::position, "marolaPos"},    {row::route, "marolaRoute"},
-        {row::tide, "marolaTide"}, {row::tideShape, "marolaTideShape"}, {row::pad, "marolaPad"},
-        {row::padX, "marolaPadX"}, {row::padY, "marolaPadY"}};
+    const std::pair<int, const char*> rows[] = {{row::on, "marolaOn"},
+                                                {row::position, "marolaPos"},
+                                                {row::route, "marolaRoute"},
+                                                {row::tide, "marolaTide"},
+                                                {row::tideShape, "marolaTideShape"},
+                                                {row::pad, "marolaPad"},
+                                                {row::padX, "marolaPadX"},
+                                                {row::padY, "marolaPadY"}};
     for (const auto& [index, id] : rows)
     {
         ASSERT_GE(index, 0) << id;
@@ -98,13 +102,13 @@ TEST_F(MarolaStripTest, APressOnTheLaneSendsTheFerryAlongTheRoute)
     {
         float route, x, position;
     } const cases[] = {
-        {0, 150, 1.0f},   // route 0: B's centre is the end of the lane
-        {0, 100, 0.5f},   //   half way between A and B
-        {0, 20, 0.0f},    // left of A's centre
-        {0, 700, 1.0f},   // beyond the route's last shore
-        {6, 750, 1.0f},   // route 6: the lane ends at H's centre
-        {6, 400, 0.5f},   //   between D and E
-        {2, 200, 0.5f},   // four shores: C is two thirds, B one third
+        {0, 150, 1.0f}, // route 0: B's centre is the end of the lane
+        {0, 100, 0.5f}, //   half way between A and B
+        {0, 20, 0.0f},  // left of A's centre
+        {0, 700, 1.0f}, // beyond the route's last shore
+        {6, 750, 1.0f}, // route 6: the lane ends at H's centre
+        {6, 400, 0.5f}, //   between D and E
+        {2, 200, 0.5f}, // four shores: C is two thirds, B one third
     };
     for (const auto& c : cases)
     {
@@ -175,9 +179,9 @@ TEST_F(MarolaStripTest, APressOnThePadOrItsMarginTakesThePuck)
         float x, y, padX, padY;
     } const cases[] = {
         {-3.5f, 66.0f, 0.0f, 65.5f / 131.0f}, // 4 px left of the pad
-        {0.5f, 131.5f, 0.0f, 0.0f},          // W's corner
-        {131.5f, 0.5f, 1.0f, 1.0f},          // Z's corner
-        {135.4f, -3.5f, 1.0f, 1.0f},         // the far margin
+        {0.5f, 131.5f, 0.0f, 0.0f},           // W's corner
+        {131.5f, 0.5f, 1.0f, 1.0f},           // Z's corner
+        {135.4f, -3.5f, 1.0f, 1.0f},          // the far margin
         {66.0f, 66.0f, 65.5f / 131.0f, 65.5f / 131.0f},
     };
     for (const auto& c : cases)
@@ -275,7 +279,8 @@ TEST_F(MarolaStripTest, EmptyShoresShowAPlusAndOnlyLitShoresOnTheRouteAreHighlig
     rig.set(row::route, 2.0f); // A..D on the route: A and B lit; F lit but off the route
 
     const auto& pal = palette();
-    const auto highlights = ofColour(paintMarks(), Mark::path, pal.accent.withAlpha(static_cast<juce::uint8>(0x2e)));
+    const auto highlights =
+        ofColour(paintMarks(), Mark::path, pal.accent.withAlpha(static_cast<juce::uint8>(0x2e)));
     ASSERT_EQ(highlights.size(), 2u);
     EXPECT_NEAR(highlights[0].bounds.getX(), 3.0f, 0.5f);
     EXPECT_NEAR(highlights[1].bounds.getX(), 103.0f, 0.5f);
@@ -313,9 +318,9 @@ TEST_F(MarolaStripTest, TheTideOnStepDrawsThePadsOutlineWhereverThePuckIs)
     rig.set(row::tideShape, 0.0f);
     const auto circle = ofColour(paintMarks(), Mark::path, tideColour);
     ASSERT_EQ(circle.size(), 1u);
-    EXPECT_NEAR(circle[0].bounds.getX(), 0.0f, 0.6f);                  // x from 0.3 - 0.3
-    EXPECT_NEAR(circle[0].bounds.getRight(), 0.5f + 0.6f * 131.0f + 0.5f, 0.6f); //   to 0.3 + 0.3
-    EXPECT_NEAR(circle[0].bounds.getY(), 0.0f, 0.6f);                  // y up to 0.7 + 0.3
+    EXPECT_NEAR(circle[0].bounds.getX(), 0.0f, 0.6f);                               // x from 0.3 - 0.3
+    EXPECT_NEAR(circle[0].bounds.getRight(), 0.5f + 0.6f * 131.0f + 0.5f, 0.6f);    //   to 0.3 + 0.3
+    EXPECT_NEAR(circle[0].bounds.getY(), 0.0f, 0.6f);                               // y up to 0.7 + 0.3
     EXPECT_NEAR(circle[0].bounds.getBottom(), 131.5f - 0.4f * 131.0f + 0.5f, 0.6f); //   down to 0.4
 
     rig.set(row::tide, 0.0f);
@@ -479,8 +484,9 @@ TEST_F(MarolaStripTest, AFactoryPresetFillsTheShoreAndEmptyEmptiesIt)
     strip.chooseShore(3, 2, {});
     EXPECT_FALSE(rig.processor.shores[3].has_value());
     EXPECT_EQ(rig.steps(), juce::StringArray(juce::String("SHORE D  " + preset.name), "SHORE D  EMPTY"));
-    EXPECT_EQ(said, juce::StringArray(juce::String("SHORE D  |  " + preset.name.toUpperCase() + "  |  UNDO TAKES IT BACK"),
-                                      "SHORE D  |  EMPTY  |  UNDO TAKES IT BACK"));
+    EXPECT_EQ(said, juce::StringArray(
+                        juce::String("SHORE D  |  " + preset.name.toUpperCase() + "  |  UNDO TAKES IT BACK"),
+                        "SHORE D  |  EMPTY  |  UNDO TAKES IT BACK"));
 }
 
 TEST_F(MarolaStripTest, APresetFileFillsTheShoreByItsName)

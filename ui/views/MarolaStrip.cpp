@@ -18,8 +18,8 @@ namespace vorl::karvelin::ui
 
 namespace
 {
-constexpr float kGrab = 4.0f;        // px around the pad square that still take the puck
-constexpr float kRowsLeft = 160.0f;  // the corner rows' left edge
+constexpr float kGrab = 4.0f;         // px around the pad square that still take the puck
+constexpr float kRowsLeft = 160.0f;   // the corner rows' left edge
 constexpr float kCellsBottom = 30.0f; // the shore cells' bottom edge
 constexpr float kLaneTop = 32.0f;     // the ferry lane answers from here down
 constexpr int kCells = 8;

@@ -94,7 +94,7 @@ juce::PopupMenu MarolaStrip::shoreMenu(int index, juce::Array<juce::File>& files
     menu.addSubMenu("A FACTORY PRESET", factoryMenu());
 
     files = VorlKarvelinProcessor::getUserPresetFolder().findChildFiles(juce::File::findFiles, false,
-                                                                         "*.karvelin");
+                                                                        "*.karvelin");
     if (!files.isEmpty())
     {
         juce::PopupMenu mine;
@@ -118,13 +118,13 @@ void MarolaStrip::showShoreMenu(int index)
     const juce::Rectangle<int> cell(juce::roundToInt(static_cast<float>(index) * m + 2.0f), 0,
                                     juce::roundToInt(m - 4.0f), 30);
     juce::Component::SafePointer<MarolaStrip> safe(this);
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this).withTargetScreenArea(
-                           localAreaToGlobal(cell)),
-                       [safe, index, files](int result)
-                       {
-                           if (safe != nullptr && result != 0)
-                               safe->chooseShore(index, result, files);
-                       });
+    menu.showMenuAsync(
+        juce::PopupMenu::Options().withTargetComponent(this).withTargetScreenArea(localAreaToGlobal(cell)),
+        [safe, index, files](int result)
+        {
+            if (safe != nullptr && result != 0)
+                safe->chooseShore(index, result, files);
+        });
 }
 
 void MarolaStrip::chooseShore(int index, int result, const juce::Array<juce::File>& files)

@@ -87,7 +87,8 @@ void MarolaStrip::paintPad(juce::Graphics& g)
     const float W = static_cast<float>(getWidth());
     const float side = padSide();
     const juce::Rectangle<float> pad(0.5f, 0.5f, side, side);
-    auto at = [side](float u, float v) { return juce::Point<float>(0.5f + u * side, side + 0.5f - v * side); };
+    auto at = [side](float u, float v)
+    { return juce::Point<float>(0.5f + u * side, side + 0.5f - v * side); };
 
     // 1. The pad, its grid and outline.
     g.setColour(pal.field.darker(0.4f));
@@ -132,8 +133,9 @@ void MarolaStrip::paintPad(juce::Graphics& g)
         const float cx = cornerU[c] > 0.5f ? 0.5f + side - 10.0f : 0.5f + 10.0f;
         const float cy = cornerV[c] > 0.5f ? 0.5f + 9.0f : side + 0.5f - 9.0f;
         g.setColour(c == 0 || shores.set[static_cast<std::size_t>(c)] ? pal.text : unset);
-        g.drawText(juce::String::charToString("WXYZ"[c]), juce::Rectangle<float>(16.0f, 14.0f).withCentre({cx, cy}),
-                   juce::Justification::centred, false);
+        g.drawText(juce::String::charToString("WXYZ"[c]),
+                   juce::Rectangle<float>(16.0f, 14.0f).withCentre({cx, cy}), juce::Justification::centred,
+                   false);
     }
 
     // 4. The tide's path around the puck (or the pad's corners).
@@ -178,18 +180,19 @@ void MarolaStrip::paintPad(juce::Graphics& g)
         if (on && lit)
         {
             g.setColour(pal.accent.withAlpha(0.35f * weights[k] + 0.1f));
-            g.fillRect(kRowsLeft + 1.0f, top + 1.0f, std::max(0.0f, (0.92f * weights[k] + 0.08f) * (W - 162.0f)),
-                       17.0f);
+            g.fillRect(kRowsLeft + 1.0f, top + 1.0f,
+                       std::max(0.0f, (0.92f * weights[k] + 0.08f) * (W - 162.0f)), 17.0f);
         }
         g.setColour(pal.text);
         g.setFont(LookAndFeel::heading(10.5f));
-        g.drawText(juce::String::charToString("WXYZ"[i]), juce::Rectangle<float>(kRowsLeft, top, 20.0f, 19.0f),
-                   juce::Justification::centred, false);
+        g.drawText(juce::String::charToString("WXYZ"[i]),
+                   juce::Rectangle<float>(kRowsLeft, top, 20.0f, 19.0f), juce::Justification::centred, false);
         g.setColour(lit ? alpha(pal.text, 0xcc) : muted);
         g.setFont(LookAndFeel::data(8.5f));
-        g.drawFittedText(lit ? (i == 0 ? juce::String("THE KNOBS") : shores.name[k]) : juce::String("+  A PRESET"),
-                         juce::Rectangle<float>(184.0f, top, std::max(W - 186.0f, 0.0f), 19.0f).toNearestInt(),
-                         juce::Justification::centredLeft, 1, 0.7f);
+        g.drawFittedText(
+            lit ? (i == 0 ? juce::String("THE KNOBS") : shores.name[k]) : juce::String("+  A PRESET"),
+            juce::Rectangle<float>(184.0f, top, std::max(W - 186.0f, 0.0f), 19.0f).toNearestInt(),
+            juce::Justification::centredLeft, 1, 0.7f);
     }
 }
 
@@ -220,8 +223,8 @@ void MarolaStrip::paintRoute(juce::Graphics& g)
         g.setColour(onRoute ? pal.text : muted);
         g.setFont(LookAndFeel::heading(11.0f));
         g.drawText(juce::String::charToString(static_cast<juce::juce_wchar>('A' + i)),
-                   juce::Rectangle<float>(x, 2.0f, std::max(M - 4.0f, 0.0f), 14.0f), juce::Justification::centred,
-                   false);
+                   juce::Rectangle<float>(x, 2.0f, std::max(M - 4.0f, 0.0f), 14.0f),
+                   juce::Justification::centred, false);
         g.setColour(lit && onRoute ? alpha(pal.text, 0xcc) : muted);
         g.setFont(LookAndFeel::data(8.5f));
         g.drawFittedText(lit ? (i == 0 ? juce::String("KNOBS") : shores.name[k]) : juce::String("+"),
@@ -235,7 +238,8 @@ void MarolaStrip::paintRoute(juce::Graphics& g)
     g.drawLine(0.5f * M, kLaneY, (static_cast<float>(L) + 1.5f) * M, kLaneY, 1.0f);
     if (L >= -1)
         for (int j = 0; j < std::max(count, 1); ++j)
-            g.fillEllipse(juce::Rectangle<float>(4.0f, 4.0f).withCentre({(static_cast<float>(j) + 0.5f) * M, kLaneY}));
+            g.fillEllipse(
+                juce::Rectangle<float>(4.0f, 4.0f).withCentre({(static_cast<float>(j) + 0.5f) * M, kLaneY}));
 
     // 5. The ring where POSITION points, the dot where the ferry is.
     const float travel = static_cast<float>(L + 1) * M;
