@@ -237,6 +237,25 @@ TEST_F(MarolaStripTest, AStripGoneMidDragClosesItsGestures)
     EXPECT_EQ(rig.ends[row::position], 1);
 }
 
+// A strip laid out too small still writes numbers a parameter can hold.
+TEST_F(MarolaStripTest, ATinyStripWritesFiniteValues)
+{
+    for (const auto& [w, h] : {std::pair{0, 0}, {1, 1}, {20, 1}})
+        for (const float pad : {0.0f, 1.0f})
+        {
+            rig.set(row::pad, pad);
+            strip.setSize(w, h);
+            strip.mouseDown(mouseAt(strip, {0.5f, 0.5f})); // 0 / 0 on a pad of side 0
+            strip.mouseDrag(mouseAt(strip, {0.5f, 0.5f}));
+            strip.mouseUp(mouseAt(strip, {0.5f, 0.5f}));
+            for (const int index : {row::position, row::padX, row::padY})
+                EXPECT_TRUE(std::isfinite(rig.raw(index))) << w << "x" << h << " pad " << pad;
+            juce::Image image(juce::Image::ARGB, std::max(w, 1), std::max(h, 1), true);
+            juce::Graphics g(image);
+            strip.paint(g);
+        }
+}
+
 // -------------------------------------------------------------------- painting
 
 TEST_F(MarolaStripTest, TheLaneRunsFromAsCentreToTheLastShoreOfTheRoute)
