@@ -90,6 +90,52 @@ float rowValue(int index, double v)
     return static_cast<float>(std::clamp(v, static_cast<double>(spec.min), static_cast<double>(spec.max)));
 }
 
+// --- parameter values ---
+
+// The plain value a parameter keeps from storage. A continuous parameter keeps
+// the stored number, clamped to its range: its normalised position maps back
+// to a number a few units in the last place away, and writing that instead
+// would move every value a little on each read and write. A stepped parameter
+// (integer, toggle, choice) keeps the step the number falls on. Not finite:
+// the default.
+float keptPlain(const juce::RangedAudioParameter& parameter, double stored)
+{
+    if (!std::isfinite(stored))
+        return parameter.convertFrom0to1(parameter.getDefaultValue());
+    const auto& range = parameter.getNormalisableRange();
+    const auto clamped = static_cast<float>(
+        std::clamp(stored, static_cast<double>(range.start), static_cast<double>(range.end)));
+    if (dynamic_cast<const juce::AudioParameterFloat*>(&parameter) != nullptr && range.interval == 0.0f)
+        return clamped;
+    return parameter.convertFrom0to1(parameter.convertTo0to1(clamped));
+}
+
+// The plain value a parameter holds. A continuous parameter is asked for its
+// own, which its normalised value would blur.
+float heldPlain(const juce::RangedAudioParameter& parameter)
+{
+    const auto* continuous = dynamic_cast<const juce::AudioParameterFloat*>(&parameter);
+    return continuous != nullptr ? continuous->get() : parameter.convertFrom0to1(parameter.getValue());
+}
+
+// Whether the parameter already holds `plain`: the number itself, or what
+// setting it to `plain` would leave it at.
+bool holds(const juce::RangedAudioParameter& parameter, float plain)
+{
+    const float held = heldPlain(parameter);
+    return held == plain || held == parameter.convertFrom0to1(parameter.convertTo0to1(plain));
+}
+
+// One host parameter as a block gives it: the node the parameter tree ties it
+// to (the last PARAM with its id) and the plain value that node keeps.
+struct StoredParameter
+{
+    juce::RangedAudioParameter* parameter = nullptr;
+    std::atomic<float>* raw = nullptr;
+    juce::ValueTree node;
+    float plain = 0.0f;
+};
+
 // --- values texts ---
 
 // "id=value" pairs in index order, for the rows `take` accepts.
@@ -195,6 +241,86 @@ std::unique_ptr<juce::XmlElement> readBlock(const void* data, int size)
     const std::size_t textLength = zero != nullptr ? static_cast<std::size_t>(zero - text) : length;
     return vorl::freskavi::parseXmlSafely(text, textLength);
 }
+
+// Brings the PARAM nodes of a block's tree up to date (current ids, each
+// value the plain value its parameter keeps, a node with the default for every
+// parameter the block lacks) and prepares the parameter tree's adapters: one
+// whose parameter already holds the stored value is told it has it, so taking
+// the tree sets nothing; one whose parameter differs is told what the
+// parameter really holds, so taking the tree sets it even when a host moved
+// the parameter with setValue alone and the adapter never heard of it.
+std::vector<StoredParameter> storedParameters(juce::AudioProcessorValueTreeState& parameters,
+                                              const juce::Array<juce::AudioProcessorParameter*>& all,
+                                              juce::ValueTree& tree)
+{
+    std::vector<StoredParameter> stored(static_cast<std::size_t>(all.size()));
+    for (int i = 0; i < all.size(); ++i)
+    {
+        auto& entry = stored[static_cast<std::size_t>(i)];
+        entry.parameter = dynamic_cast<juce::RangedAudioParameter*>(all[i]);
+        if (entry.parameter != nullptr)
+        {
+            entry.raw = parameters.getRawParameterValue(entry.parameter->paramID);
+            entry.plain = entry.parameter->convertFrom0to1(entry.parameter->getDefaultValue());
+        }
+    }
+
+    // Ids of any node count as present, as the parameter tree looks them up.
+    std::set<juce::String> present;
+    for (auto child : tree)
+    {
+        if (child.hasProperty(kId) && child.hasType(kParam))
+        {
+            const juce::String id = vorl::karvelin::currentId(child[kId].toString());
+            child.setProperty(kId, id, nullptr);
+            if (auto* p = parameters.getParameter(id))
+            {
+                auto& entry = stored[static_cast<std::size_t>(p->getParameterIndex())];
+                entry.plain = child.hasProperty(kValue)
+                                  ? keptPlain(*p, vorl::freskavi::storedDouble(child[kValue]))
+                                  : p->convertFrom0to1(p->getDefaultValue());
+                entry.node = child;
+                child.setProperty(kValue, entry.plain, nullptr);
+            }
+        }
+        if (child.hasProperty(kId))
+            present.insert(child[kId].toString());
+    }
+    for (auto& entry : stored)
+    {
+        if (entry.parameter == nullptr || entry.raw == nullptr ||
+            present.count(entry.parameter->paramID) != 0)
+            continue;
+        entry.node = juce::ValueTree(kParam, {{kId, entry.parameter->paramID}, {kValue, entry.plain}});
+        tree.appendChild(entry.node, nullptr);
+    }
+
+    for (auto& entry : stored)
+    {
+        if (entry.parameter == nullptr || entry.raw == nullptr)
+            continue;
+        entry.raw->store(holds(*entry.parameter, entry.plain) ? entry.plain : heldPlain(*entry.parameter));
+    }
+    return stored;
+}
+
+// After the parameter tree took the block: sets any parameter that still
+// differs, then makes each adapter and node hold the stored plain value (the
+// adapter otherwise keeps the value the normalised position maps back to and
+// writes it into the tree when it flushes).
+void settleParameters(const std::vector<StoredParameter>& stored)
+{
+    for (const auto& entry : stored)
+    {
+        if (entry.parameter == nullptr || entry.raw == nullptr)
+            continue;
+        if (!holds(*entry.parameter, entry.plain))
+            entry.parameter->setValueNotifyingHost(entry.parameter->convertTo0to1(entry.plain));
+        entry.raw->store(entry.plain);
+        if (auto node = entry.node; node.isValid() && static_cast<float>(node[kValue]) != entry.plain)
+            node.setProperty(kValue, entry.plain, nullptr);
+    }
+}
 } // namespace
 
 juce::ValueTree VorlKarvelinProcessor::makeStateTree()
@@ -284,46 +410,9 @@ void VorlKarvelinProcessor::setStateInformation(const void* data, int sizeInByte
     shownPage = std::clamp(readInt(tree, kShownPage, -1), -1, 3);
     focusLayer = std::clamp(readInt(tree, kFocusLayer, 0), 0, 3);
 
-    // Parameters: present ids, values read byte-wise (not finite: the
-    // parameter's default), and every missing table row added.
-    std::set<juce::String> present;
-    for (auto child : tree)
-    {
-        if (child.hasProperty(kId) && child.hasType(kParam))
-        {
-            const juce::String id = vorl::karvelin::currentId(child[kId].toString());
-            child.setProperty(kId, id, nullptr);
-            if (auto* p = parameters.getParameter(id); p != nullptr && child.hasProperty(kValue))
-            {
-                const double v = vorl::freskavi::storedDouble(child[kValue]);
-                const float plain =
-                    std::isfinite(v) ? static_cast<float>(v) : p->convertFrom0to1(p->getDefaultValue());
-                child.setProperty(kValue, plain, nullptr);
-            }
-        }
-        if (child.hasProperty(kId))
-            present.insert(child[kId].toString());
-    }
-    for (int i = 0; i < kNumParams; ++i)
-    {
-        const auto& spec = vorl::karvelin::getParamSpec(i);
-        if (present.count(spec.id) == 0)
-            tree.appendChild(juce::ValueTree(kParam, {{kId, spec.id}, {kValue, spec.defaultValue}}), nullptr);
-    }
-
+    const auto taken = storedParameters(parameters, getParameters(), tree);
     parameters.replaceState(tree);
-
-    // The tree's adapters skip a stored value equal to the one they last
-    // heard of, even when a host has moved the parameter since without
-    // notifying them (setValue alone); so every parameter is made to hold
-    // what the block stored. The adapters already hold that value, so this
-    // adds nothing to the tree or its history.
-    for (auto* parameter : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
-            if (const auto* stored = parameters.getRawParameterValue(ranged->paramID))
-                if (const float normalised = ranged->convertTo0to1(stored->load());
-                    ranged->getValue() != normalised)
-                    ranged->setValueNotifyingHost(normalised);
+    settleParameters(taken);
 
     rack = rackTree.isValid() ? vorl::freskavi::rackFromTree(rackTree) : vorl::freskavi::makeDefaultRack();
     publish();

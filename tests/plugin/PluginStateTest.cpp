@@ -76,6 +76,23 @@ juce::String textOf(const juce::MemoryBlock& block)
                                   static_cast<int>(block.getSize()) - 9);
 }
 
+// Empty when the blocks are equal, else where they first part and the bytes
+// around it.
+std::string differenceOf(const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    if (a == b)
+        return {};
+    const std::string x(static_cast<const char*>(a.getData()), a.getSize());
+    const std::string y(static_cast<const char*>(b.getData()), b.getSize());
+    std::size_t at = 0;
+    while (at < x.size() && at < y.size() && x[at] == y[at])
+        ++at;
+    const std::size_t from = at > 60 ? at - 60 : 0;
+    return "sizes " + std::to_string(x.size()) + " and " + std::to_string(y.size()) +
+           ", first difference at " + std::to_string(at) + ": [" + x.substr(from, 100) + "] against [" +
+           y.substr(from, 100) + "]";
+}
+
 // The root of a written block, parsed through the gate; invalid if none.
 juce::ValueTree treeOf(const juce::MemoryBlock& block)
 {
@@ -227,6 +244,51 @@ TEST_F(PluginState, ParametersMovedSilentlyByTheHostComeBack)
         param.setValue(stored > 0.5f ? 0.0f : 1.0f);
         p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
         EXPECT_FLOAT_EQ(param.getValue(), stored) << "row " << row;
+    }
+}
+
+// A block read into a fresh instance and written again gives the same bytes,
+// however often, and so does a block read again after a host moved
+// parameters with setValue alone: reading keeps each stored plain value
+// instead of the one its normalised position maps back to.
+TEST_F(PluginState, ReadingAndWritingAgainGivesTheSameBytes)
+{
+    ProcessorHost source;
+    fillEverything(source);
+    // Plain values as a host or an older version may have stored them, not
+    // only the ones a normalised position maps back to.
+    auto tree = treeOf(stateOf(*source));
+    juce::Random random(0x7e57);
+    for (auto child : tree)
+        if (const auto* p = source->parameters.getParameter(child["id"].toString()); p != nullptr)
+            if (const auto& range = p->getNormalisableRange(); range.interval == 0.0f)
+                child.setProperty(
+                    "value", std::min(range.end, p->convertFrom0to1(random.nextFloat()) * (1.0f + 3.0e-7f)),
+                    nullptr);
+    juce::MemoryBlock first;
+    juce::AudioProcessor::copyXmlToBinary(*tree.createXml(), first);
+
+    juce::MemoryBlock block = first;
+    for (int round = 0; round < 4; ++round)
+    {
+        ProcessorHost fresh;
+        load(*fresh, block);
+        const auto again = stateOf(*fresh);
+        EXPECT_EQ(differenceOf(again, block), "") << "round " << round;
+        block = again;
+    }
+
+    ProcessorHost host;
+    auto& p = *host;
+    load(p, first);
+    const auto firstValues = p.presentValues();
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int i = round; i < Processor::kNumHostParams; i += 3)
+            p.getParameters()[i]->setValue(random.nextFloat());
+        load(p, first);
+        EXPECT_EQ(differenceOf(stateOf(p), first), "") << "round " << round;
+        EXPECT_EQ(p.presentValues(), firstValues) << "round " << round;
     }
 }
 
