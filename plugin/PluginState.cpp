@@ -224,7 +224,8 @@ juce::ValueTree takeChild(juce::ValueTree& tree, const juce::Identifier& type)
 }
 
 // The XML tree of a block, or null when the block fails the wrapper test, is
-// too large or its text fails the gate or does not parse.
+// too large or its text fails the gate or does not parse. The text is the
+// first min(L, size - 8) bytes after the header and ends early at a zero byte.
 std::unique_ptr<juce::XmlElement> readBlock(const void* data, int size)
 {
     if (data == nullptr || size <= 8 || static_cast<std::size_t>(size) > kMaxBlockBytes)
@@ -232,10 +233,13 @@ std::unique_ptr<juce::XmlElement> readBlock(const void* data, int size)
     const auto* bytes = static_cast<const char*>(data);
     if (juce::ByteOrder::littleEndianInt(bytes) != kMagic)
         return nullptr;
-    const juce::uint32 length = juce::ByteOrder::littleEndianInt(bytes + 4);
-    // The text must lie inside the block; trailing bytes after it are allowed.
-    if (length == 0 || length > static_cast<juce::uint32>(size - 8))
+    // A stored length beyond the block is cut to the block (a host may have
+    // cut the block's end, the zero byte with it); trailing bytes after the
+    // text are allowed.
+    const juce::uint32 stored = juce::ByteOrder::littleEndianInt(bytes + 4);
+    if (stored == 0)
         return nullptr;
+    const auto length = std::min(stored, static_cast<juce::uint32>(size - 8));
     const char* text = bytes + 8;
     const auto* zero = static_cast<const char*>(std::memchr(text, 0, length));
     const std::size_t textLength = zero != nullptr ? static_cast<std::size_t>(zero - text) : length;

@@ -339,7 +339,13 @@ TEST_F(PluginState, RefusedBlocksChangeNothing)
         {"8 bytes", eightBytes},
         {"wrong magic", wrongMagic},
         {"L = 0", blockOf(text, 0u)},
-        {"L beyond the block", blockOf(text, static_cast<juce::uint32>(text.getNumBytesAsUTF8() + 2))},
+        {"L beyond a block cut inside the text",
+         [&]
+         {
+             auto cut = blockOf(text, 0xffffffffu);
+             cut.setSize(cut.getSize() - 20);
+             return cut;
+         }()},
         {"not XML", blockOf("<?xml version=\"1.0\"?> <VORL_KARVELIN presetName=\"x\"")},
         {"not UTF-8",
          blockOf(juce::String("<VORL_KARVELIN presetName=\"") + juce::String::charToString(0xe9))},
@@ -360,6 +366,31 @@ TEST_F(PluginState, RefusedBlocksChangeNothing)
     }
     ProcessorHost host;
     host->setStateInformation(nullptr, 100);
+}
+
+// A stored length larger than the block is cut to the block: the text there
+// is read when it is whole, up to a zero byte inside it or the block's end.
+TEST_F(PluginState, ALengthBeyondTheBlockIsCutToTheBlock)
+{
+    ProcessorHost source;
+    fillEverything(source);
+    const juce::String text = textOf(stateOf(*source));
+    const auto length = static_cast<juce::uint32>(text.getNumBytesAsUTF8());
+
+    auto withoutZero = blockOf(text, length + 1000);
+    withoutZero.setSize(withoutZero.getSize() - 1);
+    const std::vector<std::pair<const char*, juce::MemoryBlock>> cases{
+        {"two bytes beyond, the zero byte inside", blockOf(text, length + 2)},
+        {"the largest length", blockOf(text, 0xffffffffu)},
+        {"no zero byte at the end", withoutZero},
+    };
+    for (const auto& [name, block] : cases)
+    {
+        SCOPED_TRACE(name);
+        ProcessorHost host;
+        load(*host, block);
+        EXPECT_EQ(differenceOf(stateOf(*host), stateOf(*source)), "");
+    }
 }
 
 TEST_F(PluginState, TheReaderDefaultsClampsSkipsAndMigrates)
