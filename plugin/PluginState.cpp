@@ -333,7 +333,7 @@ juce::ValueTree VorlKarvelinProcessor::makeStateTree()
     auto tree = parameters.copyState();
     tree.setProperty(kPresetName, presetName, nullptr);
     tree.setProperty(kFactory, factory, nullptr);
-    tree.setProperty(kVersion, "0.3.12", nullptr);
+    tree.setProperty(kVersion, KARVELIN_VERSION, nullptr);
     tree.appendChild(vorl::freskavi::rackToTree(rack), nullptr);
 
     juce::ValueTree slots(kVariations);
