@@ -10,6 +10,16 @@
 // defaulted when absent or not finite and clamped into range, and a block
 // whose root is not VORL_KARVELIN is refused whole before anything changes.
 // Numbers are written with std::to_chars, never through the process locale.
+//
+// Whatever the reader accepts must come back out readable: the XML writer
+// writes every character of a text but letters, digits and a few signs as a
+// reference of up to ten bytes (a tab as "&#9;", ">" as "&gt;", any
+// character beyond ASCII as its number), so an accepted block could otherwise
+// be written back larger than the gate takes. Every text a block stores is cut to
+// kMaxStoredTextLength characters when it is read (sample paths are bounded
+// by the rack reader), and what the parameter tree carries without reading it
+// (properties and children of other versions, repeated PARAM nodes) is kept
+// only as far as it writes back within kMaxCarriedBytes.
 
 #include "plugin/PluginProcessor.h"
 
@@ -21,6 +31,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -29,6 +40,9 @@ namespace
 constexpr juce::uint32 kMagic = 0x21324356;
 constexpr std::size_t kMaxBlockBytes = 64u << 20;
 constexpr int kFirstVariationValue = 413;
+// A name is a menu line; no text the product writes into the tree is longer.
+constexpr int kMaxStoredTextLength = 256;
+constexpr std::size_t kMaxCarriedBytes = 256u << 10;
 
 const juce::Identifier kRoot{"VORL_KARVELIN"}; // the parameter tree's type
 
@@ -88,6 +102,130 @@ float rowValue(int index, double v)
     if (!std::isfinite(v))
         return spec.defaultValue;
     return static_cast<float>(std::clamp(v, static_cast<double>(spec.min), static_cast<double>(spec.max)));
+}
+
+// --- stored texts ---
+
+juce::String bounded(const juce::String& text)
+{
+    return text.length() > kMaxStoredTextLength ? text.substring(0, kMaxStoredTextLength) : text;
+}
+
+juce::var bounded(const juce::var& value)
+{
+    return value.isString() ? juce::var(bounded(value.toString())) : value;
+}
+
+// Cuts every text of `node` and its children to kMaxStoredTextLength.
+void boundTexts(juce::ValueTree node)
+{
+    for (int i = 0; i < node.getNumProperties(); ++i)
+    {
+        const auto name = node.getPropertyName(i);
+        if (const auto& value = node[name];
+            value.isString() && value.toString().length() > kMaxStoredTextLength)
+            node.setProperty(name, bounded(value), nullptr);
+    }
+    for (auto child : node)
+        boundTexts(child);
+}
+
+// At most the bytes a property adds to the XML text: its name, "=\"\"" and a
+// blank, and up to ten bytes for each character of its value ("&#1114111;").
+std::size_t writtenBound(const juce::Identifier& name, const juce::var& value)
+{
+    return static_cast<std::size_t>(name.toString().getNumBytesAsUTF8()) + 4 +
+           10 * static_cast<std::size_t>(value.toString().length());
+}
+
+// A copy of `node` with its texts bounded, when it writes back within `left`
+// bytes (which it then takes from `left`); else an invalid tree.
+juce::ValueTree carried(const juce::ValueTree& node, std::size_t& left)
+{
+    juce::ValueTree copy(node.getType());
+    std::size_t bytes = 2 * static_cast<std::size_t>(node.getType().toString().getNumBytesAsUTF8()) + 5;
+    if (bytes > left)
+        return {};
+    for (int i = 0; i < node.getNumProperties(); ++i)
+    {
+        const auto name = node.getPropertyName(i);
+        const auto value = bounded(node[name]);
+        bytes += writtenBound(name, value);
+        if (bytes > left)
+            return {};
+        copy.setProperty(name, value, nullptr);
+    }
+    std::size_t remaining = left - bytes;
+    for (const auto& child : node)
+    {
+        auto childCopy = carried(child, remaining);
+        if (!childCopy.isValid())
+            return {};
+        copy.appendChild(childCopy, nullptr);
+    }
+    left = remaining;
+    return copy;
+}
+
+// The parameter part of a block's tree with its texts bounded and what it
+// carries within kMaxCarriedBytes, in document order. The PARAM node each
+// parameter takes its value from (the last with its id) keeps its id and
+// value whatever the budget; the rest of it, like every other property and
+// child, stays only while it fits.
+juce::ValueTree boundedTree(const juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+{
+    std::map<juce::String, int> taken; // parameter id -> the child it takes its value from
+    for (int c = 0; c < tree.getNumChildren(); ++c)
+        if (const auto child = tree.getChild(c); child.hasType(kParam) && child.hasProperty(kId))
+            if (const auto id = vorl::karvelin::currentId(child[kId].toString());
+                parameters.getParameter(id) != nullptr)
+                taken[id] = c;
+    std::vector<bool> isTaken(static_cast<std::size_t>(tree.getNumChildren()), false);
+    for (const auto& [id, c] : taken)
+        isTaken[static_cast<std::size_t>(c)] = true;
+
+    std::size_t left = kMaxCarriedBytes;
+    const auto fits = [&left](std::size_t bytes)
+    {
+        if (bytes > left)
+            return false;
+        left -= bytes;
+        return true;
+    };
+
+    juce::ValueTree out(tree.getType());
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName(i);
+        if (const auto value = bounded(tree[name]); fits(writtenBound(name, value)))
+            out.setProperty(name, value, nullptr);
+    }
+    for (int c = 0; c < tree.getNumChildren(); ++c)
+    {
+        const auto child = tree.getChild(c);
+        if (!isTaken[static_cast<std::size_t>(c)])
+        {
+            if (auto copy = carried(child, left); copy.isValid())
+                out.appendChild(copy, nullptr);
+            continue;
+        }
+        juce::ValueTree param(kParam);
+        param.setProperty(kId, child[kId], nullptr);
+        if (child.hasProperty(kValue))
+            param.setProperty(kValue, child[kValue], nullptr);
+        for (int i = 0; i < child.getNumProperties(); ++i)
+        {
+            const auto name = child.getPropertyName(i);
+            if (const auto value = bounded(child[name]);
+                name != kId && name != kValue && fits(writtenBound(name, value)))
+                param.setProperty(name, value, nullptr);
+        }
+        for (const auto& grandchild : child)
+            if (auto copy = carried(grandchild, left); copy.isValid())
+                param.appendChild(copy, nullptr);
+        out.appendChild(param, nullptr);
+    }
+    return out;
 }
 
 // --- parameter values ---
@@ -409,11 +547,12 @@ void VorlKarvelinProcessor::setStateInformation(const void* data, int sizeInByte
     outChannel = std::clamp(readInt(settings, kOutChannel, 1), 1, 16);
 
     const int numPresets = static_cast<int>(vorl::karvelin::getFactoryPresets().size());
-    presetName = tree.hasProperty(kPresetName) ? tree[kPresetName].toString() : juce::String("INIT");
+    presetName = tree.hasProperty(kPresetName) ? bounded(tree[kPresetName].toString()) : juce::String("INIT");
     factory = numPresets < 2 ? 0 : std::clamp(readInt(tree, kFactory, 0), 0, numPresets - 1);
     shownPage = std::clamp(readInt(tree, kShownPage, -1), -1, 3);
     focusLayer = std::clamp(readInt(tree, kFocusLayer, 0), 0, 3);
 
+    tree = boundedTree(tree, parameters);
     const auto taken = storedParameters(parameters, getParameters(), tree);
     parameters.replaceState(tree);
     settleParameters(taken);
@@ -446,6 +585,7 @@ void VorlKarvelinProcessor::setStateInformation(const void* data, int sizeInByte
     if (midiMapTree.isValid())
     {
         auto links = midiMapTree.createCopy();
+        boundTexts(links);
         migrateIds(links);
         midiMap->fromTree(links, true);
     }
@@ -461,7 +601,7 @@ void VorlKarvelinProcessor::setStateInformation(const void* data, int sizeInByte
         const int index = readInt(child, kIndex, 0);
         if (!child.hasType(kShore) || index < 1 || index >= static_cast<int>(stored.size()))
             continue;
-        Shore shore{child[kName].toString(), defaults};
+        Shore shore{bounded(child[kName].toString()), defaults};
         readValuesText(child[kValues].toString(), shore.values, isAnyRow);
         stored[static_cast<std::size_t>(index)] = std::move(shore);
     }

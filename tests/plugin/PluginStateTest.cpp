@@ -562,6 +562,75 @@ TEST_F(PluginState, ValuesTextsUseThePointUnderAForeignLocale)
     EXPECT_FALSE(values.contains(","));
 }
 
+// The largest block the reader accepts comes back whole: read, written again
+// and read once more it gives the same bytes. Its texts are made of
+// characters XML writes as references of several bytes (a tab as "&#9;", ">"
+// as "&gt;", "\xdf\xbf" as "&#2047;"), in every text the state stores and in
+// properties and children of another version, up to the reader's size limit;
+// bounded as they are read, they cannot push the written block past it.
+TEST_F(PluginState, TheLargestAcceptedStateComesBackWhole)
+{
+    ProcessorHost source;
+    fillEverything(source);
+    auto& s = *source;
+    // `head` followed by `count` times `c`.
+    const auto run = [](const char* head, std::size_t count, char c)
+    { return std::string(head).append(count, c); };
+    const std::string longestPath = run("/", vorl::freskavi::kMaxSamplePathBytes - 1, '>');
+    auto rack = s.rack;
+    for (auto& patch : rack.patches)
+        patch.sample = longestPath;
+    rack.patches[1].sample = "@PATH@";
+    s.rack = rack;
+    for (auto& slot : s.variations)
+        slot = Processor::Variation{s.presentValues(), rack};
+    Processor::Shores shores;
+    for (std::size_t i = 1; i < shores.size(); ++i)
+        shores[i] = Processor::Shore{"@SHORE@", s.presentValues()};
+    s.putShores(shores);
+    s.presetName = "@NAME@";
+    s.parameters.state.getChildWithName("PAD").setProperty("template", "@PAD@", nullptr);
+    s.midiMap->fromTree(midiMapOf("<CONTROLLER_MAP name=\"@MAP@\"><LINK channel=\"1\" cc=\"9\" param=\"" +
+                                  idOf(kWindValue) + "\"/></CONTROLLER_MAP>"),
+                        false);
+
+    std::string text = textOf(stateOf(s)).toStdString();
+    const auto put = [&text](const std::string& marker, const std::string& with)
+    {
+        for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + with.size()))
+            text.replace(at, marker.size(), with);
+    };
+    put("@NAME@", std::string(2u << 20, '\t'));
+    put("@SHORE@", std::string(256u << 10, '>'));
+    std::string wide;
+    for (int i = 0; i < (1 << 19); ++i)
+        wide += "\xdf\xbf";
+    put("@PAD@", wide);
+    put("@MAP@", std::string(1u << 20, '\t'));
+    put("@PATH@", run("/", 1u << 20, '>'));
+    put("<PARAM id=\"bend\"", run("<PARAM note=\"", 64u << 10, '\t').append("\" id=\"bend\""));
+    const std::string extra = run("<EXTRA note=\"", 4000, '\t').append("\"/>");
+    std::string extras;
+    while (text.size() + extras.size() + extra.size() < vorl::freskavi::kMaxOutsideTextBytes)
+        extras += extra;
+    text.insert(text.rfind("</VORL_KARVELIN>"), extras);
+
+    ProcessorHost host;
+    load(*host, blockOf(juce::String::fromUTF8(text.data(), static_cast<int>(text.size()))));
+    EXPECT_EQ(host->presetName.length(), 256);
+    EXPECT_TRUE(host->presetName.containsOnly("\t"));
+    ASSERT_TRUE(host->shores[3].has_value());
+    EXPECT_EQ(host->shores[3]->name.length(), 256);
+    EXPECT_EQ(host->rack.patches[0].sample, juce::String(longestPath));
+    EXPECT_TRUE(host->rack.patches[1].sample.isEmpty()) << "a path longer than a path can be names no file";
+
+    const auto written = stateOf(*host);
+    EXPECT_LT(written.getSize(), vorl::freskavi::kMaxOutsideTextBytes / 4);
+    ProcessorHost again;
+    load(*again, written);
+    EXPECT_EQ(differenceOf(stateOf(*again), written), "");
+}
+
 TEST_F(PluginState, MutatedBlocksNeverBreakTheProcessor)
 {
     ProcessorHost source;
