@@ -13,13 +13,13 @@
 //
 // Whatever the reader accepts must come back out readable: the XML writer
 // writes every character of a text but letters, digits and a few signs as a
-// reference of up to ten bytes (a tab as "&#9;", ">" as "&gt;", any
-// character beyond ASCII as its number), so an accepted block could otherwise
-// be written back larger than the gate takes. Every text a block stores is cut to
-// kMaxStoredTextLength characters when it is read (sample paths are bounded
-// by the rack reader), and what the parameter tree carries without reading it
-// (properties and children of other versions, repeated PARAM nodes) is kept
-// only as far as it writes back within kMaxCarriedBytes.
+// reference of up to ten bytes (a tab as "&#9;", ">" as "&gt;", a character
+// beyond ASCII as its number), so an accepted block could otherwise be
+// written back larger than the gate takes. Every text a block stores is cut
+// to kMaxStoredTextLength characters when it is read (sample paths are
+// bounded by the rack reader), and what the parameter tree carries without
+// reading it (properties and children of other versions, repeated PARAM
+// nodes) is kept only as far as it writes back within kMaxCarriedBytes.
 
 #include "plugin/PluginProcessor.h"
 
@@ -42,6 +42,8 @@ constexpr std::size_t kMaxBlockBytes = 64u << 20;
 constexpr int kFirstVariationValue = 413;
 // A name is a menu line; no text the product writes into the tree is longer.
 constexpr int kMaxStoredTextLength = 256;
+// What a block's parameter tree may carry without the product reading it,
+// counted as the bytes it can write back; a whole state writes a few kB.
 constexpr std::size_t kMaxCarriedBytes = 256u << 10;
 
 const juce::Identifier kRoot{"VORL_KARVELIN"}; // the parameter tree's type
@@ -256,10 +258,14 @@ float heldPlain(const juce::RangedAudioParameter& parameter)
     return continuous != nullptr ? continuous->get() : parameter.convertFrom0to1(parameter.getValue());
 }
 
-// Whether the parameter already holds `plain`: the number itself, or what
-// setting it to `plain` would leave it at.
+// Whether the parameter already holds `plain`. A continuous one holds the
+// number itself or what setting it to `plain` would leave it at; a stepped
+// one holds the step's own normalised value (a host may leave a toggle
+// anywhere between its steps).
 bool holds(const juce::RangedAudioParameter& parameter, float plain)
 {
+    if (dynamic_cast<const juce::AudioParameterFloat*>(&parameter) == nullptr)
+        return parameter.getValue() == parameter.convertTo0to1(plain);
     const float held = heldPlain(parameter);
     return held == plain || held == parameter.convertFrom0to1(parameter.convertTo0to1(plain));
 }

@@ -236,14 +236,19 @@ TEST_F(PluginState, ParametersMovedSilentlyByTheHostComeBack)
 {
     ProcessorHost host;
     auto& p = *host;
-    for (const int row : {0, 327, 328, kWindValue, kLastValue})
+    // Row 3 is a toggle: a host may leave it between its steps, on the side
+    // of the stored one.
+    for (const int row : {0, 3, 327, 328, kWindValue, kLastValue})
     {
         auto& param = dynamic_cast<juce::RangedAudioParameter&>(*p.getParameters()[row]);
         const float stored = param.getValue();
         const auto block = stateOf(p);
-        param.setValue(stored > 0.5f ? 0.0f : 1.0f);
-        p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
-        EXPECT_FLOAT_EQ(param.getValue(), stored) << "row " << row;
+        for (const float moved : {stored > 0.5f ? 0.77f : 0.23f, stored > 0.5f ? 0.0f : 1.0f})
+        {
+            param.setValue(moved);
+            p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+            EXPECT_FLOAT_EQ(param.getValue(), stored) << "row " << row << " moved to " << moved;
+        }
     }
 }
 
