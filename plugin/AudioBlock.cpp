@@ -10,7 +10,9 @@
 // Everything here runs on the audio thread and allocates nothing: buffers are
 // sized in prepareToPlay, chunk views point into them, and an event that
 // would not fit the room reserved for it is dropped rather than grow a
-// buffer.
+// buffer. After a host chose a program on a thread of its own, the first
+// block repeats the moved parameters' values to the VST3 wrapper (one
+// parameter listener lock each, as the wrapper's own host automation takes).
 
 #include "plugin/PluginProcessor.h"
 
@@ -124,6 +126,8 @@ void VorlKarvelinProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     const int numChannels = std::min(buffer.getNumChannels(), 2);
     for (int c = numChannels; c < buffer.getNumChannels(); ++c)
         buffer.clear(c, 0, numSamples);
+
+    repeatValuesToHost();
 
     if (!prepared)
     {

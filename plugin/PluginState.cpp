@@ -173,18 +173,28 @@ juce::ValueTree carried(const juce::ValueTree& node, std::size_t& left)
 // carries within kMaxCarriedBytes, in document order. The PARAM node each
 // parameter takes its value from (the last with its id) keeps its id and
 // value whatever the budget; the rest of it, like every other property and
-// child, stays only while it fits.
+// child, stays only while it fits. Earlier PARAM nodes of the same id are
+// dropped: the parameter tree never reads them.
 juce::ValueTree boundedTree(const juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
 {
+    enum Role : char
+    {
+        carriedRole,
+        takenRole,
+        repeatedRole
+    };
+    std::vector<Role> roles(static_cast<std::size_t>(tree.getNumChildren()), carriedRole);
     std::map<juce::String, int> taken; // parameter id -> the child it takes its value from
     for (int c = 0; c < tree.getNumChildren(); ++c)
         if (const auto child = tree.getChild(c); child.hasType(kParam) && child.hasProperty(kId))
             if (const auto id = vorl::karvelin::currentId(child[kId].toString());
                 parameters.getParameter(id) != nullptr)
+            {
+                if (const auto earlier = taken.find(id); earlier != taken.end())
+                    roles[static_cast<std::size_t>(earlier->second)] = repeatedRole;
                 taken[id] = c;
-    std::vector<bool> isTaken(static_cast<std::size_t>(tree.getNumChildren()), false);
-    for (const auto& [id, c] : taken)
-        isTaken[static_cast<std::size_t>(c)] = true;
+                roles[static_cast<std::size_t>(c)] = takenRole;
+            }
 
     std::size_t left = kMaxCarriedBytes;
     const auto fits = [&left](std::size_t bytes)
@@ -205,7 +215,10 @@ juce::ValueTree boundedTree(const juce::ValueTree& tree, const juce::AudioProces
     for (int c = 0; c < tree.getNumChildren(); ++c)
     {
         const auto child = tree.getChild(c);
-        if (!isTaken[static_cast<std::size_t>(c)])
+        const Role role = roles[static_cast<std::size_t>(c)];
+        if (role == repeatedRole)
+            continue;
+        if (role == carriedRole)
         {
             if (auto copy = carried(child, left); copy.isValid())
                 out.appendChild(copy, nullptr);
@@ -269,16 +282,6 @@ bool holds(const juce::RangedAudioParameter& parameter, float plain)
     const float held = heldPlain(parameter);
     return held == plain || held == parameter.convertFrom0to1(parameter.convertTo0to1(plain));
 }
-
-// One host parameter as a block gives it: the node the parameter tree ties it
-// to (the last PARAM with its id) and the plain value that node keeps.
-struct StoredParameter
-{
-    juce::RangedAudioParameter* parameter = nullptr;
-    std::atomic<float>* raw = nullptr;
-    juce::ValueTree node;
-    float plain = 0.0f;
-};
 
 // --- values texts ---
 
@@ -390,29 +393,11 @@ std::unique_ptr<juce::XmlElement> readBlock(const void* data, int size)
     return vorl::freskavi::parseXmlSafely(text, textLength);
 }
 
-// Brings the PARAM nodes of a block's tree up to date (current ids, each
-// value the plain value its parameter keeps, a node with the default for every
-// parameter the block lacks) and prepares the parameter tree's adapters: one
-// whose parameter already holds the stored value is told it has it, so taking
-// the tree sets nothing; one whose parameter differs is told what the
-// parameter really holds, so taking the tree sets it even when a host moved
-// the parameter with setValue alone and the adapter never heard of it.
-std::vector<StoredParameter> storedParameters(juce::AudioProcessorValueTreeState& parameters,
-                                              const juce::Array<juce::AudioProcessorParameter*>& all,
-                                              juce::ValueTree& tree)
+// Brings the PARAM nodes of a block's tree up to date: current ids, each
+// value the plain value its parameter keeps, and a node with the default for
+// every parameter the block lacks.
+void prepareParameters(const juce::AudioProcessorValueTreeState& parameters, juce::ValueTree& tree)
 {
-    std::vector<StoredParameter> stored(static_cast<std::size_t>(all.size()));
-    for (int i = 0; i < all.size(); ++i)
-    {
-        auto& entry = stored[static_cast<std::size_t>(i)];
-        entry.parameter = dynamic_cast<juce::RangedAudioParameter*>(all[i]);
-        if (entry.parameter != nullptr)
-        {
-            entry.raw = parameters.getRawParameterValue(entry.parameter->paramID);
-            entry.plain = entry.parameter->convertFrom0to1(entry.parameter->getDefaultValue());
-        }
-    }
-
     // Ids of any node count as present, as the parameter tree looks them up.
     std::set<juce::String> present;
     for (auto child : tree)
@@ -421,60 +406,37 @@ std::vector<StoredParameter> storedParameters(juce::AudioProcessorValueTreeState
         {
             const juce::String id = vorl::karvelin::currentId(child[kId].toString());
             child.setProperty(kId, id, nullptr);
-            if (auto* p = parameters.getParameter(id))
-            {
-                auto& entry = stored[static_cast<std::size_t>(p->getParameterIndex())];
-                entry.plain = child.hasProperty(kValue)
-                                  ? keptPlain(*p, vorl::freskavi::storedDouble(child[kValue]))
-                                  : p->convertFrom0to1(p->getDefaultValue());
-                entry.node = child;
-                child.setProperty(kValue, entry.plain, nullptr);
-            }
+            if (const auto* p = parameters.getParameter(id))
+                child.setProperty(kValue,
+                                  child.hasProperty(kValue)
+                                      ? keptPlain(*p, vorl::freskavi::storedDouble(child[kValue]))
+                                      : p->convertFrom0to1(p->getDefaultValue()),
+                                  nullptr);
         }
         if (child.hasProperty(kId))
             present.insert(child[kId].toString());
     }
-    for (auto& entry : stored)
-    {
-        if (entry.parameter == nullptr || entry.raw == nullptr ||
-            present.count(entry.parameter->paramID) != 0)
-            continue;
-        entry.node = juce::ValueTree(kParam, {{kId, entry.parameter->paramID}, {kValue, entry.plain}});
-        tree.appendChild(entry.node, nullptr);
-    }
-
-    for (auto& entry : stored)
-    {
-        if (entry.parameter == nullptr || entry.raw == nullptr)
-            continue;
-        entry.raw->store(holds(*entry.parameter, entry.plain) ? entry.plain : heldPlain(*entry.parameter));
-    }
-    return stored;
+    for (auto* parameter : parameters.processor.getParameters())
+        if (const auto* p = dynamic_cast<const juce::RangedAudioParameter*>(parameter);
+            p != nullptr && present.count(p->paramID) == 0)
+            tree.appendChild(juce::ValueTree(kParam, {{kId, p->paramID},
+                                                      {kValue, p->convertFrom0to1(p->getDefaultValue())}}),
+                             nullptr);
 }
 
-// After the parameter tree took the block: sets any parameter that still
-// differs, then makes each adapter and node hold the stored plain value (the
-// adapter otherwise keeps the value the normalised position maps back to and
-// writes it into the tree when it flushes).
-void settleParameters(const std::vector<StoredParameter>& stored)
+// The plain value a PARAM node stores for `p`: the parameter's default when
+// the node has no value, as the tree itself reads it.
+float storedPlain(const juce::ValueTree& node, const juce::RangedAudioParameter& p)
 {
-    for (const auto& entry : stored)
-    {
-        if (entry.parameter == nullptr || entry.raw == nullptr)
-            continue;
-        if (!holds(*entry.parameter, entry.plain))
-            entry.parameter->setValueNotifyingHost(entry.parameter->convertTo0to1(entry.plain));
-        entry.raw->store(entry.plain);
-        if (auto node = entry.node; node.isValid() && static_cast<float>(node[kValue]) != entry.plain)
-            node.setProperty(kValue, entry.plain, nullptr);
-    }
+    const auto* value = node.getPropertyPointer(kValue);
+    return value != nullptr ? static_cast<float>(*value) : p.convertFrom0to1(p.getDefaultValue());
 }
 } // namespace
 
 juce::ValueTree VorlKarvelinProcessor::makeStateTree()
 {
     const juce::ScopedLock lock(soundLock);
-    auto tree = parameters.copyState();
+    auto tree = pendingTree.isValid() ? withPresentValues(pendingTree) : parameters.copyState();
     tree.setProperty(kPresetName, presetName, nullptr);
     tree.setProperty(kFactory, factory, nullptr);
     tree.setProperty(kVersion, KARVELIN_VERSION, nullptr);
@@ -558,10 +520,21 @@ void VorlKarvelinProcessor::setStateInformation(const void* data, int sizeInByte
     shownPage = std::clamp(readInt(tree, kShownPage, -1), -1, 3);
     focusLayer = std::clamp(readInt(tree, kFocusLayer, 0), 0, 3);
 
+    // Parameters: texts bounded, present ids, each value the plain value
+    // its parameter keeps, and every missing parameter added.
     tree = boundedTree(tree, parameters);
-    const auto taken = storedParameters(parameters, getParameters(), tree);
-    parameters.replaceState(tree);
-    settleParameters(taken);
+    prepareParameters(parameters, tree);
+
+    // The sound takes the stored values now; the tree takes the block on the
+    // message thread, now or once this host's thread has left.
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    applyStoredValues(tree);
+    pendingTree = tree;
+    pendingStep.reset();
+    if (onMessageThread)
+        adoptPendingTree();
+    else
+        hostCallsPoster.triggerAsyncUpdate();
 
     rack = rackTree.isValid() ? vorl::freskavi::rackFromTree(rackTree) : vorl::freskavi::makeDefaultRack();
     publish();
@@ -584,7 +557,8 @@ void VorlKarvelinProcessor::setStateInformation(const void* data, int sizeInByte
     variations = std::move(slots);
     currentVariation = std::clamp(readInt(variationsTree, kCurrent, 0), 0, 7);
 
-    undoManager.clearUndoHistory();
+    if (onMessageThread)
+        undoManager.clearUndoHistory();
     preRoll.values.reset();
     preRollShown = false;
 
@@ -612,4 +586,57 @@ void VorlKarvelinProcessor::setStateInformation(const void* data, int sizeInByte
         stored[static_cast<std::size_t>(index)] = std::move(shore);
     }
     putShores(stored);
+}
+
+void VorlKarvelinProcessor::applyStoredValues(const juce::ValueTree& tree)
+{
+    // Every parameter is made to hold what the block stored, also one a host
+    // has moved without notifying anyone (setValue alone), and is set only
+    // when it does not hold it already. Its raw value, which the audio block
+    // reads and the tree's adapter compares and flushes, becomes the stored
+    // plain value itself rather than the one its normalised position maps
+    // back to, so a block read and written again gives the same bytes.
+    for (const auto& child : tree)
+        if (child.hasType(kParam))
+            if (auto* p = parameters.getParameter(child[kId].toString()))
+            {
+                const float plain = storedPlain(child, *p);
+                if (!holds(*p, plain))
+                    p->setValueNotifyingHost(p->convertTo0to1(plain));
+                if (auto* raw = parameters.getRawParameterValue(p->paramID))
+                    raw->store(plain);
+            }
+}
+
+juce::ValueTree VorlKarvelinProcessor::withPresentValues(const juce::ValueTree& tree)
+{
+    // The values moved since the block was read (a host's automation or
+    // program) replace the stored ones; the others stay as stored.
+    auto copy = tree.createCopy();
+    for (auto child : copy)
+        if (child.hasType(kParam))
+            if (auto* p = parameters.getParameter(child[kId].toString());
+                p != nullptr && !holds(*p, storedPlain(child, *p)))
+                child.setProperty(kValue, heldPlain(*p), nullptr);
+    return copy;
+}
+
+void VorlKarvelinProcessor::adoptPendingTree()
+{
+    const juce::ScopedLock lock(soundLock);
+    if (!pendingTree.isValid())
+        return;
+    // Each adapter is told it holds its node's value already, so taking the
+    // tree sets no parameter and writes none of them back changed. Replacing
+    // the state clears the history; the pad engine follows the new PAD node
+    // through its tree listener.
+    const auto tree = withPresentValues(pendingTree);
+    for (const auto& child : tree)
+        if (child.hasType(kParam))
+            if (auto* p = parameters.getParameter(child[kId].toString()))
+                if (auto* raw = parameters.getRawParameterValue(p->paramID))
+                    raw->store(storedPlain(child, *p));
+    parameters.replaceState(tree);
+    pendingTree = {};
+    undoManager.clearUndoHistory();
 }

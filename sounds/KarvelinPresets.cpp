@@ -1914,10 +1914,10 @@ std::vector<Preset> build()
         v[stepValue(1, 8)] = 1;
         v[stepAct(1, 4)] = actX3;
         v[stepAct(1, 8)] = actX2;
-        v[param::osc1Level] = 0.078f;
+        v[param::osc1Level] = 0.109f;
         v[param::osc2Pitch] = 24;
-        v[param::osc2Level] = 0.078f;
-        v[param::noise] = 0.702f;
+        v[param::osc2Level] = 0.109f;
+        v[param::noise] = 0.983f;
         v[param::cutoff] = 9000;
         v[param::filterDrive] = 0.1f;
         v[param::envAmount] = 0.2f;
@@ -2915,16 +2915,16 @@ std::vector<Preset> build()
     {
         B b("Reso Choir", "PAD");
         auto& v = b.values;
-        v[param::osc1Level] = 0.134f;
-        v[param::osc2Level] = 0.089f;
+        v[param::osc1Level] = 0.1675f;
+        v[param::osc2Level] = 0.111f;
         v[param::wavesOn] = 1;
         v[param::wave3Table] = 6; // RESO
         v[param::wave3Scan] = 0.4f;
-        v[param::wave3Level] = 0.535f;
+        v[param::wave3Level] = 0.669f;
         v[param::wave4Pitch] = 12;
         v[param::wave4Table] = 6; // RESO
         v[param::wave4Scan] = 0.6f;
-        v[param::wave4Level] = 0.357f;
+        v[param::wave4Level] = 0.446f;
         v[param::cutoff] = 2000;
         v[param::resonance] = 0.3f;
         v[param::filterDrive] = 0.1f;
@@ -3289,7 +3289,7 @@ std::vector<Preset> build()
         v[env1Sustain] = 0.1f;
         v[env1Release] = 40;
         v[param::env2Attack] = 1;
-        v[env2Decay] = 60;
+        v[env2Decay] = 110;
         v[env2Sustain] = 0;
         v[env2Release] = 40;
         keep(b);
@@ -4140,11 +4140,14 @@ std::vector<Preset> build()
     for (size_t i = 0; i < written; ++i)
         fixVoiceCount(presets[i]);
 
-    // OUT per sound, set by ear after the voice-count fix.
+    // OUT per sound, set after the voice-count fix: played as a host plays it
+    // (karvelin-audition), each sound lies within 4 LU of its category's median
+    // loudness and its true peak stays at or below -1 dBTP. Where OUT stands at
+    // the top of its range the sound's own source levels carry the rest.
     // clang-format off
     static constexpr Trim level[] = {
         {"Cave Bass", -0.7f},
-        {"Undertow", -10.0f},
+        {"Undertow", -9.0f},
         {"Basalt", -5.8f},
         {"Sustained Hoover", 4.9f},
         {"Sub Pressure", 2.2f},
@@ -4156,7 +4159,7 @@ std::vector<Preset> build()
         {"Turbine Room", 3.9f},
         {"Pulse Chamber", 4.3f},
         {"Rust Ratchet", -3.7f},
-        {"Grid Under Snow", 7.6f},
+        {"Grid Under Snow", 6.6f},
         {"Corridor 9", 2.5f},
         {"Signal Loss", -1.0f},
         {"Machine Choir", 5.1f},
@@ -4168,12 +4171,12 @@ std::vector<Preset> build()
         {"Veta Madre", 7.6f},
         {"Slow Crucible", 4.3f},
         {"Escoria", -5.0f},
-        {"Monolith Shift", 0.7f},
+        {"Monolith Shift", -0.3f},
         {"Ore Drift", 2.7f},
         {"Mercury Floor", 2.9f},
         {"Fjord Wall", 2.8f},
         {"Deep Sea Green", 12.0f},
-        {"Shaft", -4.9f},
+        {"Shaft", -3.4f},
         {"Low Generator", -6.9f},
         {"Ceniza Poly", 4.5f},
         {"Frozen Ladder", 1.3f},
@@ -4187,14 +4190,14 @@ std::vector<Preset> build()
         {"Mono Steel", -2.8f},
         {"Needle", 9.0f},
         {"Wire in the Snow", 2.7f},
-        {"Iron Kick", -2.1f},
+        {"Iron Kick", -1.1f},
         {"Cave Snare", 8.0f},
         {"Hat Machine", 12.0f},
         {"Mine Rim", 12.0f},
         {"Tom Shaft", 6.5f},
         {"Static Field", 2.8f},
         {"Broken Radio", -1.2f},
-        {"Wind in the Shaft", 12.0f},
+        {"Wind in the Shaft", 9.0f},
         {"Ember Swarm", 6.7f},
         {"Steps of Ash", 0.5f},
         {"Two Cables", 1.9f},
@@ -4225,7 +4228,7 @@ std::vector<Preset> build()
         {"Feedback Halo", 6.4f},
         {"Thin Air", 8.1f},
         {"Split Field", 3.9f},
-        {"Pan Ratchets", 3.9f},
+        {"Pan Ratchets", 5.1f},
         {"Arp Under Ice", 9.8f},
         {"Drunk Walker", 8.5f},
         {"Gate Pattern", 12.0f},
@@ -4246,7 +4249,7 @@ std::vector<Preset> build()
         {"Bit Snare", 2.4f},
         {"Clap Shaft", 12.0f},
         {"Low Conga", 7.8f},
-        {"Rain on Steel", 7.1f},
+        {"Rain on Steel", 7.4f},
         {"Engine Room", -5.7f},
         {"Glitch Steps", 1.9f},
         {"Static Choir", 12.0f},

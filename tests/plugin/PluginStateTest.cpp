@@ -295,6 +295,15 @@ TEST_F(PluginState, ReadingAndWritingAgainGivesTheSameBytes)
         EXPECT_EQ(differenceOf(stateOf(p), first), "") << "round " << round;
         EXPECT_EQ(p.presentValues(), firstValues) << "round " << round;
     }
+
+    // Read on a host's thread: answered from the tree waiting for the message
+    // thread, then from the tree it took, the same bytes.
+    ProcessorHost threaded;
+    std::thread([&] { load(*threaded, first); }).join();
+    EXPECT_EQ(differenceOf(stateOf(*threaded), first), "") << "the tree waiting";
+    threaded->timerCallback();
+    EXPECT_EQ(differenceOf(stateOf(*threaded), first), "") << "the tree taken";
+    EXPECT_EQ(threaded->presentValues(), firstValues);
 }
 
 TEST_F(PluginState, TheBlockIsTheXmlWrapperWithOneLineOfText)
@@ -732,4 +741,77 @@ TEST_F(PluginState, StateCallsFromAHostThreadWhileTheEditorChangesTheRack)
     const auto tree = treeOf(stateOf(p));
     EXPECT_TRUE(tree.isValid());
     EXPECT_LE(p.compiledRacks.size(), 2u);
+}
+
+// A host's thread reads states and chooses programs while the message thread
+// moves a parameter and lets the tree write its nodes through the undo
+// manager, as the tree's timer does: the undo manager is not thread-safe, so
+// the host's calls must leave the tree and the history to the message thread
+// (finishHostCalls, which the timer runs too).
+TEST_F(PluginState, HostThreadStateAndProgramCallsLeaveTheTreeAndHistoryToTheMessageThread)
+{
+    ProcessorHost host;
+    fillEverything(host);
+    auto& p = *host;
+    const auto block = stateOf(p);
+
+    std::atomic<bool> done{false};
+    std::thread hostThread(
+        [&]
+        {
+            for (int i = 0; i < 60; ++i)
+            {
+                load(p, block);
+                if (i % 3 == 0)
+                    p.setCurrentProgram(1 + i % 7);
+                if (i % 5 == 0)
+                {
+                    juce::MemoryBlock written;
+                    p.getStateInformation(written);
+                }
+            }
+            done = true;
+        });
+    for (int i = 0; !done.load() || i < 10; ++i)
+    {
+        host.set(kKarvelinValue, i % 2 == 0 ? 0.2f : 0.8f);
+        (void)p.parameters.copyState();
+        if (i % 8 == 0)
+            p.timerCallback();
+    }
+    hostThread.join();
+    p.timerCallback();
+
+    // One read on the host's thread: the sound has it at once, the state is
+    // answered from it, and the history is cleared once the message thread
+    // has taken the tree.
+    p.loadFactoryPreset(9);
+    const float windValue = treeOf(block).getChildWithProperty("id", idOf(kWindValue))["value"];
+    const auto stored = [&](const juce::ValueTree& tree)
+    { return static_cast<float>(tree.getChildWithProperty("id", idOf(kWindValue))["value"]); };
+    std::thread([&] { load(p, block); }).join();
+    EXPECT_EQ(p.presetName, "Glass Choir");
+    EXPECT_NEAR(plain(p, kWindValue), windValue, 1.0e-4f);
+    EXPECT_NE(stored(p.parameters.state), windValue) << "the tree waits for the message thread";
+    const auto answered = treeOf(stateOf(p));
+    EXPECT_EQ(answered["presetName"].toString(), "Glass Choir");
+    EXPECT_EQ(stored(answered), windValue);
+    p.timerCallback();
+    EXPECT_FALSE(p.undoManager.canUndo());
+    EXPECT_EQ(stored(p.parameters.state), windValue);
+
+    // One program on the host's thread: its sound at once, its undo step
+    // from the message thread, and one undo brings the state's sound back.
+    const auto before = p.presentValues();
+    const auto& preset = vorl::karvelin::getFactoryPresets()[5];
+    std::thread([&] { p.setCurrentProgram(5); }).join();
+    EXPECT_EQ(p.getCurrentProgram(), 5);
+    EXPECT_NEAR(plain(p, 314), preset.values[314], 1.0e-3f * preset.values[314]);
+    p.timerCallback();
+    const auto steps = p.undoManager.getUndoDescriptions();
+    ASSERT_EQ(steps.size(), 1);
+    EXPECT_EQ(vorl::karvelin::ui::HistoryPanel::label(steps[0]), "PRESET  " + preset.name);
+    ASSERT_TRUE(p.undoManager.undo());
+    EXPECT_EQ(p.presetName, "Glass Choir");
+    EXPECT_NEAR(plain(p, 314), before[314], 1.0e-3f * before[314]);
 }
