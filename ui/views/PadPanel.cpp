@@ -178,6 +178,11 @@ juce::String Panel::targetName(int t) const
     return engine.targets[static_cast<std::size_t>(t)]->getName(40).toUpperCase();
 }
 
+juce::String Panel::sizeLabel() const
+{
+    return "SIZE  " + juce::String(juce::roundToInt(engine.driveSize() * 100.0f)) + "%";
+}
+
 float Panel::axisValue(int axis) const
 {
     const auto* p = engine.axisParams[static_cast<std::size_t>(std::clamp(axis, 0, kNumAxes - 1))];
@@ -359,7 +364,7 @@ void Panel::paint(juce::Graphics& g)
                juce::Justification::centredLeft, true);
 
     const auto slider = sizeSlider.getBounds();
-    g.drawText("SIZE  " + juce::String(juce::roundToInt(engine.driveSize() * 100.0f)) + "%",
+    g.drawText(sizeLabel(),
                juce::Rectangle<int>(slider.getX(), slider.getY() - 16, slider.getWidth(), 14),
                juce::Justification::centredLeft, true);
 

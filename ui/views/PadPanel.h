@@ -116,6 +116,8 @@ public:
     // user template of that name; an empty name saves nothing.
     void saveTemplateAs(const juce::String& typed);
 
+    // The drive size over the slider: "SIZE  70%".
+    juce::String sizeLabel() const;
     // The name shown for target position `t`: "-" outside `targets`.
     juce::String targetName(int t) const;
     // The axis's normalised value; 0 when its parameter is absent.
