@@ -24,7 +24,8 @@ inline constexpr int kPadPanelHeight = 300;
 
 inline vorl::pad::Style padStyle()
 {
-    const auto& p = vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(vorl::karvelin::currentSkin()));
+    const auto& p =
+        vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(vorl::karvelin::currentSkin()));
     vorl::pad::Style s;
     s.title = "WXYZ";
     s.background = p.background;
@@ -45,7 +46,8 @@ inline std::unique_ptr<vorl::pad::Panel> makePadPanel(VorlKarvelinProcessor& pro
                                                       vorl::pad::Panel::MidiMenu midiMenu = {},
                                                       vorl::pad::Panel::Say say = {})
 {
-    auto panel = std::make_unique<vorl::pad::Panel>(*processor.pad, padStyle(), std::move(midiMenu), std::move(say));
+    auto panel =
+        std::make_unique<vorl::pad::Panel>(*processor.pad, padStyle(), std::move(midiMenu), std::move(say));
     panel->stopTimer();
     panel->setBounds(0, 0, kPadPanelWidth, kPadPanelHeight);
     return panel;

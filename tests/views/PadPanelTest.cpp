@@ -27,8 +27,8 @@ juce::MouseEvent mouse(juce::Component& c, juce::Point<float> p, juce::ModifierK
 {
     const auto now = juce::Time::getCurrentTime();
     mods = mods.withFlags(juce::ModifierKeys::leftButtonModifier);
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0, 0, 0, 0, 0, &c, &c, now,
-                            p, now, clicks, false);
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0, 0, 0, 0, 0, &c, &c,
+                            now, p, now, clicks, false);
 }
 
 class PadPanel : public ::testing::Test
@@ -38,8 +38,11 @@ protected:
     {
         engine().userFile.deleteFile();
         panel = vorl::test::makePadPanel(
-            rig.processor, [this](std::vector<int> slots, juce::String title, juce::Component* at)
-            { menus.push_back({std::move(slots), title, at}); }, [this](juce::String text) { said.add(text); });
+            rig.processor,
+            [this](std::vector<int> slots, juce::String title, juce::Component* at) {
+                menus.push_back({std::move(slots), title, at});
+            },
+            [this](juce::String text) { said.add(text); });
         rig.freshHistory();
     }
 
@@ -48,7 +51,10 @@ protected:
     vorl::pad::Engine& engine() { return *rig.processor.pad; }
     float axis(int a) { return panel->axisValue(a); }
     float normal(int index) { return rig.processor.params[static_cast<std::size_t>(index)]->getValue(); }
-    void setNormal(int index, float v) { rig.processor.params[static_cast<std::size_t>(index)]->setValueNotifyingHost(v); }
+    void setNormal(int index, float v)
+    {
+        rig.processor.params[static_cast<std::size_t>(index)]->setValueNotifyingHost(v);
+    }
     juce::String prop(const char* key) { return engine().node().getProperty(key).toString(); }
 
     // The panel-space point of field values (x, y).
@@ -67,7 +73,10 @@ protected:
     {
         panel->mouseDown(mouse(*panel, p, mods, clicks));
     }
-    void drag(juce::Point<float> p, juce::ModifierKeys mods = {}) { panel->mouseDrag(mouse(*panel, p, mods)); }
+    void drag(juce::Point<float> p, juce::ModifierKeys mods = {})
+    {
+        panel->mouseDrag(mouse(*panel, p, mods));
+    }
     void release(juce::Point<float> p) { panel->mouseUp(mouse(*panel, p)); }
 
     juce::Image paintOnly()
@@ -123,7 +132,8 @@ TEST_F(PadPanel, LaysOutAtTheEditorsSizeInBothModes)
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_EQ(panel->targetButtons[static_cast<std::size_t>(i)].getBounds(), R(12, 44 + 28 * i, 168, 24));
-        EXPECT_EQ(panel->directionButtons[static_cast<std::size_t>(i)].getBounds(), R(183, 44 + 28 * i, 25, 24));
+        EXPECT_EQ(panel->directionButtons[static_cast<std::size_t>(i)].getBounds(),
+                  R(183, 44 + 28 * i, 25, 24));
         EXPECT_TRUE(panel->directionButtons[static_cast<std::size_t>(i)].isVisible());
     }
     EXPECT_TRUE(panel->zBar.isEmpty());
@@ -270,7 +280,8 @@ TEST_F(PadPanel, AltDragMovesZAndShiftDragMovesWByTheVerticalTravelOnly)
         juce::ModifierKeys mods;
         int axis;
     };
-    for (const auto& c : {Case{juce::ModifierKeys::altModifier, 2}, Case{juce::ModifierKeys::shiftModifier, 3}})
+    for (const auto& c :
+         {Case{juce::ModifierKeys::altModifier, 2}, Case{juce::ModifierKeys::shiftModifier, 3}})
     {
         setAxis(engine(), 0, 0.4f);
         setAxis(engine(), 1, 0.6f);
@@ -327,7 +338,8 @@ TEST_F(PadPanel, TheBarsSetTheirAxisAndADoubleClickItsTargetsDefault)
     said.clear();
     press(barPoint(panel->wBar, 0.9f), {}, 2);
     EXPECT_FLOAT_EQ(axis(3), 0.0f);
-    EXPECT_EQ(said[0], "PAD  |  W  NOTHING YET (CHOOSE ITS TARGET)  |  DRAG UP / DOWN  |  DOUBLE-CLICK = DEFAULT");
+    EXPECT_EQ(said[0],
+              "PAD  |  W  NOTHING YET (CHOOSE ITS TARGET)  |  DRAG UP / DOWN  |  DOUBLE-CLICK = DEFAULT");
     release(barPoint(panel->wBar, 0.9f));
 }
 
@@ -554,8 +566,8 @@ TEST_F(PadPanel, RandomWithFewerThanFourCandidatesDoesNothing)
     // An engine of its own over a short list: three continuous parameters
     // and choices of a few steps.
     vorl::pad::Engine::Setup setup;
-    for (const int index : {param::cutoff, param::resonance, param::filterDrive, param::poles, param::voiceMode,
-                            param::echoType})
+    for (const int index : {param::cutoff, param::resonance, param::filterDrive, param::poles,
+                            param::voiceMode, param::echoType})
         setup.targets.push_back(rig.processor.params[static_cast<std::size_t>(index)]);
     ASSERT_LT(setup.targets[3]->getNumSteps(), 17);
     setup.offerRandom = true;
@@ -585,7 +597,8 @@ TEST_F(PadPanel, ResetCentresTheDotAndSendsZAndWToTheirTargetsDefaults)
     EXPECT_FLOAT_EQ(axis(1), 0.5f);
     EXPECT_FLOAT_EQ(axis(2), rig.processor.params[param::filterDrive]->getDefaultValue());
     EXPECT_FLOAT_EQ(axis(3), 0.0f);
-    EXPECT_EQ(said.joinIntoString("\n"), "PAD  |  RESET  |  THE DOT IN THE MIDDLE, Z / W TO DEFAULT, DRIVE OFF");
+    EXPECT_EQ(said.joinIntoString("\n"),
+              "PAD  |  RESET  |  THE DOT IN THE MIDDLE, Z / W TO DEFAULT, DRIVE OFF");
     EXPECT_FALSE(engine().touching);
 }
 

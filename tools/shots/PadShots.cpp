@@ -8,8 +8,7 @@
 namespace
 {
 
-template <typename Stage>
-juce::Image padShot(Stage stage)
+template <typename Stage> juce::Image padShot(Stage stage)
 {
     VorlKarvelinProcessor processor;
     auto panel = vorl::test::makePadPanel(processor);
@@ -17,10 +16,10 @@ juce::Image padShot(Stage stage)
     return vorl::shots::paintComponent(*panel);
 }
 
-const vorl::shots::Shot::Registrar padAxes("pad-panel-axes",
-                                           [] { return padShot([](auto& p) { vorl::test::stagePadAxes(p); }); });
+const vorl::shots::Shot::Registrar padAxes("pad-panel-axes", []
+                                           { return padShot([](auto& p) { vorl::test::stagePadAxes(p); }); });
 
-const vorl::shots::Shot::Registrar padCorners("pad-panel-corners",
-                                              [] { return padShot([](auto& p) { vorl::test::stagePadCorners(p); }); });
+const vorl::shots::Shot::Registrar
+    padCorners("pad-panel-corners", [] { return padShot([](auto& p) { vorl::test::stagePadCorners(p); }); });
 
 } // namespace

@@ -67,8 +67,8 @@ juce::Font Style::makeFont(float size) const
     return fontHook ? fontHook(size) : juce::Font(size);
 }
 
-Panel::Panel(Engine& e, Style s, MidiMenu menu, Say sayText_)
-    : engine(e), style(std::move(s)), midiMenu(std::move(menu)), say(std::move(sayText_))
+Panel::Panel(Engine& e, Style s, MidiMenu menu, Say status)
+    : engine(e), style(std::move(s)), midiMenu(std::move(menu)), say(std::move(status))
 {
     for (int i = 0; i < kNumAxes; ++i)
     {
@@ -85,16 +85,19 @@ Panel::Panel(Engine& e, Style s, MidiMenu menu, Say sayText_)
     onButton.setTooltip("The pad ON / OFF (OFF: moving it changes nothing; every setting stays)");
     modeButton.setTooltip(
         "AXES: X, Y, Z and W each move one control.  CORNERS: W X Y Z are four corners; the dot blends them");
-    holdButton.setTooltip("HOLD off: let go and the controls spring back.  On: they stay where you leave them");
-    resetButton.setTooltip("RESET: the dot back to the middle, Z and W to their defaults, DRIVE off (the targets "
-                           "stay; UNDO takes it back)");
+    holdButton.setTooltip(
+        "HOLD off: let go and the controls spring back.  On: they stay where you leave them");
+    resetButton.setTooltip(
+        "RESET: the dot back to the middle, Z and W to their defaults, DRIVE off (the targets "
+        "stay; UNDO takes it back)");
     templatesButton.setTooltip("TEMPLATES: ready-made pad setups, and yours (SAVE THIS PAD AS A TEMPLATE)");
     randomButton.setTooltip("RANDOM: four new targets for the pad (UNDO takes them back)");
     closeButton.setTooltip("Close the pad (ESC). It keeps working: MIDI and the DAW still move it");
-    driveButton.setTooltip("DRIVE: the dot moves by itself in a shape, in time with the song. Touch the pad: your "
-                           "hand takes over; let go and the drive carries on from there");
-    shapeButton.setTooltip(
-        "The shape the dot draws: CIRCLE, FIGURE 8, SWEEP, BOUNCE, SQUARE (corner to corner), DRIFT (wanders)");
+    driveButton.setTooltip(
+        "DRIVE: the dot moves by itself in a shape, in time with the song. Touch the pad: your "
+        "hand takes over; let go and the drive carries on from there");
+    shapeButton.setTooltip("The shape the dot draws: CIRCLE, FIGURE 8, SWEEP, BOUNCE, SQUARE (corner to "
+                           "corner), DRIFT (wanders)");
     rateButton.setTooltip("How long one turn of the shape takes, in time with the tempo: 1/4 note .. 8 bars");
     sizeSlider.setTooltip("DRIVE SIZE: how far the shape reaches from where the dot was");
 
@@ -143,12 +146,10 @@ Panel::Panel(Engine& e, Style s, MidiMenu menu, Say sayText_)
                    [this](int i) { engine.set("rate", std::clamp(i, 0, kNumDriveRates - 1)); });
     };
 
-    for (juce::Component* c : {static_cast<juce::Component*>(&onButton), static_cast<juce::Component*>(&modeButton),
-                               static_cast<juce::Component*>(&holdButton), static_cast<juce::Component*>(&resetButton),
-                               static_cast<juce::Component*>(&templatesButton),
-                               static_cast<juce::Component*>(&closeButton), static_cast<juce::Component*>(&driveButton),
-                               static_cast<juce::Component*>(&shapeButton), static_cast<juce::Component*>(&rateButton),
-                               static_cast<juce::Component*>(&sizeSlider)})
+    const std::initializer_list<juce::Component*> shown{
+        &onButton,    &modeButton,  &holdButton,  &resetButton, &templatesButton,
+        &closeButton, &driveButton, &shapeButton, &rateButton,  &sizeSlider};
+    for (auto* c : shown)
         addAndMakeVisible(c);
     addChildComponent(randomButton);
     randomButton.setVisible(engine.offerRandom);
@@ -349,7 +350,8 @@ void Panel::paint(juce::Graphics& g)
         g.drawRoundedRectangle(lessAll(bounds, 0.5f), 3.0f, 1.0f);
         g.setColour(style.text);
         g.setFont(style.makeFont(14.0f));
-        g.drawText(style.title, juce::Rectangle<int>(14, 12, 200, 24), juce::Justification::centredLeft, true);
+        g.drawText(style.title, juce::Rectangle<int>(14, 12, 200, 24), juce::Justification::centredLeft,
+                   true);
     }
 
     const bool corners = engine.isCorners();
@@ -364,8 +366,7 @@ void Panel::paint(juce::Graphics& g)
                juce::Justification::centredLeft, true);
 
     const auto slider = sizeSlider.getBounds();
-    g.drawText(sizeLabel(),
-               juce::Rectangle<int>(slider.getX(), slider.getY() - 16, slider.getWidth(), 14),
+    g.drawText(sizeLabel(), juce::Rectangle<int>(slider.getX(), slider.getY() - 16, slider.getWidth(), 14),
                juce::Justification::centredLeft, true);
 
     paintBar(g, 2);
@@ -386,8 +387,8 @@ void Panel::paintField(juce::Graphics& g)
     for (int k = 1; k <= 3; ++k)
     {
         if (in.getHeight() > 0.0f)
-            g.fillRect(juce::Rectangle<float>(std::trunc(in.getX() + in.getWidth() * k / 4.0f), in.getY(), 1.0f,
-                                              in.getHeight()));
+            g.fillRect(juce::Rectangle<float>(std::trunc(in.getX() + in.getWidth() * k / 4.0f), in.getY(),
+                                              1.0f, in.getHeight()));
         if (in.getWidth() > 0.0f)
             g.fillRect(juce::Rectangle<float>(in.getX(), std::trunc(in.getY() + in.getHeight() * k / 4.0f),
                                               in.getWidth(), 1.0f));
@@ -417,7 +418,8 @@ void Panel::paintField(juce::Graphics& g)
         juce::Path path;
         for (int k = 0; k <= kDrivePathPoints; ++k)
         {
-            const auto v = drivePoint(shape, static_cast<double>(k) / kDrivePathPoints, size, centre.x, centre.y);
+            const auto v =
+                drivePoint(shape, static_cast<double>(k) / kDrivePathPoints, size, centre.x, centre.y);
             const auto p = toField(v.x, v.y);
             if (k == 0)
                 path.startNewSubPath(p);
@@ -425,15 +427,16 @@ void Panel::paintField(juce::Graphics& g)
                 path.lineTo(p);
         }
         g.setColour(style.accent.withAlpha(static_cast<juce::uint8>(0x40)));
-        g.strokePath(path, juce::PathStrokeType(1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        g.strokePath(path,
+                     juce::PathStrokeType(1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
 
     g.setFont(style.makeFont(10.5f));
     if (engine.isCorners())
     {
         const std::array<float, kNumAxes> w{(1.0f - x) * y, x * y, (1.0f - x) * (1.0f - y), x * (1.0f - y)};
-        const std::array<juce::Point<float>, kNumAxes> corner{in.getTopLeft(), in.getTopRight(), in.getBottomLeft(),
-                                                              in.getBottomRight()};
+        const std::array<juce::Point<float>, kNumAxes> corner{in.getTopLeft(), in.getTopRight(),
+                                                              in.getBottomLeft(), in.getBottomRight()};
         const std::array<juce::Justification, kNumAxes> place{
             juce::Justification::topLeft, juce::Justification::topRight, juce::Justification::bottomLeft,
             juce::Justification::bottomRight};
@@ -475,7 +478,7 @@ void Panel::paintField(juce::Graphics& g)
             readout << "   " << targetName(t1) << " " << engine.valueText(t1, valueOf(t1));
         const bool flip = dot.x > in.getX() + in.getWidth() / 2.0f;
         const float top = dot.y - 34.0f < in.getY() + 14.0f ? in.getY() + 14.0f
-                                                           : std::min(in.getBottom() - 30.0f, dot.y - 34.0f);
+                                                            : std::min(in.getBottom() - 30.0f, dot.y - 34.0f);
         const juce::Rectangle<float> box(flip ? dot.x - 262.0f : dot.x + 26.0f, top, 236.0f, 12.0f);
         g.setColour(style.text);
         g.drawText(readout, box.toNearestInt(),
@@ -508,7 +511,8 @@ void Panel::paintBar(juce::Graphics& g, int axis)
     g.setColour(dragged ? style.accent : style.line);
     g.drawRoundedRectangle(lessAll(f, 0.5f), 3.0f, 1.0f);
 
-    const juce::Rectangle<float> track(f.getX() + 4.0f, f.getY() + kBarEnds, std::max(0.0f, f.getWidth() - 8.0f),
+    const juce::Rectangle<float> track(f.getX() + 4.0f, f.getY() + kBarEnds,
+                                       std::max(0.0f, f.getWidth() - 8.0f),
                                        std::max(0.0f, f.getHeight() - 2.0f * kBarEnds));
     g.setColour(style.text.withAlpha(static_cast<juce::uint8>(0x26)));
     g.fillRoundedRectangle(track, 2.0f);

@@ -47,8 +47,8 @@ juce::String factoryItemName(const Template& t)
 float Panel::barValue(const juce::Rectangle<int>& bar, int y) const
 {
     const int h = std::max(bar.getHeight() - 2 * kBarEnds, 0);
-    return std::clamp(static_cast<float>(bar.getY() + kBarEnds + h - y) / static_cast<float>(std::max(h, 1)), 0.0f,
-                      1.0f);
+    return std::clamp(static_cast<float>(bar.getY() + kBarEnds + h - y) / static_cast<float>(std::max(h, 1)),
+                      0.0f, 1.0f);
 }
 
 juce::Point<float> Panel::fieldValues(juce::Point<float> p) const
@@ -265,7 +265,8 @@ void Panel::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDeta
 
 bool Panel::keyPressed(const juce::KeyPress& key)
 {
-    if (key.getKeyCode() != juce::KeyPress::escapeKey || key.getModifiers().isAnyModifierKeyDown() || !onClose)
+    if (key.getKeyCode() != juce::KeyPress::escapeKey || key.getModifiers().isAnyModifierKeyDown() ||
+        !onClose)
         return false;
     onClose();
     return true;
@@ -310,7 +311,8 @@ void Panel::pressRandom()
         if (pool.size() >= static_cast<std::size_t>(kNumAxes))
         {
             for (int n = static_cast<int>(pool.size()); n >= 2; --n)
-                std::swap(pool[static_cast<std::size_t>(n - 1)], pool[static_cast<std::size_t>(random.nextInt(n))]);
+                std::swap(pool[static_cast<std::size_t>(n - 1)],
+                          pool[static_cast<std::size_t>(random.nextInt(n))]);
 
             closeTouch();
             const bool corners = engine.isCorners();
@@ -498,8 +500,9 @@ void Panel::templateChosen(int result, const std::vector<Template>& yours)
             return;
         auto list = engine.userTemplates();
         const auto name = yours[j].name;
-        list.erase(std::remove_if(list.begin(), list.end(), [&](const Template& t) { return t.name == name; }),
-                   list.end());
+        list.erase(
+            std::remove_if(list.begin(), list.end(), [&](const Template& t) { return t.name == name; }),
+            list.end());
         engine.writeUserTemplates(list);
         sayText("PAD  |  TEMPLATE DELETED");
     }
