@@ -21,8 +21,6 @@ namespace param = vorl::karvelin::param;
 using vorl::pad::Panel;
 using vorl::test::setAxis;
 
-constexpr int kAxisIndex = 619; // the processor's index of X; Y, Z, W follow
-
 juce::MouseEvent mouse(juce::Component& c, juce::Point<float> p, juce::ModifierKeys mods = {}, int clicks = 1)
 {
     const auto now = juce::Time::getCurrentTime();
@@ -268,8 +266,9 @@ TEST_F(PadPanel, ADragOnTheFieldMovesXAndYInsideAGesture)
     EXPECT_FALSE(engine().handDown);
     for (int a = 0; a < 4; ++a)
     {
-        EXPECT_EQ(rig.begins[kAxisIndex + a], 1) << a;
-        EXPECT_EQ(rig.ends[kAxisIndex + a], 1) << a;
+        const int index = engine().axisParams[static_cast<std::size_t>(a)]->getParameterIndex();
+        EXPECT_EQ(rig.begins[index], 1) << a;
+        EXPECT_EQ(rig.ends[index], 1) << a;
     }
 }
 
