@@ -443,6 +443,20 @@ TEST_F(PadPanel, ReleaseWithTheDriveOnRecentresTheDrive)
     EXPECT_EQ(rig.ends[param::cutoff], 1);
 }
 
+// ESC may close the panel while the mouse is still down on the field.
+TEST_F(PadPanel, ClosingDuringADragLetsGo)
+{
+    engine().setDrive(true);
+    press(fieldPoint(0.3f, 0.6f));
+    ASSERT_TRUE(engine().handDown);
+    panel.reset();
+    EXPECT_FALSE(engine().handDown); // the drive carries on
+    EXPECT_FALSE(engine().touching);
+    EXPECT_NEAR(engine().driveCentre.x, 0.3f, 1.0e-4f);
+    for (const auto& [index, count] : rig.begins)
+        EXPECT_EQ(rig.ends[index], count) << index;
+}
+
 TEST_F(PadPanel, TheWheelMovesZOrWByHalfItsDelta)
 {
     struct Case

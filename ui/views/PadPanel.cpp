@@ -169,6 +169,9 @@ Panel::Panel(Engine& e, Style s, MidiMenu menu, Say status)
 Panel::~Panel()
 {
     stopTimer();
+    // Closed with the mouse still down (ESC during a drag): let go as a
+    // release would, or the drive would stay paused and the gestures open.
+    endHold();
 }
 
 juce::String Panel::targetName(int t) const

@@ -166,6 +166,8 @@ private:
     // Writes an axis parameter (set-and-notify-host); an absent one is skipped.
     void writeAxis(int axis, float value);
     void closeTouch();
+    // Ends an open hold: the axes' gestures, then the touch let go.
+    void endHold();
     void letGo();
     float defaultOf(int target) const;
     void sayText(const juce::String& text) const;

@@ -182,17 +182,21 @@ void Panel::mouseDrag(const juce::MouseEvent& e)
 
 void Panel::mouseUp(const juce::MouseEvent&)
 {
+    endHold();
+    repaint();
+}
+
+void Panel::endHold()
+{
     padDragAxis = -1;
     dragBar = -1;
-    if (engine.handDown)
-    {
-        engine.handDown = false;
-        for (auto* p : engine.axisParams)
-            if (p != nullptr)
-                p->endChangeGesture();
-        letGo();
-    }
-    repaint();
+    if (!engine.handDown)
+        return;
+    engine.handDown = false;
+    for (auto* p : engine.axisParams)
+        if (p != nullptr)
+            p->endChangeGesture();
+    letGo();
 }
 
 void Panel::letGo()
