@@ -9,10 +9,18 @@
 #include <dlfcn.h>
 #include <functional>
 
+namespace juce
+{
+// JUCE's own step of the message loop (juce_events). `runDispatchLoop` cannot
+// serve a test twice: once `stopDispatchLoop` has been handled, every later
+// run returns at once without dispatching anything.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace vorl::test
 {
 
-// Runs the message loop until `done` holds or five seconds pass.
+// Dispatches messages until `done` holds or five seconds pass.
 inline bool runUntil(const std::function<bool()>& done)
 {
     const auto start = juce::Time::getMillisecondCounter();
@@ -20,8 +28,8 @@ inline bool runUntil(const std::function<bool()>& done)
     {
         if (juce::Time::getMillisecondCounter() - start > 5000)
             return false;
-        juce::Timer::callAfterDelay(10, [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
-        juce::MessageManager::getInstance()->runDispatchLoop();
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            juce::Thread::sleep(1);
     }
     return true;
 }
