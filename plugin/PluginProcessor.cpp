@@ -141,6 +141,7 @@ void VorlKarvelinProcessor::timerCallback()
     const juce::ScopedTryLock lock(soundLock);
     if (!lock.isLocked())
         return;
+    hostCallsPoster.handleUpdateNowIfNeeded();
     runMidi();
     recordTick();
     pruneCompiled();

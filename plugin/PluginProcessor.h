@@ -129,9 +129,14 @@ public:
     // carry themselves. A host may call the state functions and
     // `setCurrentProgram` on a thread of its own: everything these touch
     // besides the parameters (rack, variations, preset identity, sample cache,
-    // compiled racks, undo history) is changed only under `soundLock`, which
-    // the editor and the timer take too, and `onRepaint` is then posted to the
-    // message thread.
+    // compiled racks) is changed only under `soundLock`, which the editor and
+    // the timer take too, and `onRepaint` is then posted to the message
+    // thread. The parameter tree and the undo history are not thread-safe
+    // (the tree's own timer writes its nodes through the undo manager on the
+    // message thread), so from any other thread these calls change the sound
+    // at once and leave the tree and the history to `finishHostCalls` on the
+    // message thread; until then the state is answered from the tree that
+    // waits there.
 
     // A take of the winds: only entries 413..618 of `values` are applied.
     struct Variation
@@ -162,6 +167,8 @@ public:
     };
 
     void setValues(const ValueArray& values, const juce::String& name);
+    // The values alone, as `setValues` writes them, with no transaction.
+    void writeValues(const ValueArray& values);
     void loadFactoryPreset(int index);
     void toggleHold();
     void selectVariation(int slot);
@@ -208,6 +215,13 @@ public:
 
     // Calls `onRepaint` now on the message thread, else posts it there.
     void repaint();
+
+    // Message thread: what a host's state read or program selection on
+    // another thread left for it: the read state becomes the parameter tree
+    // (the history is cleared), a program load becomes its undo step, and the
+    // host hears the values of the program it chose. Posted by those calls;
+    // the timer runs it too.
+    void finishHostCalls();
 
     // --- the timer's MIDI work and lane recording ---
     // (MidiActions.cpp, LaneRecording.cpp; message thread)
@@ -324,6 +338,45 @@ private:
         VorlKarvelinProcessor& processor;
     };
     RepaintPoster repaintPoster{*this};
+
+    struct HostCallsPoster final : juce::AsyncUpdater
+    {
+        explicit HostCallsPoster(VorlKarvelinProcessor& p) : processor(p) {}
+        void handleAsyncUpdate() override { processor.finishHostCalls(); }
+        VorlKarvelinProcessor& processor;
+    };
+    HostCallsPoster hostCallsPoster{*this};
+
+    // A program load made on a host's thread, still to be recorded: its name
+    // and what it changed from (the first of several loads in a row).
+    struct ProgramStep
+    {
+        juce::String name;
+        Held held;
+        vorl::freskavi::Rack rack;
+        Variations variations;
+        int current = 0;
+    };
+
+    // Under `soundLock`: a read state waiting to become the parameter tree,
+    // and a program load waiting to be recorded (never both).
+    juce::ValueTree pendingTree;
+    std::optional<ProgramStep> pendingStep;
+
+    // The parameters a host's program selection moved: the message thread
+    // announces them to the host once the host's call has returned. When the
+    // host called from another thread, the VST3 wrapper keeps the notices of
+    // that load and hands them out with the next block, after any value the
+    // host set in between; the next audio block repeats the present values
+    // then, so the host is handed what the parameters hold.
+    std::array<std::atomic<bool>, kNumParams> hostToHear{};
+    std::array<std::atomic<bool>, kNumParams> blockToHear{};
+    std::atomic<bool> blockRepeats{false};
+
+    void adoptPendingTree();
+    void applyStoredValues(const juce::ValueTree& tree);
+    juce::ValueTree withPresentValues(const juce::ValueTree& tree);
+    void repeatValuesToHost() noexcept;
 
     bool prepared = false; // processBlock renders silence until the first prepareToPlay
 

@@ -28,7 +28,6 @@ namespace
 {
 constexpr juce::uint32 kMagic = 0x21324356;
 constexpr std::size_t kMaxBlockBytes = 64u << 20;
-constexpr int kFirstVariationValue = 413;
 
 const juce::Identifier kRoot{"VORL_KARVELIN"}; // the parameter tree's type
 
@@ -142,13 +141,12 @@ void readValuesText(const juce::String& text, VorlKarvelinProcessor::ValueArray&
 
 bool isVariationRow(int i)
 {
-    return i >= kFirstVariationValue;
+    return vorl::karvelin::getParamSpec(i).variation;
 }
 
-// A shore leaves out HOLD, MIX LOCK, the crossing's own controls and TEMPO.
 bool isShoreRow(int i)
 {
-    return i != 352 && (i < 377 || i > 388);
+    return vorl::karvelin::getParamSpec(i).shore;
 }
 
 bool isAnyRow(int)
@@ -200,7 +198,7 @@ std::unique_ptr<juce::XmlElement> readBlock(const void* data, int size)
 juce::ValueTree VorlKarvelinProcessor::makeStateTree()
 {
     const juce::ScopedLock lock(soundLock);
-    auto tree = parameters.copyState();
+    auto tree = pendingTree.isValid() ? withPresentValues(pendingTree) : parameters.copyState();
     tree.setProperty(kPresetName, presetName, nullptr);
     tree.setProperty(kFactory, factory, nullptr);
     tree.setProperty(kVersion, "0.3.12", nullptr);
@@ -311,19 +309,16 @@ void VorlKarvelinProcessor::setStateInformation(const void* data, int sizeInByte
             tree.appendChild(juce::ValueTree(kParam, {{kId, spec.id}, {kValue, spec.defaultValue}}), nullptr);
     }
 
-    parameters.replaceState(tree);
-
-    // The tree's adapters skip a stored value equal to the one they last
-    // heard of, even when a host has moved the parameter since without
-    // notifying them (setValue alone); so every parameter is made to hold
-    // what the block stored. The adapters already hold that value, so this
-    // adds nothing to the tree or its history.
-    for (auto* parameter : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
-            if (const auto* stored = parameters.getRawParameterValue(ranged->paramID))
-                if (const float normalised = ranged->convertTo0to1(stored->load());
-                    ranged->getValue() != normalised)
-                    ranged->setValueNotifyingHost(normalised);
+    // The sound takes the stored values now; the tree takes the block on the
+    // message thread, now or once this host's thread has left.
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    applyStoredValues(tree);
+    pendingTree = tree;
+    pendingStep.reset();
+    if (onMessageThread)
+        adoptPendingTree();
+    else
+        hostCallsPoster.triggerAsyncUpdate();
 
     rack = rackTree.isValid() ? vorl::freskavi::rackFromTree(rackTree) : vorl::freskavi::makeDefaultRack();
     publish();
@@ -346,7 +341,8 @@ void VorlKarvelinProcessor::setStateInformation(const void* data, int sizeInByte
     variations = std::move(slots);
     currentVariation = std::clamp(readInt(variationsTree, kCurrent, 0), 0, 7);
 
-    undoManager.clearUndoHistory();
+    if (onMessageThread)
+        undoManager.clearUndoHistory();
     preRoll.values.reset();
     preRollShown = false;
 
@@ -373,4 +369,51 @@ void VorlKarvelinProcessor::setStateInformation(const void* data, int sizeInByte
         stored[static_cast<std::size_t>(index)] = std::move(shore);
     }
     putShores(stored);
+}
+
+namespace
+{
+// The normalised value a PARAM node stores for `p`: the parameter's default
+// when the node has no value, as the tree itself reads it.
+float storedNormalised(const juce::ValueTree& node, const juce::RangedAudioParameter& p)
+{
+    const auto* value = node.getPropertyPointer(kValue);
+    return value != nullptr ? p.convertTo0to1(static_cast<float>(*value)) : p.getDefaultValue();
+}
+} // namespace
+
+void VorlKarvelinProcessor::applyStoredValues(const juce::ValueTree& tree)
+{
+    // Every parameter is made to hold what the block stored, also one a host
+    // has moved without notifying anyone (setValue alone).
+    for (const auto& child : tree)
+        if (child.hasType(kParam))
+            if (auto* p = parameters.getParameter(child[kId].toString()))
+                if (const float normalised = storedNormalised(child, *p); p->getValue() != normalised)
+                    p->setValueNotifyingHost(normalised);
+}
+
+juce::ValueTree VorlKarvelinProcessor::withPresentValues(const juce::ValueTree& tree)
+{
+    // The values moved since the block was read (a host's automation or
+    // program) replace the stored ones; the others stay as stored.
+    auto copy = tree.createCopy();
+    for (auto child : copy)
+        if (child.hasType(kParam))
+            if (auto* p = parameters.getParameter(child[kId].toString()))
+                if (p->getValue() != storedNormalised(child, *p))
+                    child.setProperty(kValue, p->convertFrom0to1(p->getValue()), nullptr);
+    return copy;
+}
+
+void VorlKarvelinProcessor::adoptPendingTree()
+{
+    const juce::ScopedLock lock(soundLock);
+    if (!pendingTree.isValid())
+        return;
+    // Replacing the state clears the history; the pad engine follows the new
+    // PAD node through its tree listener.
+    parameters.replaceState(withPresentValues(pendingTree));
+    pendingTree = {};
+    undoManager.clearUndoHistory();
 }

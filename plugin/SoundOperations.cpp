@@ -19,14 +19,7 @@
 
 namespace
 {
-constexpr int kHold = 352;
-constexpr int kSpread = 374;
-constexpr int kOutput = 376;
-constexpr int kMixLock = 377;
-constexpr int kFirstCrossing = 378;
-constexpr int kLastCrossing = 387;
-constexpr int kTempo = 388;
-constexpr int kFirstVariationValue = 413;
+namespace param = vorl::karvelin::param;
 constexpr int kNumVariationSlots = 8;
 
 constexpr float kUnchanged = 0.000001f;
@@ -68,7 +61,15 @@ void VorlKarvelinProcessor::setValues(const ValueArray& values, const juce::Stri
 {
     const juce::ScopedLock lock(soundLock);
     undoManager.beginNewTransaction(name);
+    writeValues(values);
+    // The tree writes the changed values into its nodes now, so their steps
+    // join this transaction and not whatever comes next.
+    (void)parameters.copyState();
+}
 
+void VorlKarvelinProcessor::writeValues(const ValueArray& values)
+{
+    const juce::ScopedLock lock(soundLock);
     const ValueArray present = presentValues();
     for (std::size_t i = 0; i < values.size(); ++i)
     {
@@ -80,10 +81,6 @@ void VorlKarvelinProcessor::setValues(const ValueArray& values, const juce::Stri
         p->setValueNotifyingHost(p->convertTo0to1(v));
         p->endChangeGesture();
     }
-
-    // The tree writes the changed values into its nodes now, so their steps
-    // join this transaction and not whatever comes next.
-    (void)parameters.copyState();
     midiMap->generation.fetch_add(1);
 }
 
@@ -107,37 +104,59 @@ void VorlKarvelinProcessor::loadFactoryPreset(int index)
         for (int i = from; i <= to; ++i)
             next[static_cast<std::size_t>(i)] = present[static_cast<std::size_t>(i)];
     };
-    keep(kHold, kHold);
-    keep(kMixLock, kMixLock);
-    keep(kTempo, kTempo);
-    if (present[kMixLock] >= 0.5f)
-        keep(kSpread, kOutput);
+    keep(param::hold, param::hold);
+    keep(param::mixLock, param::mixLock);
+    keep(param::tempo, param::tempo);
+    if (present[param::mixLock] >= 0.5f)
+        keep(param::kFirstMixerRow, param::output);
     if (preset.category != "INIT")
-        keep(kFirstCrossing, kLastCrossing);
+        keep(param::kFirstMarolaRow, param::kLastMarolaRow);
 
-    setValues(next, vorl::karvelin::ui::HistoryPanel::name("PRESET  " + preset.name));
+    // On a host's thread the load changes the sound now and its undo step
+    // waits for the message thread (finishHostCalls).
+    const auto name = vorl::karvelin::ui::HistoryPanel::name("PRESET  " + preset.name);
+    const bool record = juce::MessageManager::existsAndIsCurrentThread();
+    if (record)
+        setValues(next, name);
+    else
+        writeValues(next);
 
     rack = preset.rack;
     publish();
     repaint();
-    addRackStep(rackBefore, rack);
-
     variations = {};
     currentVariation = 0;
-    addVariationsStep(variationsBefore, currentBefore);
-
     presetName = preset.name;
     factory = index;
-    addHeldStep(heldBefore);
-
     preRoll.values.reset();
     preRollShown = false;
+
+    if (record)
+    {
+        addRackStep(rackBefore, rack);
+        addVariationsStep(variationsBefore, currentBefore);
+        addHeldStep(heldBefore);
+    }
+    else if (pendingTree.isValid())
+    {
+        // A state read still waits for the message thread: the load joins
+        // it, and like it leaves no step.
+    }
+    else if (pendingStep)
+    {
+        pendingStep->name = name;
+    }
+    else
+    {
+        pendingStep = ProgramStep{name, heldBefore, rackBefore, variationsBefore, currentBefore};
+        hostCallsPoster.triggerAsyncUpdate();
+    }
 }
 
 void VorlKarvelinProcessor::toggleHold()
 {
     const juce::ScopedLock lock(soundLock);
-    auto* hold = params[kHold];
+    auto* hold = params[param::hold];
     const bool on = hold->convertFrom0to1(hold->getValue()) < 0.5f;
     undoManager.beginNewTransaction(vorl::karvelin::ui::HistoryPanel::name(on ? "HOLD  ON" : "HOLD  OFF"));
     hold->beginChangeGesture();
@@ -164,8 +183,9 @@ void VorlKarvelinProcessor::selectVariation(int slot)
         target = present;
 
     ValueArray next = present.values;
-    std::copy(target->values.begin() + kFirstVariationValue, target->values.end(),
-              next.begin() + kFirstVariationValue);
+    for (int i = 0; i < kNumParams; ++i)
+        if (vorl::karvelin::getParamSpec(i).variation)
+            next[static_cast<std::size_t>(i)] = target->values[static_cast<std::size_t>(i)];
 
     const vorl::freskavi::Rack rackBefore = rack;
     setValues(next, vorl::karvelin::ui::HistoryPanel::name("VARIATION " + juce::String(slot + 1)));
@@ -245,9 +265,75 @@ int VorlKarvelinProcessor::getCurrentProgram()
 
 void VorlKarvelinProcessor::setCurrentProgram(int index)
 {
-    const juce::ScopedLock lock(soundLock);
-    if (index != factory)
+    {
+        const juce::ScopedLock lock(soundLock);
+        if (index == factory)
+            return;
+        std::array<float, kNumParams> before{};
+        for (std::size_t i = 0; i < before.size(); ++i)
+            before[i] = params[i]->getValue();
         loadFactoryPreset(index);
+
+        // The VST3 wrapper keeps the notices of a load made off its message
+        // thread for the next block, whatever the host sets meanwhile.
+        const bool repeatInBlock = wrapperType == wrapperType_VST3 &&
+                                   !juce::MessageManager::existsAndIsCurrentThread();
+        bool moved = false;
+        for (std::size_t i = 0; i < before.size(); ++i)
+        {
+            if (params[i]->getValue() == before[i])
+                continue;
+            moved = true;
+            hostToHear[i].store(true);
+            if (repeatInBlock)
+                blockToHear[i].store(true);
+        }
+        if (!moved)
+            return;
+        if (repeatInBlock)
+            blockRepeats.store(true);
+    }
+    // Inside the host's own call the wrapper drops or delays what the
+    // parameters report, so the host hears the program once it has returned.
+    hostCallsPoster.triggerAsyncUpdate();
+}
+
+void VorlKarvelinProcessor::repeatValuesToHost() noexcept
+{
+    if (!blockRepeats.load(std::memory_order_relaxed) || !blockRepeats.exchange(false))
+        return;
+    for (std::size_t i = 0; i < blockToHear.size(); ++i)
+        if (blockToHear[i].exchange(false))
+            params[i]->sendValueChangedMessageToListeners(params[i]->getValue());
+}
+
+void VorlKarvelinProcessor::finishHostCalls()
+{
+    {
+        const juce::ScopedLock lock(soundLock);
+        adoptPendingTree();
+        if (pendingStep)
+        {
+            const ProgramStep step = std::move(*pendingStep);
+            pendingStep.reset();
+            undoManager.beginNewTransaction(step.name);
+            (void)parameters.copyState();
+            addRackStep(step.rack, rack);
+            addVariationsStep(step.variations, step.current);
+            addHeldStep(step.held);
+        }
+    }
+    // The host hears the present values, so a value it set after choosing
+    // the program stays; outside the lock, as the host may call back.
+    for (std::size_t i = 0; i < hostToHear.size(); ++i)
+    {
+        if (!hostToHear[i].exchange(false))
+            continue;
+        auto* p = params[i];
+        p->beginChangeGesture();
+        p->sendValueChangedMessageToListeners(p->getValue());
+        p->endChangeGesture();
+    }
 }
 
 const juce::String VorlKarvelinProcessor::getProgramName(int index)

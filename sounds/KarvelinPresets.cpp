@@ -7,36 +7,36 @@ namespace vorl::karvelin
 namespace
 {
 
-// Indices the sounds write beyond those the engine names.
-constexpr int trig = 1;
-constexpr int scale = 2;
-constexpr int env1Attack = param::env1Attack;
-constexpr int env1Decay = env1Attack + 1;
-constexpr int env1Sustain = env1Attack + 2;
-constexpr int env1Release = env1Attack + 3;
-constexpr int env2Attack = param::env2Attack;
-constexpr int env2Decay = env2Attack + 1;
-constexpr int env2Sustain = env2Attack + 2;
-constexpr int env2Release = env2Attack + 3;
-constexpr int env3Decay = param::env3Attack + 1;
-constexpr int env3Sustain = param::env3Attack + 2;
-constexpr int env3Release = param::env3Attack + 3;
-constexpr int tap2Time = param::tap1Time + 1;
-constexpr int tap3Time = param::tap1Time + 2;
+// The rows the sounds write most, by their bare names.
+using param::trig;
+using param::scale;
+using param::env1Attack;
+using param::env1Decay;
+using param::env1Sustain;
+using param::env1Release;
+using param::env2Attack;
+using param::env2Decay;
+using param::env2Sustain;
+using param::env2Release;
+using param::env3Decay;
+using param::env3Sustain;
+using param::env3Release;
+using param::tap2Time;
+using param::tap3Time;
 
 // Lane n (1..4): its settings, and the value and act of its step s (1..32).
 // A lane aimed at a pitch at amount 1 spans 24 semitones, so its steps are
 // written as semitones / 24.
 // clang-format off
-constexpr int laneDest(int n) { return 5 + 7 * (n - 1); }
-constexpr int laneAmount(int n) { return laneDest(n) + 1; }
-constexpr int laneLength(int n) { return laneDest(n) + 2; }
-constexpr int laneRate(int n) { return laneDest(n) + 3; }
-constexpr int laneDirection(int n) { return laneDest(n) + 4; }
-constexpr int laneMutate(int n) { return laneDest(n) + 5; }
-constexpr int laneChance(int n) { return laneDest(n) + 6; }
-constexpr int stepValue(int n, int s) { return 33 + 32 * (n - 1) + (s - 1); }
-constexpr int stepAct(int n, int s) { return 161 + 32 * (n - 1) + (s - 1); }
+constexpr int laneDest(int n) { return param::lane(n - 1, param::laneDest); }
+constexpr int laneAmount(int n) { return param::lane(n - 1, param::laneAmount); }
+constexpr int laneLength(int n) { return param::lane(n - 1, param::laneLength); }
+constexpr int laneRate(int n) { return param::lane(n - 1, param::laneRate); }
+constexpr int laneDirection(int n) { return param::lane(n - 1, param::laneDirection); }
+constexpr int laneMutate(int n) { return param::lane(n - 1, param::laneMutate); }
+constexpr int laneChance(int n) { return param::lane(n - 1, param::laneChance); }
+constexpr int stepValue(int n, int s) { return param::stepValue(n - 1, s - 1); }
+constexpr int stepAct(int n, int s) { return param::stepAct(n - 1, s - 1); }
 // clang-format on
 
 // Frequently written choice values.
@@ -1914,10 +1914,10 @@ std::vector<Preset> build()
         v[stepValue(1, 8)] = 1;
         v[stepAct(1, 4)] = actX3;
         v[stepAct(1, 8)] = actX2;
-        v[param::osc1Level] = 0.078f;
+        v[param::osc1Level] = 0.109f;
         v[param::osc2Pitch] = 24;
-        v[param::osc2Level] = 0.078f;
-        v[param::noise] = 0.702f;
+        v[param::osc2Level] = 0.109f;
+        v[param::noise] = 0.983f;
         v[param::cutoff] = 9000;
         v[param::filterDrive] = 0.1f;
         v[param::envAmount] = 0.2f;
@@ -2915,16 +2915,16 @@ std::vector<Preset> build()
     {
         B b("Reso Choir", "PAD");
         auto& v = b.values;
-        v[param::osc1Level] = 0.134f;
-        v[param::osc2Level] = 0.089f;
+        v[param::osc1Level] = 0.1675f;
+        v[param::osc2Level] = 0.111f;
         v[param::wavesOn] = 1;
         v[param::wave3Table] = 6; // RESO
         v[param::wave3Scan] = 0.4f;
-        v[param::wave3Level] = 0.535f;
+        v[param::wave3Level] = 0.669f;
         v[param::wave4Pitch] = 12;
         v[param::wave4Table] = 6; // RESO
         v[param::wave4Scan] = 0.6f;
-        v[param::wave4Level] = 0.357f;
+        v[param::wave4Level] = 0.446f;
         v[param::cutoff] = 2000;
         v[param::resonance] = 0.3f;
         v[param::filterDrive] = 0.1f;
@@ -3289,7 +3289,7 @@ std::vector<Preset> build()
         v[env1Sustain] = 0.1f;
         v[env1Release] = 40;
         v[param::env2Attack] = 1;
-        v[env2Decay] = 60;
+        v[env2Decay] = 110;
         v[env2Sustain] = 0;
         v[env2Release] = 40;
         keep(b);
@@ -4140,11 +4140,14 @@ std::vector<Preset> build()
     for (size_t i = 0; i < written; ++i)
         fixVoiceCount(presets[i]);
 
-    // OUT per sound, set by ear after the voice-count fix.
+    // OUT per sound, set after the voice-count fix: played as a host plays it
+    // (karvelin-audition), each sound lies within 4 LU of its category's median
+    // loudness and its true peak stays at or below -1 dBTP. Where OUT stands at
+    // the top of its range the sound's own source levels carry the rest.
     // clang-format off
     static constexpr Trim level[] = {
         {"Cave Bass", -0.7f},
-        {"Undertow", -10.0f},
+        {"Undertow", -9.0f},
         {"Basalt", -5.8f},
         {"Sustained Hoover", 4.9f},
         {"Sub Pressure", 2.2f},
@@ -4156,7 +4159,7 @@ std::vector<Preset> build()
         {"Turbine Room", 3.9f},
         {"Pulse Chamber", 4.3f},
         {"Rust Ratchet", -3.7f},
-        {"Grid Under Snow", 7.6f},
+        {"Grid Under Snow", 6.6f},
         {"Corridor 9", 2.5f},
         {"Signal Loss", -1.0f},
         {"Machine Choir", 5.1f},
@@ -4168,12 +4171,12 @@ std::vector<Preset> build()
         {"Veta Madre", 7.6f},
         {"Slow Crucible", 4.3f},
         {"Escoria", -5.0f},
-        {"Monolith Shift", 0.7f},
+        {"Monolith Shift", -0.3f},
         {"Ore Drift", 2.7f},
         {"Mercury Floor", 2.9f},
         {"Fjord Wall", 2.8f},
         {"Deep Sea Green", 12.0f},
-        {"Shaft", -4.9f},
+        {"Shaft", -3.4f},
         {"Low Generator", -6.9f},
         {"Ceniza Poly", 4.5f},
         {"Frozen Ladder", 1.3f},
@@ -4187,14 +4190,14 @@ std::vector<Preset> build()
         {"Mono Steel", -2.8f},
         {"Needle", 9.0f},
         {"Wire in the Snow", 2.7f},
-        {"Iron Kick", -2.1f},
+        {"Iron Kick", -1.1f},
         {"Cave Snare", 8.0f},
         {"Hat Machine", 12.0f},
         {"Mine Rim", 12.0f},
         {"Tom Shaft", 6.5f},
         {"Static Field", 2.8f},
         {"Broken Radio", -1.2f},
-        {"Wind in the Shaft", 12.0f},
+        {"Wind in the Shaft", 9.0f},
         {"Ember Swarm", 6.7f},
         {"Steps of Ash", 0.5f},
         {"Two Cables", 1.9f},
@@ -4225,7 +4228,7 @@ std::vector<Preset> build()
         {"Feedback Halo", 6.4f},
         {"Thin Air", 8.1f},
         {"Split Field", 3.9f},
-        {"Pan Ratchets", 3.9f},
+        {"Pan Ratchets", 5.1f},
         {"Arp Under Ice", 9.8f},
         {"Drunk Walker", 8.5f},
         {"Gate Pattern", 12.0f},
@@ -4246,7 +4249,7 @@ std::vector<Preset> build()
         {"Bit Snare", 2.4f},
         {"Clap Shaft", 12.0f},
         {"Low Conga", 7.8f},
-        {"Rain on Steel", 7.1f},
+        {"Rain on Steel", 7.4f},
         {"Engine Room", -5.7f},
         {"Glitch Steps", 1.9f},
         {"Static Choir", 12.0f},

@@ -1,7 +1,8 @@
 #pragma once
 
-// The measurements the audition tools print for a rendered sound: peak,
-// integrated loudness (EBU R128, by libebur128), spectral centroid, a coarse
+// The measurements the audition tools print for a rendered sound: sample
+// peak, true peak and integrated loudness (EBU R128, both by libebur128),
+// spectral centroid, a coarse
 // spectral shape for telling sounds apart, and two marks of the envelope.
 
 #include <ebur128.h>
@@ -67,7 +68,8 @@ constexpr double kLowBand = 40.0, kHighBand = 16000.0;
 
 struct Measure
 {
-    double peakDb = -200.0;
+    double peakDb = -200.0;     // sample peak, dBFS
+    double truePeakDb = -200.0; // the 4x oversampled peak of either channel, dBTP
     double lufs = -200.0;
     double centroid = 0.0;
     double rise = 0.0;                  // seconds until the level first comes within 3 dB of its maximum
@@ -116,7 +118,8 @@ inline Measure measure(const juce::AudioBuffer<float>& audio, double rate, doubl
     const float peak = std::max(audio.getMagnitude(0, 0, n), audio.getMagnitude(1, 0, n));
     m.peakDb = peak > 0.0f ? 20.0 * std::log10(double(peak)) : -200.0;
 
-    if (ebur128_state* state = ebur128_init(2, static_cast<unsigned long>(rate), EBUR128_MODE_I))
+    if (ebur128_state* state =
+            ebur128_init(2, static_cast<unsigned long>(rate), EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK))
     {
         std::vector<float> frames(static_cast<size_t>(n) * 2);
         for (int i = 0; i < n; ++i)
@@ -128,6 +131,14 @@ inline Measure measure(const juce::AudioBuffer<float>& audio, double rate, doubl
         double lufs = 0.0;
         if (ebur128_loudness_global(state, &lufs) == EBUR128_SUCCESS && std::isfinite(lufs))
             m.lufs = lufs;
+        double truePeak = 0.0;
+        for (unsigned int c = 0; c < 2; ++c)
+        {
+            double channelPeak = 0.0;
+            if (ebur128_true_peak(state, c, &channelPeak) == EBUR128_SUCCESS && std::isfinite(channelPeak))
+                truePeak = std::max(truePeak, channelPeak);
+        }
+        m.truePeakDb = truePeak > 0.0 ? 20.0 * std::log10(truePeak) : -200.0;
         ebur128_destroy(&state);
     }
 

@@ -5,6 +5,8 @@
 
 #include "engines/karvelin/Params.h"
 
+#include "engines/karvelin/ParamIndex.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -80,7 +82,7 @@ TEST(Parameters, OnePerTableRowThenThePadAxes)
     const float defaults[] = {0.5f, 0.5f, 0.0f, 0.0f};
     for (int a = 0; a < 4; ++a)
     {
-        auto* f = dynamic_cast<juce::AudioParameterFloat*>(all[619 + a]);
+        auto* f = dynamic_cast<juce::AudioParameterFloat*>(all[vorl::karvelin::param::padX + a]);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->getParameterID(), ids[a]);
         EXPECT_EQ(f->getName(100), names[a]);

@@ -10,6 +10,9 @@
 #include "engines/freskavi/TextGate.h"
 #include "sounds/KarvelinPresets.h"
 
+#include "engines/freskavi/WindParams.h"
+#include "engines/karvelin/ParamIndex.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -23,10 +26,10 @@ namespace
 using vorl::test::ProcessorHost;
 using Processor = VorlKarvelinProcessor;
 
-constexpr int kWindValue = 427; // NORTE OSC PITCH, real -36..36
-constexpr int kLastValue = 618;
-constexpr int kOldIdRow = 163; // stored as "l1a3" by older versions
-constexpr int kKarvelinValue = 300;
+constexpr int kWindValue = vorl::karvelin::param::wind(0, vorl::freskavi::slotOscPitch); // NORTE OSC PITCH, real -36..36
+constexpr int kLastValue = vorl::karvelin::param::toFilter(3);
+constexpr int kOldIdRow = vorl::karvelin::param::stepAct(0, 2); // stored as "l1a3" by older versions
+constexpr int kKarvelinValue = vorl::karvelin::param::slop;
 
 const juce::String& idOf(int index)
 {
@@ -178,7 +181,7 @@ TEST_F(PluginState, ARoundTripBringsBackTheWholeInstrumentWithAnEmptyHistory)
         if (!a->variations[s])
             continue;
         EXPECT_EQ(b->variations[s]->rack, a->variations[s]->rack);
-        for (int i = 413; i <= kLastValue; ++i)
+        for (int i = vorl::karvelin::kFirstWindParam; i <= kLastValue; ++i)
             expectNearSix(b->variations[s]->values[static_cast<std::size_t>(i)],
                           a->variations[s]->values[static_cast<std::size_t>(i)], i);
         // Entries 0..412 of a slot come from the parameters.
@@ -200,7 +203,8 @@ TEST_F(PluginState, ARoundTripBringsBackTheWholeInstrumentWithAnEmptyHistory)
         EXPECT_EQ(b->shores[s]->name, a->shores[s]->name);
         for (int i = 0; i < Processor::kNumParams; ++i)
         {
-            const bool kept = i == 352 || (i >= 377 && i <= 388);
+            const bool kept = i == vorl::karvelin::param::hold ||
+                              (i >= vorl::karvelin::param::mixLock && i <= vorl::karvelin::param::tempo);
             expectNearSix(b->shores[s]->values[static_cast<std::size_t>(i)],
                           kept ? defaultOf(i) : a->shores[s]->values[static_cast<std::size_t>(i)], i);
         }
@@ -219,7 +223,8 @@ TEST_F(PluginState, ParametersMovedSilentlyByTheHostComeBack)
 {
     ProcessorHost host;
     auto& p = *host;
-    for (const int row : {0, 327, 328, kWindValue, kLastValue})
+    for (const int row : {vorl::karvelin::param::seqOn, vorl::karvelin::param::heatOn, vorl::karvelin::param::heat,
+                          kWindValue, kLastValue})
     {
         auto& param = dynamic_cast<juce::RangedAudioParameter&>(*p.getParameters()[row]);
         const float stored = param.getValue();
@@ -387,10 +392,11 @@ TEST_F(PluginState, TheReaderDefaultsClampsSkipsAndMigrates)
              EXPECT_EQ(v[kWindValue], vorl::karvelin::getParamSpec(kWindValue).max);
              EXPECT_EQ(v[kKarvelinValue], p.presentValues()[kKarvelinValue]);
              EXPECT_EQ(v[kLastValue], defaultOf(kLastValue));
-             EXPECT_FLOAT_EQ(v[600], std::clamp(0.0f, vorl::karvelin::getParamSpec(600).min,
-                                                vorl::karvelin::getParamSpec(600).max));
-             EXPECT_EQ(v[601], defaultOf(601));
-             EXPECT_EQ(v[602], defaultOf(602));
+             const int arpOn = vorl::karvelin::param::wind(3, vorl::freskavi::slotArpOn);
+             EXPECT_FLOAT_EQ(v[arpOn], std::clamp(0.0f, vorl::karvelin::getParamSpec(arpOn).min,
+                                                  vorl::karvelin::getParamSpec(arpOn).max));
+             EXPECT_EQ(v[arpOn + 1], defaultOf(arpOn + 1));
+             EXPECT_EQ(v[arpOn + 2], defaultOf(arpOn + 2));
          }},
         {"shores: indices outside 1..7 skipped, old ids and values texts",
          "<VORL_KARVELIN><MAROLA><SHORE index=\"0\" values=\"\"/><SHORE index=\"8\"/><SHORE/>"
@@ -565,4 +571,77 @@ TEST_F(PluginState, StateCallsFromAHostThreadWhileTheEditorChangesTheRack)
     const auto tree = treeOf(stateOf(p));
     EXPECT_TRUE(tree.isValid());
     EXPECT_LE(p.compiledRacks.size(), 2u);
+}
+
+// A host's thread reads states and chooses programs while the message thread
+// moves a parameter and lets the tree write its nodes through the undo
+// manager, as the tree's timer does: the undo manager is not thread-safe, so
+// the host's calls must leave the tree and the history to the message thread
+// (finishHostCalls, which the timer runs too).
+TEST_F(PluginState, HostThreadStateAndProgramCallsLeaveTheTreeAndHistoryToTheMessageThread)
+{
+    ProcessorHost host;
+    fillEverything(host);
+    auto& p = *host;
+    const auto block = stateOf(p);
+
+    std::atomic<bool> done{false};
+    std::thread hostThread(
+        [&]
+        {
+            for (int i = 0; i < 60; ++i)
+            {
+                load(p, block);
+                if (i % 3 == 0)
+                    p.setCurrentProgram(1 + i % 7);
+                if (i % 5 == 0)
+                {
+                    juce::MemoryBlock written;
+                    p.getStateInformation(written);
+                }
+            }
+            done = true;
+        });
+    for (int i = 0; !done.load() || i < 10; ++i)
+    {
+        host.set(kKarvelinValue, i % 2 == 0 ? 0.2f : 0.8f);
+        (void)p.parameters.copyState();
+        if (i % 8 == 0)
+            p.timerCallback();
+    }
+    hostThread.join();
+    p.timerCallback();
+
+    // One read on the host's thread: the sound has it at once, the state is
+    // answered from it, and the history is cleared once the message thread
+    // has taken the tree.
+    p.loadFactoryPreset(9);
+    const float windValue = treeOf(block).getChildWithProperty("id", idOf(kWindValue))["value"];
+    const auto stored = [&](const juce::ValueTree& tree)
+    { return static_cast<float>(tree.getChildWithProperty("id", idOf(kWindValue))["value"]); };
+    std::thread([&] { load(p, block); }).join();
+    EXPECT_EQ(p.presetName, "Glass Choir");
+    EXPECT_NEAR(plain(p, kWindValue), windValue, 1.0e-4f);
+    EXPECT_NE(stored(p.parameters.state), windValue) << "the tree waits for the message thread";
+    const auto answered = treeOf(stateOf(p));
+    EXPECT_EQ(answered["presetName"].toString(), "Glass Choir");
+    EXPECT_EQ(stored(answered), windValue);
+    p.timerCallback();
+    EXPECT_FALSE(p.undoManager.canUndo());
+    EXPECT_EQ(stored(p.parameters.state), windValue);
+
+    // One program on the host's thread: its sound at once, its undo step
+    // from the message thread, and one undo brings the state's sound back.
+    const auto before = p.presentValues();
+    const auto& preset = vorl::karvelin::getFactoryPresets()[5];
+    std::thread([&] { p.setCurrentProgram(5); }).join();
+    EXPECT_EQ(p.getCurrentProgram(), 5);
+    EXPECT_NEAR(plain(p, 314), preset.values[314], 1.0e-3f * preset.values[314]);
+    p.timerCallback();
+    const auto steps = p.undoManager.getUndoDescriptions();
+    ASSERT_EQ(steps.size(), 1);
+    EXPECT_EQ(vorl::karvelin::ui::HistoryPanel::label(steps[0]), "PRESET  " + preset.name);
+    ASSERT_TRUE(p.undoManager.undo());
+    EXPECT_EQ(p.presetName, "Glass Choir");
+    EXPECT_NEAR(plain(p, 314), before[314], 1.0e-3f * before[314]);
 }

@@ -38,7 +38,7 @@ struct Row
 const Row catalogue[] = {
     {"INIT", "INIT", "-", ""},
     {"Cave Bass", "BASS", "-0.7", ""},
-    {"Undertow", "BASS", "-10", ""},
+    {"Undertow", "BASS", "-9", ""},
     {"Basalt", "BASS", "-5.8", ""},
     {"Sustained Hoover", "BASS", "4.9", "1: SINE, 1 BAR, PW 1, 0.35; 2: TRIANGLE, 2 BARS, PW 2, -0.3"},
     {"Sub Pressure", "BASS", "2.2", ""},
@@ -50,7 +50,7 @@ const Row catalogue[] = {
     {"Turbine Room", "SEQUENCE", "3.9", ""},
     {"Pulse Chamber", "SEQUENCE", "4.3", ""},
     {"Rust Ratchet", "SEQUENCE", "-3.7", ""},
-    {"Grid Under Snow", "SEQUENCE", "7.6", ""},
+    {"Grid Under Snow", "SEQUENCE", "6.6", ""},
     {"Corridor 9", "SEQUENCE", "2.5", ""},
     {"Signal Loss", "SEQUENCE", "-1", ""},
     {"Machine Choir", "SEQUENCE", "5.1", ""},
@@ -63,13 +63,13 @@ const Row catalogue[] = {
     {"Slow Crucible", "EVOLVE", "4.3", ""},
     {"Escoria", "EVOLVE", "-5", ""},
     {"Tidal Iron", "EVOLVE", "-", ""},
-    {"Monolith Shift", "EVOLVE", "0.7", "1: DRIFT, 4 BARS, CUTOFF, 0.35; 2: DRIFT, 8 BARS, FEEDBACK, 0.4; 3: DRIFT, 2 BARS, SPLIT, 0.5"},
+    {"Monolith Shift", "EVOLVE", "-0.3", "1: DRIFT, 4 BARS, CUTOFF, 0.35; 2: DRIFT, 8 BARS, FEEDBACK, 0.4; 3: DRIFT, 2 BARS, SPLIT, 0.5"},
     {"Ore Drift", "EVOLVE", "2.7", ""},
     {"Cave Hum", "DRONE", "-", "1: DRIFT, 8 BARS, FB DAMP, 0.3"},
     {"Mercury Floor", "DRONE", "2.9", "1: SINE, 8 BARS, SCAN 3, 0.4; 2: TRIANGLE, 16 BARS, CUTOFF, 0.2"},
     {"Fjord Wall", "DRONE", "2.8", "1: SINE, 16 BARS, CUTOFF, 0.3; 2: DRIFT, 4 BARS, DETUNE, 0.3"},
     {"Deep Sea Green", "DRONE", "12", "1: DRIFT, 4 BARS, SCAN 3, 0.5; 2: DRIFT, 8 BARS, SCAN 4, -0.5"},
-    {"Shaft", "DRONE", "-4.9", "1: DRIFT, 8 BARS, RESONANCE, 0.3"},
+    {"Shaft", "DRONE", "-3.4", "1: DRIFT, 8 BARS, RESONANCE, 0.3"},
     {"Low Generator", "DRONE", "-6.9", "1: TRIANGLE, 4 BARS, PW 1, 0.4; 2: DRIFT, 8 BARS, CUTOFF, 0.3"},
     {"Ceniza Poly", "PAD", "4.5", "1: SINE, 8 BARS, CUTOFF, 0.2"},
     {"Frozen Ladder", "PAD", "1.3", "1: TRIANGLE, 2 BARS, PW 1, 0.4; 2: TRIANGLE, 4 BARS, PW 2, -0.4"},
@@ -83,14 +83,14 @@ const Row catalogue[] = {
     {"Mono Steel", "LEAD", "-2.8", "1: SINE, 1/8, OSC 2 FINE, 0.08"},
     {"Needle", "LEAD", "9", "1: TRIANGLE, 1/2, SCAN 3, 0.3"},
     {"Wire in the Snow", "LEAD", "2.7", ""},
-    {"Iron Kick", "PERC", "-2.1", ""},
+    {"Iron Kick", "PERC", "-1.1", ""},
     {"Cave Snare", "PERC", "8", ""},
     {"Hat Machine", "PERC", "12", ""},
     {"Mine Rim", "PERC", "12", ""},
     {"Tom Shaft", "PERC", "6.5", ""},
     {"Static Field", "TEXTURE", "2.8", ""},
     {"Broken Radio", "TEXTURE", "-1.2", ""},
-    {"Wind in the Shaft", "TEXTURE", "12", "1: DRIFT, 2 BARS, CUTOFF, 0.45; 2: DRIFT, 1 BAR, SPLIT, 0.6"},
+    {"Wind in the Shaft", "TEXTURE", "9", "1: DRIFT, 2 BARS, CUTOFF, 0.45; 2: DRIFT, 1 BAR, SPLIT, 0.6"},
     {"Ember Swarm", "TEXTURE", "6.7", ""},
     {"Steps of Ash", "TEXTURE", "0.5", ""},
     {"Two Cables", "BASS", "1.9", "1: SINE, 4 BARS, DETUNE, 0.25; 2: TRIANGLE, 2 BARS, CUTOFF, 0.15"},
@@ -123,7 +123,7 @@ const Row catalogue[] = {
     {"Feedback Halo", "PAD", "6.4", "1: DRIFT, 8 BARS, FEEDBACK, 0.3"},
     {"Thin Air", "PAD", "8.1", "1: SINE, 16 BARS, HIGH PASS, 0.3"},
     {"Split Field", "PAD", "3.9", "1: TRIANGLE, 4 BARS, SPLIT, 0.6"},
-    {"Pan Ratchets", "SEQUENCE", "3.9", ""},
+    {"Pan Ratchets", "SEQUENCE", "5.1", ""},
     {"Arp Under Ice", "SEQUENCE", "9.8", ""},
     {"Drunk Walker", "SEQUENCE", "8.5", ""},
     {"Gate Pattern", "SEQUENCE", "12", ""},
@@ -144,7 +144,7 @@ const Row catalogue[] = {
     {"Bit Snare", "PERC", "2.4", ""},
     {"Clap Shaft", "PERC", "12", ""},
     {"Low Conga", "PERC", "7.8", ""},
-    {"Rain on Steel", "TEXTURE", "7.1", ""},
+    {"Rain on Steel", "TEXTURE", "7.4", ""},
     {"Engine Room", "TEXTURE", "-5.7", "1: SQUARE, 1/4T, CUTOFF, 0.1; 2: DRIFT, 4 BARS, FEEDBACK, 0.3"},
     {"Glitch Steps", "TEXTURE", "1.9", ""},
     {"Static Choir", "TEXTURE", "12", "1: DRIFT, 4 BARS, CUTOFF, 0.3"},
@@ -290,7 +290,7 @@ TEST(KarvelinPresets, TrimsAsCatalogued)
         }
     }
     EXPECT_EQ(untrimmed, 5);
-    EXPECT_EQ(top, 16);
+    EXPECT_EQ(top, 15);
     EXPECT_EQ(quietest, "Night Freight");
     EXPECT_EQ(entry("Night Freight").values[param::output], -10.1f);
     for (const char* name : {"INIT", "Tidal Iron", "Cave Hum", "Ring Lead", "Square Mono"})
@@ -358,7 +358,7 @@ TEST(KarvelinPresets, TidePoolRunsAllFourLfos)
     for (size_t n = 0; n < 4; ++n)
         for (size_t k = 0; k < 5; ++k)
         {
-            EXPECT_EQ(p.values[389 + 5 * n + k], lfos[n][k])
+            EXPECT_EQ(p.values[param::lfo(n, static_cast<param::LfoKey>(k))], lfos[n][k])
                 << getParamSpec(static_cast<int>(389 + 5 * n + k)).id;
         }
 }
@@ -457,7 +457,7 @@ TEST(KarvelinPresets, SoundsWrittenOutInFull)
                          {395, "lfo2Wave", 6},     {396, "lfo2Rate", 10},      {397, "lfo2Target", 15},
                          {398, "lfo2Depth", 0.4f}, {399, "lfo3On", 1},         {401, "lfo3Rate", 8},
                          {402, "lfo3Target", 4},   {403, "lfo3Depth", 0.5f},   {347, "voiceMode", 5},
-                         {376, "output", 0.7f},
+                         {376, "output", -0.3f},
                      });
 
     expectWrittenOut(entry("Hierro Line"), {
@@ -615,7 +615,7 @@ TEST(KarvelinPresets, ImportedEntriesCarryTheirWindSounds)
         EXPECT_EQ(p.values[param::voiceMode], 6.0f);
         for (size_t n = 0; n < 4; ++n)
         {
-            EXPECT_EQ(p.values[389 + 5 * n], 0.0f);
+            EXPECT_EQ(p.values[param::lfo(n, param::lfoOn)], 0.0f);
         }
     }
     EXPECT_EQ(next, list.size());
@@ -662,7 +662,7 @@ TEST(KarvelinPresets, WrittenOutContentIsTheSameOnEveryBuild)
             hash.number(v);
         hash.byte(p.windRack ? 1 : 0);
     }
-    EXPECT_EQ(hash.h, 0x7cb7e1e7c446f8c9ull) << std::hex << hash.h;
+    EXPECT_EQ(hash.h, 0xfd113c20994065f8ull) << std::hex << hash.h;
 }
 
 TEST(KarvelinPresets, ConcurrentFirstCallsShareOneList)

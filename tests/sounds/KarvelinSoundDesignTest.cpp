@@ -1,7 +1,7 @@
 // THE KARVELIN's designed factory sounds: what each category's sounds set
 // (the kinds of values, how many of them, and how many sounds of the
-// category show each trait), and every entry of the list played through
-// both engines with the audition tool's phrase.
+// category show each trait), and every entry of the list played through the
+// processor as a host plays it, with the audition tool's phrase.
 
 #include "sounds/KarvelinBuilder.h"
 
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -19,6 +20,7 @@ namespace
 using namespace vorl::karvelin;
 
 constexpr size_t kWritten = 112;
+constexpr int kEntries = 151;
 
 // A written-out entry beside the builder's starting point for its name and
 // category.
@@ -296,16 +298,27 @@ TEST(KarvelinSoundDesign, RunningLanesPlayAFigureWithinTheirLength)
         }
 }
 
-// Every entry of the list, THE KARVELIN's own and the winds', plays its
-// phrase for a second through both engines: finite, audible, below full
-// scale, with no offset.
-TEST(KarvelinSoundDesign, EveryEntryRendersFiniteAudibleBelowFullScaleWithoutDc)
+// Every entry of the list, THE KARVELIN's own and the winds', selected as the
+// host's program and played for a second through the processor with the
+// transport running: finite, audible, below full scale, with no offset. In
+// slices of the list, so that the slices run side by side.
+constexpr int kSlice = 16;
+
+class KarvelinSoundDesignRender : public ::testing::TestWithParam<int>
 {
-    for (const Preset& preset : getFactoryPresets())
+};
+
+TEST_P(KarvelinSoundDesignRender, EveryEntryRendersFiniteAudibleBelowFullScaleWithoutDc)
+{
+    const auto& presets = getFactoryPresets();
+    const size_t first = static_cast<size_t>(GetParam() * kSlice);
+    ASSERT_LT(first, presets.size());
+    for (size_t entry = first; entry < std::min(presets.size(), first + kSlice); ++entry)
     {
+        const Preset& preset = presets[entry];
         SCOPED_TRACE(preset.name.toStdString());
         const auto phrase = vorl::test::karvelinPhraseFor(preset);
-        const auto audio = vorl::test::renderKarvelinPreset(preset, phrase, 48000.0, 1.0);
+        const auto audio = vorl::test::renderKarvelinProgram(static_cast<int>(entry), phrase, 48000.0, 1.0);
         const int n = audio.getNumSamples();
 
         bool finite = true;
@@ -325,5 +338,8 @@ TEST(KarvelinSoundDesign, EveryEntryRendersFiniteAudibleBelowFullScaleWithoutDc)
         EXPECT_LT(std::abs(sum / (2.0 * n)), 0.1 * rms + 1e-4) << "offset";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Slices, KarvelinSoundDesignRender,
+                         ::testing::Range(0, (kEntries + kSlice - 1) / kSlice));
 
 } // namespace

@@ -210,10 +210,15 @@ TEST(StandalonePlacement, RestoredPositionStaysOnTheDisplayItOverlapsMost)
         EXPECT_EQ(StandaloneWindow::placeOnDisplays(c.stored, displays), c.placed) << c.stored.toString();
 }
 
+// The window cases need a display; they run under xvfb-run.
+class StandaloneOnADisplay : public Standalone
+{
+};
+
 // With a display: the window shows the editor, takes its place from the
 // settings, and a quit with a modal dialog open dismisses it and quits on
 // the retry.
-TEST_F(Standalone, WindowOpensWithTitleAndEditorAndQuitDismissesModalsFirst)
+TEST_F(StandaloneOnADisplay, WindowOpensWithTitleAndEditorAndQuitDismissesModalsFirst)
 {
     const auto& displays = juce::Desktop::getInstance().getDisplays();
     if (displays.displays.isEmpty())

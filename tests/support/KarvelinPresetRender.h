@@ -1,29 +1,32 @@
 #pragma once
 
-// Offline rendering of THE KARVELIN's factory sounds, shared by the sound
-// tests and the karvelin-audition tool so that both hear an entry the same
-// way: the entry's 619 values and its rack through both engines together (the
-// processor's own path, its ECHO, SPACE and master stage on the sum), playing
-// a phrase that suits the entry's category.
+// Offline rendering of THE KARVELIN's factory sounds as a host plays them,
+// shared by the sound tests and the karvelin-audition tool so that both hear
+// an entry the same way: a fresh processor, prepared, the entry selected as
+// the host's program, then processBlock with the phrase that suits the
+// entry's category, and a play head reporting the transport playing at 120
+// BPM from beat 0. So the four LFOs, the lanes and taps, the crossing, the
+// winds and both engines all run as they do in a host.
 //
-// THE KARVELIN's own sounds play with the host running at 120 BPM, so their
-// lanes and taps follow the beat; the sounds taken from the winds' list play
-// the winds' own phrase at their own tempo with the host stopped, as the
-// wind audition hears them.
+// The processor needs a message manager (its parameter tree and timer); its
+// construction and the program change belong on the message thread, while
+// the blocks may run on any one thread, which then plays the audio thread.
+// No message loop is needed: the timer's work (MIDI actions, lane recording)
+// plays no part in these renders.
 //
-// Not heard: the processor's LFOs (the drivers do not model them).
-//
-// Header-only; everything runs on the caller's thread.
+// Header-only.
 
-#include "BothEnginesDriver.h" // beside this header, so the audition tool finds it too
-#include "WindPresetRender.h"
+#include "WindPresetRender.h" // beside this header, so the audition tool finds it too
 
-#include "engines/karvelin/ParamIndex.h"
+#include "plugin/PluginProcessor.h"
 #include "sounds/KarvelinPresets.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 
 namespace vorl::test
 {
@@ -58,7 +61,7 @@ inline const char* karvelinPhraseName(KarvelinPhrase phrase)
     return "chord";
 }
 
-// The beat THE KARVELIN's own sounds play at.
+// The host's tempo for every render; the phrases are written in its beats.
 inline constexpr double kKarvelinPhraseBpm = 120.0;
 
 inline KarvelinPhrase karvelinPhraseFor(const karvelin::Preset& preset)
@@ -124,39 +127,95 @@ inline juce::MidiBuffer karvelinPhraseMidi(KarvelinPhrase phrase, double sampleR
     return midi;
 }
 
-// Renders `seconds` of the entry playing `phrase` into a stereo buffer, in
-// host blocks of 512 samples.
-inline juce::AudioBuffer<float> renderKarvelinPreset(const karvelin::Preset& preset, KarvelinPhrase phrase,
-                                                     double sampleRate = 48000.0, double seconds = 6.0)
+// The host's transport as the renders see it: playing at `kKarvelinPhraseBpm`
+// in 4/4 from beat 0, or stopped at beat 0 before the phrase starts.
+class KarvelinRenderPlayHead final : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override { return position; }
+
+    void at(double sampleRate, std::int64_t sample, bool playing)
+    {
+        PositionInfo info;
+        info.setBpm(kKarvelinPhraseBpm);
+        info.setTimeSignature(TimeSignature{4, 4});
+        info.setIsPlaying(playing);
+        info.setTimeInSamples(sample);
+        info.setTimeInSeconds(double(sample) / sampleRate);
+        info.setPpqPosition(double(sample) * kKarvelinPhraseBpm / 60.0 / sampleRate);
+        position = info;
+    }
+
+private:
+    juce::Optional<PositionInfo> position;
+};
+
+// The host's block size, and how long the instance runs with the transport
+// stopped after the program is selected, before the phrase starts.
+inline constexpr int kKarvelinRenderBlock = 512;
+inline constexpr double kKarvelinRenderSettleSeconds = 0.25;
+
+// The setting-up half of a render, which runs on the message thread: a fresh
+// processor, prepared at `sampleRate` with the host's play head, then the
+// factory entry `program` selected as a host selects a program.
+inline std::unique_ptr<VorlKarvelinProcessor> makeKarvelinProgramInstance(int program, double sampleRate,
+                                                                          KarvelinRenderPlayHead& head)
+{
+    auto processor = std::make_unique<VorlKarvelinProcessor>();
+    processor->setPlayHead(&head);
+    processor->setRateAndBufferSizeDetails(sampleRate, kKarvelinRenderBlock);
+    processor->prepareToPlay(sampleRate, kKarvelinRenderBlock);
+    processor->setCurrentProgram(program);
+    return processor;
+}
+
+// The audio half: `seconds` of `phrase` through `processor`'s processBlock in
+// host blocks, after the settling blocks. Runs on any one thread, which plays
+// the host's audio thread.
+inline juce::AudioBuffer<float> renderKarvelinInstance(VorlKarvelinProcessor& processor,
+                                                       KarvelinRenderPlayHead& head, KarvelinPhrase phrase,
+                                                       double sampleRate, double seconds)
 {
     const int total = static_cast<int>(sampleRate * seconds);
-    BothEnginesDriver driver(sampleRate, 512);
-    for (int i = 0; i < karvelin::kNumParams; ++i)
-        driver.set(i, preset.values[static_cast<std::size_t>(i)]);
-    driver.winds.publish(preset.rack);
+    juce::AudioBuffer<float> block(2, kKarvelinRenderBlock);
+    juce::MidiBuffer midi;
+    midi.ensureSize(4096);
 
-    double bpm = preset.values[karvelin::param::tempo];
-    if (!preset.windRack)
+    const int settle = static_cast<int>(sampleRate * kKarvelinRenderSettleSeconds);
+    for (int done = 0; done < settle; done += kKarvelinRenderBlock)
     {
-        bpm = kKarvelinPhraseBpm;
-        driver.karvelin.host.hosted = true;
-        driver.karvelin.host.playing = true;
-        driver.karvelin.host.bpm = bpm;
+        const int length = std::min(kKarvelinRenderBlock, settle - done);
+        head.at(sampleRate, 0, false);
+        block.setSize(2, length, false, false, true);
+        midi.clear();
+        processor.processBlock(block, midi);
     }
 
-    const juce::MidiBuffer midi = karvelinPhraseMidi(phrase, sampleRate, bpm, total);
+    const juce::MidiBuffer phraseMidi = karvelinPhraseMidi(phrase, sampleRate, kKarvelinPhraseBpm, total);
     juce::AudioBuffer<float> audio(2, total);
-    auto event = midi.cbegin();
-    constexpr int kBlock = 512;
-    for (int start = 0; start < total; start += kBlock)
+    for (int start = 0; start < total; start += kKarvelinRenderBlock)
     {
-        const int length = std::min(kBlock, total - start);
-        for (; event != midi.cend() && (*event).samplePosition < start + length; ++event)
-            driver.add((*event).getMessage(), (*event).samplePosition - start);
-        const auto& out = driver.render(length);
+        const int length = std::min(kKarvelinRenderBlock, total - start);
+        head.at(sampleRate, start, true);
+        block.setSize(2, length, false, false, true);
+        block.clear();
+        midi.clear();
+        midi.addEvents(phraseMidi, start, length, -start);
+        processor.processBlock(block, midi);
         for (int c = 0; c < 2; ++c)
-            audio.copyFrom(c, start, out, c, 0, length);
+            audio.copyFrom(c, start, block, c, 0, length);
     }
+    return audio;
+}
+
+// Both halves on the caller's thread, which must be the message thread.
+inline juce::AudioBuffer<float> renderKarvelinProgram(int program, KarvelinPhrase phrase,
+                                                      double sampleRate = 48000.0, double seconds = 6.0)
+{
+    KarvelinRenderPlayHead head;
+    const auto processor = makeKarvelinProgramInstance(program, sampleRate, head);
+    auto audio = renderKarvelinInstance(*processor, head, phrase, sampleRate, seconds);
+    processor->setPlayHead(nullptr);
     return audio;
 }
 
