@@ -8,7 +8,7 @@
 #include "controls/Rig.h"
 
 #include "ui/views/MarolaStrip.h"
-#include "ui/views/MarolaStripRows.h"
+#include "engines/karvelin/ParamIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,6 @@ namespace
 
 using vorl::test::mouseAt;
 using Strip = vorl::karvelin::ui::MarolaStrip;
-namespace row = vorl::karvelin::ui::marolaRow;
 
 // Dispatches messages until `done` holds or five seconds pass (not through
 // runDispatchLoop: once stopped, JUCE's loop never runs again in the process).
@@ -139,7 +138,7 @@ TEST_F(MarolaStripMenuOnADisplay, TheKnobsIntoBFromItsCellAreTheNamedStep)
 
 TEST_F(MarolaStripMenuOnADisplay, CornerRowZOnThePadFaceFillsShoreD)
 {
-    vorl::test::marolaSet(rig.processor, row::pad, 1.0f);
+    vorl::test::marolaSet(rig.processor, vorl::karvelin::param::marolaPad, 1.0f);
     strip->setSize(800, 132);
     rig.freshHistory();
     click({400, 70}); // corner row Z

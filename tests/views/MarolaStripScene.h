@@ -10,7 +10,7 @@
 #include "sounds/KarvelinPresets.h"
 #include "ui/kit/Skin.h"
 #include "ui/views/MarolaStrip.h"
-#include "ui/views/MarolaStripRows.h"
+#include "engines/karvelin/ParamIndex.h"
 
 namespace vorl::test
 {
@@ -41,26 +41,24 @@ inline void fillShores(VorlKarvelinProcessor& p, std::initializer_list<std::pair
 
 inline void stageMarolaRoute(vorl::karvelin::ui::MarolaStrip& strip, VorlKarvelinProcessor& p)
 {
-    namespace row = vorl::karvelin::ui::marolaRow;
     strip.setSize(kMarolaWidth, kMarolaRouteHeight);
     fillShores(p, {{1, 9}, {2, 47}});
-    marolaSet(p, row::on, 1.0f);
-    marolaSet(p, row::route, 2.0f); // four shores, A to D
-    marolaSet(p, row::position, 0.7f);
+    marolaSet(p, vorl::karvelin::param::marolaOn, 1.0f);
+    marolaSet(p, vorl::karvelin::param::marolaRoute, 2.0f); // four shores, A to D
+    marolaSet(p, vorl::karvelin::param::marolaPos, 0.7f);
     p.ferry.shownPosition = 0.5f;
 }
 
 inline void stageMarolaPad(vorl::karvelin::ui::MarolaStrip& strip, VorlKarvelinProcessor& p)
 {
-    namespace row = vorl::karvelin::ui::marolaRow;
     strip.setSize(kMarolaWidth, kMarolaPadHeight);
     fillShores(p, {{1, 9}, {2, 47}});
-    marolaSet(p, row::on, 1.0f);
-    marolaSet(p, row::pad, 1.0f);
-    marolaSet(p, row::tide, 1.0f);
-    marolaSet(p, row::tideShape, 0.0f); // SINE
-    marolaSet(p, row::padX, 0.45f);
-    marolaSet(p, row::padY, 0.55f);
+    marolaSet(p, vorl::karvelin::param::marolaOn, 1.0f);
+    marolaSet(p, vorl::karvelin::param::marolaPad, 1.0f);
+    marolaSet(p, vorl::karvelin::param::marolaTide, 1.0f);
+    marolaSet(p, vorl::karvelin::param::marolaTideShape, 0.0f); // SINE
+    marolaSet(p, vorl::karvelin::param::marolaPadX, 0.45f);
+    marolaSet(p, vorl::karvelin::param::marolaPadY, 0.55f);
     const auto q = vorl::marola::Ferry::tidePad(vorl::marola::tideSine, 0.15, {0.45f, 0.55f});
     p.ferry.shownPuck[0] = q.x;
     p.ferry.shownPuck[1] = q.y;

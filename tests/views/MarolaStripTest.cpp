@@ -11,7 +11,7 @@
 #include "ui/kit/Legible.h"
 #include "ui/kit/Skin.h"
 #include "ui/views/MarolaStrip.h"
-#include "ui/views/MarolaStripRows.h"
+#include "engines/karvelin/ParamIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,6 @@ using Strip = vorl::karvelin::ui::MarolaStrip;
 using vorl::test::Canvas;
 using vorl::test::Mark;
 using vorl::test::mouseAt;
-namespace row = vorl::karvelin::ui::marolaRow;
 
 constexpr int kW = 800; // cells 100 wide
 
@@ -49,7 +48,7 @@ protected:
 
     void padFace()
     {
-        rig.set(row::pad, 1.0f);
+        rig.set(vorl::karvelin::param::marolaPad, 1.0f);
         strip.setSize(kW, 132);
     }
 
@@ -77,23 +76,6 @@ protected:
     juce::StringArray said;
 };
 
-TEST_F(MarolaStripTest, EveryRowItUsesIsFoundByItsId)
-{
-    const std::pair<int, const char*> rows[] = {{row::on, "marolaOn"},
-                                                {row::position, "marolaPos"},
-                                                {row::route, "marolaRoute"},
-                                                {row::tide, "marolaTide"},
-                                                {row::tideShape, "marolaTideShape"},
-                                                {row::pad, "marolaPad"},
-                                                {row::padX, "marolaPadX"},
-                                                {row::padY, "marolaPadY"}};
-    for (const auto& [index, id] : rows)
-    {
-        ASSERT_GE(index, 0) << id;
-        EXPECT_EQ(getParamSpec(index).id, id);
-    }
-}
-
 // ------------------------------------------------------------------ route face
 
 TEST_F(MarolaStripTest, APressOnTheLaneSendsTheFerryAlongTheRoute)
@@ -112,31 +94,31 @@ TEST_F(MarolaStripTest, APressOnTheLaneSendsTheFerryAlongTheRoute)
     };
     for (const auto& c : cases)
     {
-        rig.set(row::route, c.route);
-        rig.set(row::position, 0.25f);
+        rig.set(vorl::karvelin::param::marolaRoute, c.route);
+        rig.set(vorl::karvelin::param::marolaPos, 0.25f);
         strip.mouseDown(mouseAt(strip, {c.x, 43}));
-        EXPECT_NEAR(rig.raw(row::position), c.position, 1e-5f) << c.route << " at " << c.x;
+        EXPECT_NEAR(rig.raw(vorl::karvelin::param::marolaPos), c.position, 1e-5f) << c.route << " at " << c.x;
         strip.mouseUp(mouseAt(strip, {c.x, 43}));
     }
 }
 
 TEST_F(MarolaStripTest, AFerryDragIsOneNamedStepWithOneGesture)
 {
-    rig.set(row::on, 1.0f);
-    rig.set(row::route, 6.0f);
+    rig.set(vorl::karvelin::param::marolaOn, 1.0f);
+    rig.set(vorl::karvelin::param::marolaRoute, 6.0f);
     strip.mouseDown(mouseAt(strip, {50, 32})); // the lane answers from y 32 down
     EXPECT_TRUE(strip.ferryHeld);
     strip.mouseDrag(mouseAt(strip, {400, 10})); // wherever the pointer goes
-    EXPECT_NEAR(rig.raw(row::position), 0.5f, 1e-5f);
+    EXPECT_NEAR(rig.raw(vorl::karvelin::param::marolaPos), 0.5f, 1e-5f);
     strip.mouseDrag(mouseAt(strip, {-50, 50}));
-    EXPECT_FLOAT_EQ(rig.raw(row::position), 0.0f);
+    EXPECT_FLOAT_EQ(rig.raw(vorl::karvelin::param::marolaPos), 0.0f);
     strip.mouseDrag(mouseAt(strip, {600, 50}));
     strip.mouseUp(mouseAt(strip, {600, 50}));
 
     EXPECT_FALSE(strip.ferryHeld);
-    EXPECT_NEAR(rig.raw(row::position), 550.0f / 700.0f, 1e-5f);
+    EXPECT_NEAR(rig.raw(vorl::karvelin::param::marolaPos), 550.0f / 700.0f, 1e-5f);
     EXPECT_EQ(rig.steps(), juce::StringArray("MAROLA  THE FERRY"));
-    EXPECT_EQ(rig.begins, (std::map<int, int>{{row::position, 1}}));
+    EXPECT_EQ(rig.begins, (std::map<int, int>{{vorl::karvelin::param::marolaPos, 1}}));
     EXPECT_EQ(rig.begins, rig.ends);
     EXPECT_TRUE(said.isEmpty()); // MAROLA is on
 }
@@ -188,22 +170,22 @@ TEST_F(MarolaStripTest, APressOnThePadOrItsMarginTakesThePuck)
     {
         strip.mouseDown(mouseAt(strip, {c.x, c.y}));
         EXPECT_TRUE(strip.puckHeld) << c.x << ", " << c.y;
-        EXPECT_NEAR(rig.raw(row::padX), c.padX, 1e-5f) << c.x << ", " << c.y;
-        EXPECT_NEAR(rig.raw(row::padY), c.padY, 1e-5f) << c.x << ", " << c.y;
+        EXPECT_NEAR(rig.raw(vorl::karvelin::param::marolaPadX), c.padX, 1e-5f) << c.x << ", " << c.y;
+        EXPECT_NEAR(rig.raw(vorl::karvelin::param::marolaPadY), c.padY, 1e-5f) << c.x << ", " << c.y;
         strip.mouseUp(mouseAt(strip, {c.x, c.y}));
     }
-    EXPECT_EQ(rig.begins, (std::map<int, int>{{row::padX, 5}, {row::padY, 5}}));
+    EXPECT_EQ(rig.begins, (std::map<int, int>{{vorl::karvelin::param::marolaPadX, 5}, {vorl::karvelin::param::marolaPadY, 5}}));
     EXPECT_EQ(rig.begins, rig.ends);
 }
 
 TEST_F(MarolaStripTest, APressJustOutsideTheMarginFallsThroughToNothing)
 {
     padFace();
-    rig.set(row::padX, 0.5f);
+    rig.set(vorl::karvelin::param::marolaPadX, 0.5f);
     rig.freshHistory();
     for (const juce::Point<float> p : {juce::Point<float>{-4.0f, 60.0f}, {60.0f, 135.5f}, {140.0f, 100.0f}})
         click(p);
-    EXPECT_FLOAT_EQ(rig.raw(row::padX), 0.5f);
+    EXPECT_FLOAT_EQ(rig.raw(vorl::karvelin::param::marolaPadX), 0.5f);
     EXPECT_EQ(rig.steps().size(), 0);
     EXPECT_TRUE(rig.begins.empty());
     EXPECT_TRUE(said.isEmpty());
@@ -212,11 +194,11 @@ TEST_F(MarolaStripTest, APressJustOutsideTheMarginFallsThroughToNothing)
 TEST_F(MarolaStripTest, APuckDragIsOneNamedStepAndCornerWExplainsItself)
 {
     padFace();
-    rig.set(row::on, 1.0f);
+    rig.set(vorl::karvelin::param::marolaOn, 1.0f);
     strip.mouseDown(mouseAt(strip, {10, 10}));
     strip.mouseDrag(mouseAt(strip, {500, 500})); // clamped into the pad
-    EXPECT_FLOAT_EQ(rig.raw(row::padX), 1.0f);
-    EXPECT_FLOAT_EQ(rig.raw(row::padY), 0.0f);
+    EXPECT_FLOAT_EQ(rig.raw(vorl::karvelin::param::marolaPadX), 1.0f);
+    EXPECT_FLOAT_EQ(rig.raw(vorl::karvelin::param::marolaPadY), 0.0f);
     strip.mouseUp(mouseAt(strip, {500, 500}));
     EXPECT_EQ(rig.steps(), juce::StringArray("MAROLA  THE PUCK"));
     EXPECT_TRUE(said.isEmpty());
@@ -234,7 +216,7 @@ TEST_F(MarolaStripTest, AStripGoneMidDragClosesItsGestures)
         other.mouseDown(mouseAt(other, {300, 45}));
     }
     EXPECT_EQ(rig.begins, rig.ends);
-    EXPECT_EQ(rig.ends[row::position], 1);
+    EXPECT_EQ(rig.ends[vorl::karvelin::param::marolaPos], 1);
 }
 
 // A strip laid out too small still writes numbers a parameter can hold.
@@ -243,12 +225,12 @@ TEST_F(MarolaStripTest, ATinyStripWritesFiniteValues)
     for (const auto& [w, h] : {std::pair{0, 0}, {1, 1}, {20, 1}})
         for (const float pad : {0.0f, 1.0f})
         {
-            rig.set(row::pad, pad);
+            rig.set(vorl::karvelin::param::marolaPad, pad);
             strip.setSize(w, h);
             strip.mouseDown(mouseAt(strip, {0.5f, 0.5f})); // 0 / 0 on a pad of side 0
             strip.mouseDrag(mouseAt(strip, {0.5f, 0.5f}));
             strip.mouseUp(mouseAt(strip, {0.5f, 0.5f}));
-            for (const int index : {row::position, row::padX, row::padY})
+            for (const int index : {vorl::karvelin::param::marolaPos, vorl::karvelin::param::marolaPadX, vorl::karvelin::param::marolaPadY})
                 EXPECT_TRUE(std::isfinite(rig.raw(index))) << w << "x" << h << " pad " << pad;
             juce::Image image(juce::Image::ARGB, std::max(w, 1), std::max(h, 1), true);
             juce::Graphics g(image);
@@ -263,7 +245,7 @@ TEST_F(MarolaStripTest, TheLaneRunsFromAsCentreToTheLastShoreOfTheRoute)
     const auto line = palette().line.brighter(0.3f);
     for (const auto& [route, end, dots] : {std::tuple{0.0f, 150.0f, 2}, {6.0f, 750.0f, 8}, {2.0f, 350.0f, 4}})
     {
-        rig.set(row::route, route);
+        rig.set(vorl::karvelin::param::marolaRoute, route);
         const auto marks = ofColour(paintMarks(), Mark::path, line);
         ASSERT_EQ(static_cast<int>(marks.size()), dots + 1) << route; // the line, then the dots
         EXPECT_NEAR(marks[0].bounds.getX(), 50.0f, 1.0f);
@@ -275,8 +257,8 @@ TEST_F(MarolaStripTest, TheLaneRunsFromAsCentreToTheLastShoreOfTheRoute)
 TEST_F(MarolaStripTest, TheFerryDotFollowsTheCrossingWhileOnAndTheKnobWhenOff)
 {
     const auto& pal = palette();
-    rig.set(row::route, 6.0f);
-    rig.set(row::position, 0.5f);
+    rig.set(vorl::karvelin::param::marolaRoute, 6.0f);
+    rig.set(vorl::karvelin::param::marolaPos, 0.5f);
     rig.processor.ferry.shownPosition = 0.25f;
 
     auto dotAt = [&](juce::Colour c)
@@ -287,15 +269,15 @@ TEST_F(MarolaStripTest, TheFerryDotFollowsTheCrossingWhileOnAndTheKnobWhenOff)
         return -1.0f;
     };
     EXPECT_NEAR(dotAt(pal.dim), 400.0f, 0.5f); // off: dim, at POSITION
-    rig.set(row::on, 1.0f);
+    rig.set(vorl::karvelin::param::marolaOn, 1.0f);
     EXPECT_NEAR(dotAt(pal.accent), 225.0f, 0.5f); // on: accent, where the crossing is
 }
 
 TEST_F(MarolaStripTest, EmptyShoresShowAPlusAndOnlyLitShoresOnTheRouteAreHighlighted)
 {
     vorl::test::fillShores(rig.processor, {{1, 9}, {5, 47}});
-    rig.set(row::on, 1.0f);
-    rig.set(row::route, 2.0f); // A..D on the route: A and B lit; F lit but off the route
+    rig.set(vorl::karvelin::param::marolaOn, 1.0f);
+    rig.set(vorl::karvelin::param::marolaRoute, 2.0f); // A..D on the route: A and B lit; F lit but off the route
 
     const auto& pal = palette();
     const auto highlights =
@@ -320,10 +302,10 @@ TEST_F(MarolaStripTest, EmptyShoresShowAPlusAndOnlyLitShoresOnTheRouteAreHighlig
 TEST_F(MarolaStripTest, TheTideOnStepDrawsThePadsOutlineWhereverThePuckIs)
 {
     padFace();
-    rig.set(row::tide, 1.0f);
-    rig.set(row::tideShape, 2.0f); // STEP
-    rig.set(row::padX, 0.2f);
-    rig.set(row::padY, 0.9f);
+    rig.set(vorl::karvelin::param::marolaTide, 1.0f);
+    rig.set(vorl::karvelin::param::marolaTideShape, 2.0f); // STEP
+    rig.set(vorl::karvelin::param::marolaPadX, 0.2f);
+    rig.set(vorl::karvelin::param::marolaPadY, 0.9f);
     const auto tideColour = palette().accent.withAlpha(static_cast<juce::uint8>(0x59));
     const auto paths = ofColour(paintMarks(), Mark::path, tideColour);
     ASSERT_EQ(paths.size(), 1u);
@@ -334,7 +316,7 @@ TEST_F(MarolaStripTest, TheTideOnStepDrawsThePadsOutlineWhereverThePuckIs)
     EXPECT_NEAR(b.getBottom(), 132.0f, 0.6f);
 
     // SINE circles the puck's centre (held 0.3 from the edges) at 0.3.
-    rig.set(row::tideShape, 0.0f);
+    rig.set(vorl::karvelin::param::marolaTideShape, 0.0f);
     const auto circle = ofColour(paintMarks(), Mark::path, tideColour);
     ASSERT_EQ(circle.size(), 1u);
     EXPECT_NEAR(circle[0].bounds.getX(), 0.0f, 0.6f);                               // x from 0.3 - 0.3
@@ -342,7 +324,7 @@ TEST_F(MarolaStripTest, TheTideOnStepDrawsThePadsOutlineWhereverThePuckIs)
     EXPECT_NEAR(circle[0].bounds.getY(), 0.0f, 0.6f);                               // y up to 0.7 + 0.3
     EXPECT_NEAR(circle[0].bounds.getBottom(), 131.5f - 0.4f * 131.0f + 0.5f, 0.6f); //   down to 0.4
 
-    rig.set(row::tide, 0.0f);
+    rig.set(vorl::karvelin::param::marolaTide, 0.0f);
     EXPECT_TRUE(ofColour(paintMarks(), Mark::path, tideColour).empty());
 }
 
@@ -350,8 +332,8 @@ TEST_F(MarolaStripTest, WithMarolaOffThePadsDotIsDimAtTheKnobs)
 {
     padFace();
     const auto& pal = palette();
-    rig.set(row::padX, 0.25f);
-    rig.set(row::padY, 0.75f);
+    rig.set(vorl::karvelin::param::marolaPadX, 0.25f);
+    rig.set(vorl::karvelin::param::marolaPadY, 0.75f);
     rig.processor.ferry.shownPuck[0] = 0.9f;
     rig.processor.ferry.shownPuck[1] = 0.1f;
 
@@ -365,7 +347,7 @@ TEST_F(MarolaStripTest, WithMarolaOffThePadsDotIsDimAtTheKnobs)
     const auto off = dotCentre(pal.dim);
     EXPECT_NEAR(off.x, 0.5f + 0.25f * 131.0f, 0.5f);
     EXPECT_NEAR(off.y, 131.5f - 0.75f * 131.0f, 0.5f);
-    rig.set(row::on, 1.0f);
+    rig.set(vorl::karvelin::param::marolaOn, 1.0f);
     const auto on = dotCentre(pal.accent);
     EXPECT_NEAR(on.x, 0.5f + 0.9f * 131.0f, 0.5f);
     EXPECT_NEAR(on.y, 131.5f - 0.1f * 131.0f, 0.5f);
@@ -375,7 +357,7 @@ TEST_F(MarolaStripTest, CornerRowsShowLevelBarsForLitShoresWhileOn)
 {
     padFace();
     vorl::test::fillShores(rig.processor, {{1, 9}});
-    rig.set(row::on, 1.0f);
+    rig.set(vorl::karvelin::param::marolaOn, 1.0f);
     rig.processor.ferry.shownPuck[0] = 1.0f; // all on X
     rig.processor.ferry.shownPuck[1] = 0.0f;
     const auto accent = palette().accent;

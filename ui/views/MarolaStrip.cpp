@@ -8,7 +8,7 @@
 #include "plugin/UndoNames.h"
 #include "ui/controls/Shown.h"
 #include "ui/kit/Touch.h"
-#include "ui/views/MarolaStripRows.h"
+#include "engines/karvelin/ParamIndex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,18 +71,18 @@ MarolaStrip::~MarolaStrip()
     // host never sees one left hanging.
     if (puckHeld)
     {
-        endGesture(processor, marolaRow::padX);
-        endGesture(processor, marolaRow::padY);
+        endGesture(processor, param::marolaPadX);
+        endGesture(processor, param::marolaPadY);
     }
     else if (ferryHeld)
     {
-        endGesture(processor, marolaRow::position);
+        endGesture(processor, param::marolaPos);
     }
 }
 
 bool MarolaStrip::padFace() const
 {
-    return rawValue(processor, marolaRow::pad) > 0.5f;
+    return rawValue(processor, param::marolaPad) > 0.5f;
 }
 
 float MarolaStrip::padSide() const
@@ -101,16 +101,16 @@ void MarolaStrip::say(const juce::String& text) const
 void MarolaStrip::writePuck(juce::Point<float> p)
 {
     const float side = padSide();
-    write(processor, marolaRow::padX, std::clamp((p.x - 0.5f) / side, 0.0f, 1.0f));
-    write(processor, marolaRow::padY, std::clamp((side + 0.5f - p.y) / side, 0.0f, 1.0f));
+    write(processor, param::marolaPadX, std::clamp((p.x - 0.5f) / side, 0.0f, 1.0f));
+    write(processor, param::marolaPadY, std::clamp((side + 0.5f - p.y) / side, 0.0f, 1.0f));
 }
 
 void MarolaStrip::writeFerry(float x)
 {
     const float m = static_cast<float>(getWidth()) / kCells;
-    const int legs = truncatedValue(rawValue(processor, marolaRow::route)) + 1;
+    const int legs = truncatedValue(rawValue(processor, param::marolaRoute)) + 1;
     const float travel = std::max(static_cast<float>(legs) * m, 1.0f);
-    write(processor, marolaRow::position, std::clamp((x - 0.5f * m) / travel, 0.0f, 1.0f));
+    write(processor, param::marolaPos, std::clamp((x - 0.5f * m) / travel, 0.0f, 1.0f));
 }
 
 void MarolaStrip::mouseDown(const juce::MouseEvent& e)
@@ -128,8 +128,8 @@ void MarolaStrip::mouseDown(const juce::MouseEvent& e)
         {
             puckHeld = true;
             processor.undoManager.beginNewTransaction(HistoryPanel::name("MAROLA  THE PUCK"));
-            beginGesture(processor, marolaRow::padX);
-            beginGesture(processor, marolaRow::padY);
+            beginGesture(processor, param::marolaPadX);
+            beginGesture(processor, param::marolaPadY);
             writePuck(p);
             repaint();
             return;
@@ -148,7 +148,7 @@ void MarolaStrip::mouseDown(const juce::MouseEvent& e)
     {
         ferryHeld = true;
         processor.undoManager.beginNewTransaction(HistoryPanel::name("MAROLA  THE FERRY"));
-        beginGesture(processor, marolaRow::position);
+        beginGesture(processor, param::marolaPos);
         writeFerry(p.x);
         repaint();
         return;
@@ -180,19 +180,19 @@ void MarolaStrip::mouseDrag(const juce::MouseEvent& e)
 
 void MarolaStrip::mouseUp(const juce::MouseEvent&)
 {
-    const bool off = rawValue(processor, marolaRow::on) < 0.5f;
+    const bool off = rawValue(processor, param::marolaOn) < 0.5f;
     if (puckHeld)
     {
         puckHeld = false;
-        endGesture(processor, marolaRow::padX);
-        endGesture(processor, marolaRow::padY);
+        endGesture(processor, param::marolaPadX);
+        endGesture(processor, param::marolaPadY);
         if (off)
             say("MAROLA IS OFF  |  TURN IT ON TO HEAR THE PAD");
     }
     else if (ferryHeld)
     {
         ferryHeld = false;
-        endGesture(processor, marolaRow::position);
+        endGesture(processor, param::marolaPos);
         if (off)
             say("MAROLA IS OFF  |  TURN IT ON TO HEAR THE CROSSING");
     }

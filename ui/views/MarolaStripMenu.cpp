@@ -12,7 +12,7 @@
 #include "plugin/PluginProcessor.h"
 #include "sounds/KarvelinPresets.h"
 #include "ui/views/MarolaStrip.h"
-#include "ui/views/MarolaStripRows.h"
+#include "engines/karvelin/ParamIndex.h"
 
 #include <algorithm>
 

@@ -16,7 +16,7 @@
 #include "ui/kit/LookAndFeel.h"
 #include "ui/kit/Skin.h"
 #include "ui/views/MarolaStrip.h"
-#include "ui/views/MarolaStripRows.h"
+#include "engines/karvelin/ParamIndex.h"
 
 #include <algorithm>
 #include <array>
@@ -105,9 +105,9 @@ void MarolaStrip::paintPad(juce::Graphics& g)
 
     // 2. The point the crossing stands on: what it played while on, else the
     // knobs' puck at part strength.
-    const bool on = rawValue(processor, marolaRow::on) > 0.5f;
-    const juce::Point<float> raw(unit(rawValue(processor, marolaRow::padX)),
-                                 unit(rawValue(processor, marolaRow::padY)));
+    const bool on = rawValue(processor, param::marolaOn) > 0.5f;
+    const juce::Point<float> raw(unit(rawValue(processor, param::marolaPadX)),
+                                 unit(rawValue(processor, param::marolaPadY)));
     const juce::Point<float> shown =
         on ? juce::Point<float>(unit(processor.ferry.shownPuck[0]), unit(processor.ferry.shownPuck[1])) : raw;
     const float strength = on ? 1.0f : 0.4f;
@@ -139,9 +139,9 @@ void MarolaStrip::paintPad(juce::Graphics& g)
     }
 
     // 4. The tide's path around the puck (or the pad's corners).
-    if (rawValue(processor, marolaRow::tide) > 0.5f)
+    if (rawValue(processor, param::marolaTide) > 0.5f)
     {
-        const int shape = std::clamp(truncatedValue(rawValue(processor, marolaRow::tideShape)), 0, 3);
+        const int shape = std::clamp(truncatedValue(rawValue(processor, param::marolaTideShape)), 0, 3);
         const vorl::marola::Point centre{std::clamp(raw.x, 0.3f, 0.7f), std::clamp(raw.y, 0.3f, 0.7f)};
         juce::Path path;
         for (int k = 0; k <= kTidePoints; ++k)
@@ -202,9 +202,9 @@ void MarolaStrip::paintRoute(juce::Graphics& g)
     const auto muted = mutedOf(pal);
     const auto shores = shoreNames(processor);
     const float M = static_cast<float>(getWidth()) / 8.0f;
-    const int L = truncatedValue(rawValue(processor, marolaRow::route));
+    const int L = truncatedValue(rawValue(processor, param::marolaRoute));
     const int count = L + 2;
-    const bool on = rawValue(processor, marolaRow::on) > 0.5f;
+    const bool on = rawValue(processor, param::marolaOn) > 0.5f;
 
     // 1..3. The cells: a field, the route's highlight on the lit shores, the
     // letter and the shore's name.
@@ -243,7 +243,7 @@ void MarolaStrip::paintRoute(juce::Graphics& g)
 
     // 5. The ring where POSITION points, the dot where the ferry is.
     const float travel = static_cast<float>(L + 1) * M;
-    const float raw = unit(rawValue(processor, marolaRow::position));
+    const float raw = unit(rawValue(processor, param::marolaPos));
     const float shown = on ? unit(processor.ferry.shownPosition) : raw;
     g.setColour(pal.dim);
     g.drawEllipse(juce::Rectangle<float>(10.0f, 10.0f).withCentre({0.5f * M + raw * travel, kLaneY}), 1.0f);
