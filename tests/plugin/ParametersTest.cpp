@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <locale>
+#include <string>
 
 namespace
 {
@@ -179,13 +182,32 @@ TEST(Parameters, ValueTexts)
         {452, 2.0f, "2.00 Hz"},     // NORTE LFO RATE
         {460, 0.5f, "50%"},         // NORTE ARP GATE
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(VorlKarvelinProcessor::valueText(c.index, c.value), c.text)
-            << getParamSpec(c.index).id << " at " << c.value;
+    const auto check = [&](const char* where)
+    {
+        SCOPED_TRACE(where);
+        for (const auto& c : cases)
+            EXPECT_EQ(VorlKarvelinProcessor::valueText(c.index, c.value), c.text)
+                << getParamSpec(c.index).id << " at " << c.value;
 
-    // Halves go to the even neighbour.
-    EXPECT_EQ(VorlKarvelinProcessor::valueText(314, 150.5f), "150 Hz");
-    EXPECT_EQ(VorlKarvelinProcessor::valueText(314, 151.5f), "152 Hz");
+        // Halves go to the even neighbour.
+        EXPECT_EQ(VorlKarvelinProcessor::valueText(314, 150.5f), "150 Hz");
+        EXPECT_EQ(VorlKarvelinProcessor::valueText(314, 151.5f), "152 Hz");
+    };
+    check("C locale");
+
+    // A host may set a locale with a decimal comma; the texts keep the point.
+    struct Comma final : std::numpunct<char>
+    {
+        char do_decimal_point() const override { return ','; }
+        char do_thousands_sep() const override { return '.'; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new Comma));
+    const std::string previousC = std::setlocale(LC_ALL, nullptr);
+    const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    check(german ? "de_DE" : "numpunct only");
+    std::locale::global(previous);
+    std::setlocale(LC_ALL, previousC.c_str());
 }
 
 TEST(Parameters, RealRowsShowTheirValueTextAndOthersTheFrameworks)

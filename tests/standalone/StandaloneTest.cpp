@@ -140,6 +140,10 @@ TEST_F(Standalone, NamesVersionAndSettingsOptions)
     StandaloneApp app;
     EXPECT_EQ(app.getApplicationName(), "VORL GRAVELOOM");
     EXPECT_EQ(app.getApplicationVersion(), "0.3.12");
+    // The version hosts see is the one the application shows and the state
+    // stores.
+    EXPECT_EQ(app.getApplicationVersion(), JucePlugin_VersionString);
+    EXPECT_STREQ(KARVELIN_VERSION, JucePlugin_VersionString);
     EXPECT_TRUE(app.moreThanOneInstanceAllowed());
 
     const auto options = StandaloneApp::settingsOptions();
