@@ -9,12 +9,13 @@ namespace vorl::test
 {
 
 // A mouse event on `c` at `pos`, as a real press would arrive.
-inline juce::MouseEvent mouseAt(juce::Component& c, juce::Point<float> pos, juce::ModifierKeys mods, int clicks = 1)
+inline juce::MouseEvent mouseAt(juce::Component& c, juce::Point<float> pos, juce::ModifierKeys mods,
+                                int clicks = 1)
 {
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), pos, mods,
-                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, pos, now,
-                            clicks, false);
+                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, pos,
+                            now, clicks, false);
 }
 
 } // namespace vorl::test

@@ -2,9 +2,9 @@
 // Content's scaling, the choice of display, the status line and the part
 // tips, and the binding of THE KARVELIN page's controls.
 
+#include "editor/EditorMouse.h"
 #include "engines/karvelin/ParamIndex.h"
 #include "engines/karvelin/Params.h"
-#include "editor/EditorMouse.h"
 #include "ui/editor/KarvelinEditor.h"
 
 #include <gtest/gtest.h>
@@ -82,8 +82,7 @@ TEST(EditorWindow, TheSettingsFileDecidesSkinAndSizeAndIsNotTheStandalones)
     EXPECT_EQ(file.getParentDirectory().getFileName(), "Keloran Works");
 #if JUCE_LINUX
     // Beside the standalone application's "~/.VORL KARVELIN/VORL KARVELIN.settings".
-    EXPECT_EQ(file.getParentDirectory().getParentDirectory(),
-              juce::File("~").getChildFile(".VORL KARVELIN"));
+    EXPECT_EQ(file.getParentDirectory().getParentDirectory(), juce::File("~").getChildFile(".VORL KARVELIN"));
 #endif
 
     struct Case
@@ -146,7 +145,7 @@ TEST(EditorWindow, TheContentStaysAtDesignSizeScaledAndCentred)
         float scale, tx, ty;
     };
     const Case cases[] = {
-        {1200, 1124, 1.0f, 0.0f, 0.0f}, {1300, 1124, 1.0f, 50.0f, 0.0f}, {600, 562, 0.5f, 0.0f, 0.0f},
+        {1200, 1124, 1.0f, 0.0f, 0.0f},  {1300, 1124, 1.0f, 50.0f, 0.0f}, {600, 562, 0.5f, 0.0f, 0.0f},
         {1200, 1300, 1.0f, 0.0f, 88.0f}, {2100, 1967, 1.75f, 0.0f, 0.0f}, {0, 0, 1.0f, -600.0f, -562.0f},
     };
     VorlKarvelinProcessor processor;
@@ -170,7 +169,8 @@ TEST(EditorWindow, TheContentStaysAtDesignSizeScaledAndCentred)
         editor.paintEntireComponent(g, true);
     }
     const auto background =
-        vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(vorl::karvelin::currentSkin())).background;
+        vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(vorl::karvelin::currentSkin()))
+            .background;
     EXPECT_EQ(image.getPixelAt(10, 500).getARGB(), background.getARGB());
     EXPECT_EQ(image.getPixelAt(1290, 500).getARGB(), background.getARGB());
 }
@@ -247,8 +247,9 @@ TEST(EditorStatus, ATextExpiresAfterFiveSecondsButNotWhileLearning)
 
 TEST(EditorStatus, PartTipsOfEveryKey)
 {
-    const char* keys[] = {"VETAS", "OSC",  "WAVES", "FILTER", "FEEDBACK", "HEAT",   "ENVELOPES", "VOICES", "TAPS",
-                          "ECHO",  "SPACE", "MIXER", "LFO",   "SHORES",  "WINDS", "RACK",      "MORPH",  "LAYERS"};
+    const char* keys[] = {"VETAS",     "OSC",    "WAVES", "FILTER", "FEEDBACK", "HEAT",
+                          "ENVELOPES", "VOICES", "TAPS",  "ECHO",   "SPACE",    "MIXER",
+                          "LFO",       "SHORES", "WINDS", "RACK",   "MORPH",    "LAYERS"};
     std::set<juce::String> tips;
     for (const char* key : keys)
     {
@@ -303,7 +304,8 @@ TEST_F(EditorBinding, EveryRowOfThePageHasExactlyOneControl)
     EXPECT_EQ(found.size(), expected.size()); // nothing past the page
 
     // Every control moves its parameter: no attachment is empty.
-    const auto total = editor.sliderAttachments.size() + editor.buttonAttachments.size() + editor.comboAttachments.size();
+    const auto total =
+        editor.sliderAttachments.size() + editor.buttonAttachments.size() + editor.comboAttachments.size();
     EXPECT_EQ(total, expected.size());
     for (const auto& a : editor.sliderAttachments)
         EXPECT_NE(a, nullptr);
@@ -328,8 +330,8 @@ TEST_F(EditorBinding, EveryRowOfThePageHasExactlyOneControl)
 
 TEST_F(EditorBinding, BipolarSideAndStyleFollowThePage)
 {
-    std::set<int> bipolar{param::osc1Fine,   param::osc2Fine,  param::wave3Fine,  param::wave4Fine,
-                          param::envAmount,  param::split,     param::env3Amount, param::wheelAmount};
+    std::set<int> bipolar{param::osc1Fine,  param::osc2Fine, param::wave3Fine,  param::wave4Fine,
+                          param::envAmount, param::split,    param::env3Amount, param::wheelAmount};
     for (int n = 0; n < 4; ++n)
     {
         bipolar.insert(param::lane(n, param::laneAmount));
@@ -397,11 +399,13 @@ TEST_F(EditorBinding, TooltipFamiliesAndSwitchTexts)
             if (k == 2)
                 EXPECT_TRUE(tip.endsWith("SUSTAIN")) << tip;
             else
-                EXPECT_TRUE(tip.endsWith(juce::String(stages[k]) + " (0.5 ms .. 10 s, analog curves)")) << tip;
+                EXPECT_TRUE(tip.endsWith(juce::String(stages[k]) + " (0.5 ms .. 10 s, analog curves)"))
+                    << tip;
         }
 
     // Captions: HEAT and AMOUNT twice; TAP n by number.
-    std::map<const juce::Slider*, juce::String> captions(editor.knobCaptions.begin(), editor.knobCaptions.end());
+    std::map<const juce::Slider*, juce::String> captions(editor.knobCaptions.begin(),
+                                                         editor.knobCaptions.end());
     EXPECT_EQ(captions.at(&editor.heatKnob), "HEAT");
     EXPECT_EQ(captions.at(&editor.fbAmountKnob), "AMOUNT");
     EXPECT_EQ(captions.at(&editor.env3AmountKnob), "AMOUNT");
@@ -415,7 +419,8 @@ TEST_F(EditorBinding, TooltipFamiliesAndSwitchTexts)
             if (auto* button = dynamic_cast<juce::TextButton*>(c))
             {
                 const int row = button == &editor.holdKey ? param::hold : index;
-                const auto want = row == param::mixLock ? juce::String("LOCK") : vorl::karvelin::getParamSpec(row).name;
+                const auto want =
+                    row == param::mixLock ? juce::String("LOCK") : vorl::karvelin::getParamSpec(row).name;
                 EXPECT_EQ(button->getButtonText(), want) << row;
             }
 
@@ -459,7 +464,8 @@ TEST_F(EditorBinding, DoubleClickAndAltClickReturnToTheDefault)
     knob.setBounds(0, 0, 48, 48);
 
     const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
-    const juce::ModifierKeys altLeft(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+    const juce::ModifierKeys altLeft(juce::ModifierKeys::leftButtonModifier |
+                                     juce::ModifierKeys::altModifier);
     for (int way = 0; way < 2; ++way)
     {
         parameter->setValueNotifyingHost(0.9f);

@@ -23,8 +23,8 @@ bool isCrossingControl(int index)
 
 } // namespace
 
-void VorlKarvelinEditor::knob(Knob& slider, int index, const juce::String& caption, const juce::String& tooltip,
-                              const juce::String& side)
+void VorlKarvelinEditor::knob(Knob& slider, int index, const juce::String& caption,
+                              const juce::String& tooltip, const juce::String& side)
 {
     slider.setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
@@ -35,7 +35,8 @@ void VorlKarvelinEditor::knob(Knob& slider, int index, const juce::String& capti
 
     const auto& spec = specOf(index);
     if (processor.parameters.getParameter(spec.id) != nullptr)
-        sliderAttachments.push_back(std::make_unique<SliderAttachment>(processor.parameters, spec.id, slider));
+        sliderAttachments.push_back(
+            std::make_unique<SliderAttachment>(processor.parameters, spec.id, slider));
     else
         sliderAttachments.push_back(nullptr);
 
@@ -49,7 +50,8 @@ void VorlKarvelinEditor::knob(Knob& slider, int index, const juce::String& capti
         knobCaptions.emplace_back(&slider, caption);
 }
 
-void VorlKarvelinEditor::toggle(Switch& button, int index, const juce::String& tooltip, const juce::String& style)
+void VorlKarvelinEditor::toggle(Switch& button, int index, const juce::String& tooltip,
+                                const juce::String& style)
 {
     button.setClickingTogglesState(true);
     button.getProperties().set("style", style);
@@ -65,7 +67,8 @@ void VorlKarvelinEditor::toggle(Switch& button, int index, const juce::String& t
         button.getProperties().set("midiTarget", index);
 
     if (processor.parameters.getParameter(spec.id) != nullptr)
-        buttonAttachments.push_back(std::make_unique<ButtonAttachment>(processor.parameters, spec.id, button));
+        buttonAttachments.push_back(
+            std::make_unique<ButtonAttachment>(processor.parameters, spec.id, button));
     else
         buttonAttachments.push_back(nullptr);
 
@@ -121,26 +124,31 @@ void VorlKarvelinEditor::expireStatus(juce::uint32 nowMs)
 juce::String VorlKarvelinEditor::partTip(const juce::String& key)
 {
     static const std::pair<const char*, const char*> tips[] = {
-        {"VETAS", "VETAS: the sequencer: SEQ, TRIG, SCALE, KEY RESET, SWING, the four lanes and their 32 steps"},
+        {"VETAS",
+         "VETAS: the sequencer: SEQ, TRIG, SCALE, KEY RESET, SWING, the four lanes and their 32 steps"},
         {"OSC", "OSC: OSC 1 and OSC 2 (PITCH FINE WAVE PW LEVEL), SYNC, SLOP, NOISE"},
         {"WAVES", "WAVES: its light, WAVE 3 and WAVE 4 (TABLE PITCH FINE SCAN LEVEL), RING"},
         {"FILTER", "FILTER: CUTOFF RES POLES DRIVE ENV AMOUNT KEY SPLIT HIGH PASS VELOCITY"},
         {"FEEDBACK", "FEEDBACK: its light, TUNE, AMOUNT, DAMP"},
         {"HEAT", "HEAT: its light, HEAT, ESCORIA, BITS, TONE"},
         {"ENVELOPES", "ENVELOPES: ENV 1 (filter), ENV 2 (amp), ENV 3 (its light, DEST, AMOUNT)"},
-        {"VOICES", "VOICES: MONO / LEGATO / POLY, UNISON, DETUNE, GLIDE, BEND, the WHEEL (RANDOM leaves HOLD alone)"},
+        {"VOICES",
+         "VOICES: MONO / LEGATO / POLY, UNISON, DETUNE, GLIDE, BEND, the WHEEL (RANDOM leaves HOLD alone)"},
         {"TAPS", "TAPS: its light, the three taps' times and levels, FEEDBACK, TONE"},
         {"ECHO", "ECHO: its light, TYPE, TIME, FEEDBACK, LEVEL"},
         {"SPACE", "SPACE: its light, TYPE, SIZE, DECAY, LEVEL"},
         {"MIXER", "MIXER: SPREAD, WIDTH (RESET also puts back OUT)"},
         {"LFO", "LFO: the four LFOs: their lights, WAVE, RATE, TARGET, DEPTH"},
         {"SHORES", "SHORES: MAROLA's shores B .. H, emptied (A is always the knobs)"},
-        {"WINDS", "WINDS: the four winds' sound (OSC, FILTER, ENVELOPES, LFO, VOICES, ARP) on the wind you are looking "
+        {"WINDS", "WINDS: the four winds' sound (OSC, FILTER, ENVELOPES, LFO, VOICES, ARP) on the wind you "
+                  "are looking "
                   "at, or all of them from THE KARVELIN's page. Never their ON, KEYS or BEND, never into FM"},
-        {"RACK", "RACK: the knobs of the modules you added in ZE ZIDUZ (never the cables). RESET: the wind's patch back "
+        {"RACK", "RACK: the knobs of the modules you added in ZE ZIDUZ (never the cables). RESET: the wind's "
+                 "patch back "
                  "to the front's own"},
         {"MORPH", "MORPH: RESET only: the wind's morph reaches go (the sources stay)"},
-        {"LAYERS", "LAYERS: RESET only: THE KARVELIN back on at full level on every key, every wind off and back to the "
+        {"LAYERS", "LAYERS: RESET only: THE KARVELIN back on at full level on every key, every wind off and "
+                   "back to the "
                    "start (its patch and morphs too)"},
     };
     for (const auto& [k, tip] : tips)

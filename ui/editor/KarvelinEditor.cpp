@@ -92,7 +92,8 @@ VorlKarvelinEditor::VorlKarvelinEditor(VorlKarvelinProcessor& p) : juce::AudioPr
     // 1. The look, here and for menus, alert windows and tooltips outside
     // the editor, with the embedded Saira Condensed SemiBold as its face.
     lookAndFeel.setDefaultSansSerifTypeface(juce::Typeface::createSystemTypefaceFor(
-        vorl::fonts::SairaCondensedSemiBold_ttf, static_cast<size_t>(vorl::fonts::SairaCondensedSemiBold_ttfSize)));
+        vorl::fonts::SairaCondensedSemiBold_ttf,
+        static_cast<size_t>(vorl::fonts::SairaCondensedSemiBold_ttfSize)));
     lookAndFeel.applyColours();
     setLookAndFeel(&lookAndFeel);
     juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
@@ -126,10 +127,12 @@ VorlKarvelinEditor::VorlKarvelinEditor(VorlKarvelinProcessor& p) : juce::AudioPr
 
     // 17 .. 19. The opening size.
     setSize(kWidth, kHeight);
-    const float stored =
-        settings != nullptr ? static_cast<float>(settings->getDoubleValue(kScaleKey, kDefaultScale)) : kDefaultScale;
+    const float stored = settings != nullptr
+                             ? static_cast<float>(settings->getDoubleValue(kScaleKey, kDefaultScale))
+                             : kDefaultScale;
     const float s = openingScale(stored, vorl::fit::freeArea(this));
-    setSize(juce::roundToInt(static_cast<float>(kWidth) * s), juce::roundToInt(static_cast<float>(kHeight) * s));
+    setSize(juce::roundToInt(static_cast<float>(kWidth) * s),
+            juce::roundToInt(static_cast<float>(kHeight) * s));
 
     // 20.
     startTimer(kTimerMs);
@@ -200,7 +203,8 @@ juce::AffineTransform VorlKarvelinEditor::contentTransform(int w, int h)
 
 void VorlKarvelinEditor::paint(juce::Graphics& g)
 {
-    g.fillAll(vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(vorl::karvelin::currentSkin())).background);
+    g.fillAll(vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(vorl::karvelin::currentSkin()))
+                  .background);
 }
 
 void VorlKarvelinEditor::resized()
@@ -211,7 +215,8 @@ void VorlKarvelinEditor::resized()
 
 void VorlKarvelinEditor::paintContent(juce::Graphics& g)
 {
-    const auto& palette = vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(vorl::karvelin::currentSkin()));
+    const auto& palette =
+        vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(vorl::karvelin::currentSkin()));
     g.fillAll(palette.background);
     if (statusText.isNotEmpty())
     {

@@ -64,7 +64,7 @@ public:
     using Knob = vorl::karvelin::ui::Learnable<juce::Slider>;
     using Switch = vorl::karvelin::ui::Learnable<juce::TextButton>;
 
-    static constexpr int kWidth = 1200;  // design units of the Content
+    static constexpr int kWidth = 1200; // design units of the Content
     static constexpr int kHeight = 1124;
     static constexpr int kMinWidth = 600;
     static constexpr int kMaxWidth = 2100;
