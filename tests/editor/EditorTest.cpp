@@ -517,14 +517,18 @@ TEST(EditorLifetime, OpensAndClosesFiftyTimesWhileTheProcessorRenders)
     for (int i = 0; i < 50; ++i)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor(new Editor(processor));
-        static_cast<Editor&>(*editor).say("OPEN " + juce::String(i));
-        processor.onSay = [e = editor.get()](const juce::String& t) { static_cast<Editor*>(e)->say(t); };
+        const auto* look = &static_cast<Editor&>(*editor).lookAndFeel;
+        EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), look);
+        ASSERT_TRUE(processor.onSay);
+        processor.onSay("OPEN " + juce::String(i)); // as a MIDI action would
+        EXPECT_EQ(static_cast<Editor&>(*editor).statusText, "OPEN " + juce::String(i));
         editor.reset();
-        // The processor can no longer reach the editor.
+        // The processor can no longer reach the editor, and nothing draws
+        // through its look-and-feel.
         EXPECT_FALSE(processor.onSay);
         EXPECT_FALSE(processor.onShowLane);
         EXPECT_FALSE(processor.onRepaint);
-        EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel() == nullptr, false);
+        EXPECT_NE(&juce::LookAndFeel::getDefaultLookAndFeel(), look);
     }
     stop.store(true);
     audio.join();

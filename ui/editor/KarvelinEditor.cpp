@@ -103,6 +103,10 @@ VorlKarvelinEditor::VorlKarvelinEditor(VorlKarvelinProcessor& p) : juce::AudioPr
     tooltipWindow.setName("tooltip");
     addAndMakeVisible(tooltipWindow);
 
+    // 5. The processor's status texts (MIDI actions, lane recording) reach
+    // the status line; the destructor empties the hook first.
+    processor.onSay = [this](const juce::String& text) { say(text); };
+
     // 6, 7. The settings file and the skin it keeps.
     settings = std::make_unique<juce::PropertiesFile>(settingsOptions());
     int skin = settings->getIntValue(kSkinKey, kDefaultSkin);
