@@ -114,6 +114,8 @@ bool VorlKarvelinProcessor::isMidiEffect() const
 
 juce::AudioProcessorEditor* VorlKarvelinProcessor::createEditor()
 {
+    if (const auto make = editorMaker.load())
+        return make(*this);
     return new juce::GenericAudioProcessorEditor(*this);
 }
 

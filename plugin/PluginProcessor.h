@@ -72,8 +72,13 @@ public:
     bool acceptsMidi() const override;
     bool producesMidi() const override;
     bool isMidiEffect() const override;
+    // The product's own editor, when the editor library has installed its
+    // maker (the plug-in's entry point does); a processor built without it
+    // (the engine and processor tests) shows the framework's generic editor.
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
+    using EditorMaker = juce::AudioProcessorEditor* (*)(VorlKarvelinProcessor&);
+    static inline std::atomic<EditorMaker> editorMaker{nullptr};
     int getNumPrograms() override;
     int getCurrentProgram() override;
     void setCurrentProgram(int index) override;

@@ -3,6 +3,7 @@
 // fresh folder, so no test touches a real settings file.
 
 #include "plugin/standalone/StandaloneApp.h"
+#include "ui/editor/KarvelinEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +276,39 @@ TEST_F(StandaloneOnADisplay, WindowOpensWithTitleAndEditorAndQuitDismissesModals
     EXPECT_EQ(settingValue(*xml, "windowX").getIntValue(), position.x);
     EXPECT_EQ(settingValue(*xml, "windowY").getIntValue(), position.y);
     EXPECT_FALSE(settingValue(*xml, "filterState").isEmpty());
+}
+
+// The product itself: the window shows the product's editor at the size last
+// chosen, kept in the editor's own settings file beside the application's.
+TEST_F(StandaloneOnADisplay, TheWindowShowsTheProductsEditorAtTheStoredScale)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    PluginHolder::setProcessorFactory(nullptr); // the plug-in's own entry point
+
+    {
+        juce::PropertiesFile editorSettings(VorlKarvelinEditor::settingsOptions());
+        editorSettings.setValue("scale", 0.6);
+        ASSERT_TRUE(editorSettings.save());
+    }
+    ASSERT_NE(VorlKarvelinEditor::settingsOptions().getDefaultFile(), settingsFile());
+
+    std::unique_ptr<juce::JUCEApplicationBase> base(juce_CreateApplication());
+    auto& app = dynamic_cast<StandaloneApp&>(*base);
+    app.initialise({});
+    auto* window = app.getWindow();
+    ASSERT_NE(window, nullptr);
+    auto* content = window->getContentComponent();
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(content->getNumChildComponents(), 1);
+    auto* editor = dynamic_cast<VorlKarvelinEditor*>(content->getChildComponent(0));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->getWidth(), 720);
+    EXPECT_EQ(editor->getHeight(), 674);
+    EXPECT_EQ(content->getWidth(), 720);
+    EXPECT_EQ(content->getHeight(), 674);
+    app.shutdown();
+    EXPECT_EQ(app.getWindow(), nullptr);
 }
 
 } // namespace

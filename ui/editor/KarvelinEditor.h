@@ -1,0 +1,248 @@
+#pragma once
+
+// The plug-in's window content. `VorlKarvelinProcessor::createEditor` makes
+// one over the processor; the host, or the standalone application's window,
+// owns and deletes it.
+//
+// Everything the user sees lives on one child, the `Content`, which is always
+// 1200 x 1124 design units: every position and size in the editor is in those
+// units. The editor itself only scales the `Content` uniformly into whatever
+// size it is given, centres it and paints the margins around it. The window
+// opens at the size last chosen ("scale" in the product's settings file),
+// fitted to the free part of the display it opens on, and keeps the design's
+// aspect ratio when resized.
+//
+// Every parameter control is bound through `knob`, `toggle` or `choice`: the
+// control follows its parameter through an attachment of the processor's
+// parameter tree, its gestures land on the processor's undo manager, and it
+// carries the component properties the look-and-feel and the editor read
+// ("midiTarget", "side", "style", "bipolar").
+//
+// The status line: `say` puts a text there; the timer clears it once it is
+// more than five seconds old, but never while a MIDI learn is armed.
+//
+// Message thread only. The members are declared in the order that decides
+// their lifetimes (the look-and-feel first, so it outlives every component);
+// the destructor's body empties the processor's callbacks and uninstalls the
+// look-and-feel before they go. Members are open, as the processor's are, so
+// the tests and tools can read the binding lists and the controls.
+
+#include "plugin/PluginProcessor.h"
+#include "ui/controls/SmallControls.h"
+#include "ui/kit/LookAndFeel.h"
+#include "ui/views/MarolaStrip.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace vorl::fit
+{
+
+// The user area (less menu bar and dock), in logical screen pixels, of the
+// display that best holds `component`: the one its screen bounds overlap
+// most (a tie goes to the later display). Without a showing component, the
+// display under the mouse, else the one whose centre is nearest to it. The
+// primary display when nothing else is found; empty without any display.
+juce::Rectangle<int> freeArea(const juce::Component* component);
+
+// The same choice over a given list of displays, for the tests: `bounds` is
+// the component's screen bounds when it is given and showing.
+juce::Rectangle<int> freeAreaAmong(const juce::Array<juce::Displays::Display>& displays,
+                                   const juce::Rectangle<int>* bounds, juce::Point<int> mouse,
+                                   const juce::Displays::Display* primary);
+
+} // namespace vorl::fit
+
+class VorlKarvelinEditor final : public juce::AudioProcessorEditor, private juce::Timer
+{
+public:
+    using Knob = vorl::karvelin::ui::Learnable<juce::Slider>;
+    using Switch = vorl::karvelin::ui::Learnable<juce::TextButton>;
+
+    static constexpr int kWidth = 1200; // design units of the Content
+    static constexpr int kHeight = 1124;
+    static constexpr int kMinWidth = 600;
+    static constexpr int kMaxWidth = 2100;
+    static constexpr int kMinHeight = 562;
+    static constexpr int kMaxHeight = 1967;
+    static constexpr float kDefaultScale = 0.85f;
+    static constexpr float kMinScale = 0.5f;
+    static constexpr float kMaxScale = 1.75f;
+    static constexpr int kTimerMs = 33;
+    static constexpr juce::uint32 kStatusMs = 5000; // shown while at most this old
+    static constexpr int kDefaultSkin = 2;          // ACERO
+    static constexpr int kTooltipDelayMs = 650;
+
+    explicit VorlKarvelinEditor(VorlKarvelinProcessor&);
+    ~VorlKarvelinEditor() override;
+
+    // Makes the processor's `createEditor` build this editor. The plug-in's
+    // entry point calls it before it makes a processor.
+    static void install();
+
+    void paint(juce::Graphics&) override;
+    void resized() override;
+
+    // --- window rules ---
+
+    // The options of the product's settings file: "VORL KARVELIN.settings"
+    // under "Keloran Works" (macOS: in Application Support). On Linux the
+    // framework's default would put a folder into the home folder itself, so
+    // the file goes beside the standalone application's own settings, in
+    // "~/.VORL KARVELIN/Keloran Works/".
+    static juce::PropertiesFile::Options settingsOptions();
+
+    // The opening scale from the stored "scale" and the free display area:
+    // a value that is not finite counts as the default, then 0.5 .. 1.75,
+    // then shrunk to fit the area less 64 pixels of height and 16 of width,
+    // never below 0.5. An empty area leaves the stored scale alone.
+    static float openingScale(float stored, juce::Rectangle<int> free);
+
+    // The Content's transform for an editor of w x h.
+    static juce::AffineTransform contentTransform(int w, int h);
+
+    // --- status line ---
+
+    // The status text until it is more than five seconds old; the empty
+    // text clears the line at once.
+    void say(const juce::String& text);
+    // The tick's last step: clears a text more than 5000 ms old (an unsigned
+    // difference of millisecond counters, so the counter's wrap is harmless)
+    // unless a MIDI learn is armed.
+    void expireStatus(juce::uint32 nowMs);
+    static bool statusHasExpired(juce::uint32 nowMs, juce::uint32 saidMs) noexcept;
+
+    // The tooltip of a RANDOM or RESET part key; an unknown key gives itself.
+    static juce::String partTip(const juce::String& key);
+
+    // --- control binding ---
+
+    void knob(Knob& slider, int index, const juce::String& caption, const juce::String& tooltip,
+              const juce::String& side);
+    void toggle(Switch& button, int index, const juce::String& tooltip, const juce::String& style);
+    void choice(juce::ComboBox& box, int index, const juce::String& tooltip);
+
+    // Paints the design surface (the Content's paint) and lays it out (its
+    // resized), in design units.
+    void paintContent(juce::Graphics&);
+    void layoutContent();
+
+    class Content final : public juce::Component
+    {
+    public:
+        explicit Content(VorlKarvelinEditor& owner) : editor(owner) {}
+        void paint(juce::Graphics& g) override { editor.paintContent(g); }
+        void resized() override { editor.layoutContent(); }
+
+    private:
+        VorlKarvelinEditor& editor;
+    };
+
+    static inline const juce::Rectangle<int> kStatusStrip{240, 48, 720, 15};
+
+    // --- members, in declaration (and construction) order ---
+
+    VorlKarvelinProcessor& processor;
+    vorl::karvelin::LookAndFeel lookAndFeel;
+    Content content{*this};
+
+    int shownLane = 0; // the lane whose controls the page shows, 0..3
+
+    // THE KARVELIN page: the lanes (one set per lane) and REC.
+    std::array<juce::ComboBox, 4> laneDest, laneRate, laneDirection;
+    std::array<Knob, 4> laneAmount, laneLength, laneMutate, laneChance;
+    juce::TextButton recKey{"REC"};
+    // VETAS and HOLD.
+    Switch seqKey{"SEQ"};
+    juce::ComboBox trigBox, scaleBox;
+    Switch keyResetKey{"KEY RESET"};
+    Knob swingKnob;
+    Switch holdKey{"HOLD"};
+    // OSC: index 0 is OSC 1, 1 is OSC 2.
+    std::array<Knob, 2> oscPitch, oscFine, oscWave, oscPw, oscLevel;
+    Switch syncKey{"SYNC"};
+    Knob slopKnob, noiseKnob;
+    // WAVES: index 0 is WAVE 3, 1 is WAVE 4.
+    Switch wavesKey{"WAVES"};
+    std::array<juce::ComboBox, 2> waveTable;
+    std::array<Knob, 2> wavePitch, waveFine, waveScan, waveLevel;
+    Knob ringKnob;
+    // FILTER.
+    Knob cutoffKnob, resonanceKnob, driveKnob, envAmountKnob, keyKnob;
+    juce::ComboBox polesBox;
+    Knob splitKnob, highPassKnob, velocityKnob;
+    // FEEDBACK and HEAT.
+    Switch feedbackKey{"FEEDBACK"};
+    Knob fbTuneKnob, fbAmountKnob, fbDampKnob;
+    Switch heatKey{"HEAT"};
+    Knob heatKnob, escoriaKnob, bitsKnob, heatToneKnob;
+    // ENVELOPES: three envelopes of A, D, S, R; then ENV 3's own controls.
+    std::array<std::array<Knob, 4>, 3> envKnobs;
+    Switch env3Key{"ENV 3"};
+    juce::ComboBox env3DestBox;
+    Knob env3AmountKnob;
+    // VOICES and TEMPO.
+    juce::ComboBox voicesBox;
+    Knob unisonKnob, detuneKnob, glideKnob, bendKnob;
+    juce::ComboBox wheelDestBox;
+    Knob wheelKnob, tempoKnob;
+    // TAPS.
+    Switch tapsKey{"TAPS"};
+    std::array<juce::ComboBox, 3> tapTime;
+    std::array<Knob, 3> tapLevel;
+    Knob tapsFeedbackKnob, tapsToneKnob;
+    // ECHO and SPACE.
+    Switch echoKey{"ECHO"};
+    juce::ComboBox echoTypeBox, echoTimeBox;
+    Knob echoFeedbackKnob, echoLevelKnob;
+    Switch spaceKey{"SPACE"};
+    juce::ComboBox spaceTypeBox;
+    Knob spaceSizeKnob, spaceDecayKnob, spaceLevelKnob;
+    // THE MIXER and MIX LOCK.
+    Knob spreadKnob, widthKnob, outKnob;
+    Switch mixLockKey{"LOCK"};
+    // MAROLA.
+    Switch marolaKey{"MAROLA"};
+    juce::ComboBox routeBox, crossingBox;
+    Switch tideKey{"TIDE"};
+    juce::ComboBox tideRateBox, tideShapeBox;
+    Switch marolaPadKey{"PAD"};
+    Knob padXSlider, padYSlider, ferryKnob;
+    vorl::karvelin::ui::MarolaStrip marolaStrip{processor};
+    // The LFOs and their scopes.
+    std::array<Switch, 4> lfoKeys;
+    std::array<juce::ComboBox, 4> lfoWave, lfoRate, lfoTarget;
+    std::array<Knob, 4> lfoDepth;
+    std::array<vorl::karvelin::ui::LfoScope, 4> lfoScopes{
+        {{processor, 0}, {processor, 1}, {processor, 2}, {processor, 3}}};
+
+    // The binding lists, in binding order. An attachment entry is empty when
+    // the parameter tree holds no parameter of that id.
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    using ComboAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
+    std::vector<std::pair<juce::Slider*, int>> boundKnobs;
+    std::vector<std::pair<juce::Button*, int>> boundToggles;
+    std::vector<std::pair<juce::ComboBox*, int>> boundChoices;
+    std::vector<std::unique_ptr<SliderAttachment>> sliderAttachments;
+    std::vector<std::unique_ptr<ButtonAttachment>> buttonAttachments;
+    std::vector<std::unique_ptr<ComboAttachment>> comboAttachments;
+    std::vector<std::pair<juce::Slider*, juce::String>> knobCaptions;
+
+    juce::TooltipWindow tooltipWindow{nullptr, kTooltipDelayMs};
+    std::unique_ptr<juce::PropertiesFile> settings;
+
+    juce::String statusText;
+    juce::uint32 statusMs = 0;
+
+private:
+    void timerCallback() override;
+    void buildKarvelinPage();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VorlKarvelinEditor)
+};
