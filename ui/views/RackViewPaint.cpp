@@ -1,0 +1,322 @@
+// The rack editor's painting: the floor with its grid and snow, the modules
+// in list order (a later one over an earlier one), the cables over all of
+// them, the loose cable of a drag and the hint strip at the bottom of the
+// visible area. Everything is read from the processor's rack, its morph
+// targets and raw values and from the copied display record at paint time.
+
+#include "ui/views/RackView.h"
+
+#include "engines/freskavi/WindParams.h"
+#include "engines/karvelin/Params.h"
+#include "plugin/PluginProcessor.h"
+#include "ui/kit/LookAndFeel.h"
+#include "ui/kit/Skin.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorl::freskavi::ui
+{
+
+namespace
+{
+
+using LookAndFeel = vorl::karvelin::LookAndFeel;
+constexpr float kPi = juce::MathConstants<float>::pi;
+
+const juce::Colour kGrid{0x09ffffff};
+const juce::Colour kBody{0xff221d1e};
+const juce::Colour kOutline{0xff3a3233};
+const juce::Colour kTitleText{0xff151112};
+const juce::Colour kInputInside{0xff0c0a0b};
+const juce::Colour kTrack{0xff3e3536};
+const juce::Colour kCap{0xff0e0b0c};
+const juce::Colour kChoiceFill{0xff100d0e};
+const juce::Colour kChoiceHover{0xff3b3233};
+const juce::Colour kChoiceEdge{0xff4a3f40};
+const juce::Colour kSwitchOff{0xff100d0e};
+const juce::Colour kSwitchEdge{0xff5a4c4d};
+const juce::Colour kShadow{0x59000000};
+
+constexpr int kSnowSeed = 77;
+constexpr int kSnowFlakes = 160;
+
+const juce::String kDefaultHint = "DRAG AN OUTPUT TO AN INPUT: A CABLE   |   RIGHT-CLICK THE FLOOR: ADD A "
+                                  "MODULE   |   DRAG A TITLE: MOVE IT"
+                                  "   |   CLICK AN INPUT: ITS CABLES";
+
+juce::Colour categoryColour(int category)
+{
+    switch (category)
+    {
+    case kCategorySources:
+        return juce::Colour(0xffe2463c);
+    case kCategoryModulation:
+        return juce::Colour(0xffe8a43a);
+    case kCategoryFilters:
+        return juce::Colour(0xff7fc4dc);
+    case kCategoryShapers:
+        return juce::Colour(0xffa6d18e);
+    case kCategoryLogic:
+        return juce::Colour(0xffb79be0);
+    default:
+        return juce::Colour(0xffe8e4de);
+    }
+}
+
+juce::Colour pinColour(int kind)
+{
+    switch (kind)
+    {
+    case kPinAudio:
+        return juce::Colour(0xffe8443a);
+    case kPinPitch:
+        return juce::Colour(0xff8fd0ff);
+    case kPinControl:
+        return juce::Colour(0xff6fa6e0);
+    default:
+        return juce::Colour(0xffeec25a);
+    }
+}
+
+void strokeArc(juce::Graphics& g, juce::Point<float> c, float radius, float from, float to, float thickness)
+{
+    juce::Path arc;
+    arc.addCentredArc(c.x, c.y, radius, radius, 0.0f, from, to, true);
+    g.strokePath(arc, juce::PathStrokeType(thickness));
+}
+
+// The raw value of slot `slot` of wind `layer`'s front parameters.
+float windRaw(const VorlKarvelinProcessor& processor, int layer, int slot)
+{
+    const int row =
+        vorl::karvelin::kFirstWindParam + kSlotsPerWind * std::clamp(layer, 0, kNumWinds - 1) + slot;
+    return processor.rawValues[static_cast<std::size_t>(row)]->load();
+}
+
+} // namespace
+
+void RackView::drawCable(juce::Graphics& g, juce::Point<float> from, juce::Point<float> to,
+                         juce::Colour colour, float thickness, bool dashed) const
+{
+    const float d = from.getDistanceFrom(to);
+    const float reach = std::min(0.35f * d + 8.0f, 40.0f);
+    const float sag = 0.2f * d + 10.0f;
+    juce::Path path;
+    path.startNewSubPath(from);
+    path.cubicTo(from.x + reach, from.y + sag, to.x - reach, to.y + sag, to.x, to.y);
+
+    if (dashed)
+    {
+        static constexpr float dashes[] = {4.0f, 4.0f};
+        juce::Path dashedPath;
+        juce::PathStrokeType(thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+            .createDashedStroke(dashedPath, path, dashes, 2);
+        g.setColour(colour);
+        g.fillPath(dashedPath);
+        return;
+    }
+    const juce::PathStrokeType::JointStyle joint = juce::PathStrokeType::curved;
+    g.setColour(kShadow);
+    g.strokePath(path, juce::PathStrokeType(thickness + 1.6f, joint, juce::PathStrokeType::rounded));
+    g.setColour(colour);
+    g.strokePath(path, juce::PathStrokeType(thickness, joint, juce::PathStrokeType::rounded));
+}
+
+void RackView::paintModule(juce::Graphics& g, const Module& m, juce::Colour text, juce::Colour light,
+                           int g0) const
+{
+    const auto& spec = getModuleSpec(m.type);
+    const auto tl = moduleBounds(m);
+    const float w = moduleWidth(m);
+    const bool hovered = m.id == hoverModule;
+    const auto category = categoryColour(spec.category);
+
+    g.setColour(kBody);
+    g.fillRoundedRectangle(tl.x, tl.y, w, kBoxH, 3.0f);
+    g.setColour(hovered ? text.withAlpha(static_cast<juce::uint8>(0x80)) : kOutline);
+    g.drawRoundedRectangle(tl.x + 0.5f, tl.y + 0.5f, std::max(w - 1.0f, 0.0f), kBoxH - 1.0f, 3.0f, 1.0f);
+
+    g.setColour(category.withAlpha(static_cast<juce::uint8>(0xe6)));
+    g.fillRoundedRectangle(tl.x, tl.y, w, kTitleH, 3.0f);
+    g.fillRect(tl.x, tl.y + 8.0f, w, 9.0f);
+
+    const juce::Rectangle<float> titleArea{tl.x + 6.0f, tl.y, std::max(w - 12.0f, 0.0f), kTitleH};
+    g.setColour(kTitleText);
+    g.setFont(LookAndFeel::font(11.5f));
+    g.drawText(nameOf(m), titleArea, juce::Justification::centredLeft, true);
+    if (m.role != kRoleNone)
+    {
+        g.setFont(LookAndFeel::data(8.0f));
+        g.drawText("FRONT", titleArea, juce::Justification::centredRight, true);
+    }
+
+    g.setFont(LookAndFeel::data(8.0f));
+    const auto pinText = text.withAlpha(static_cast<juce::uint8>(0xb2));
+    for (int i = 0; i < spec.numInputs; ++i)
+    {
+        const auto c = inputPin(m, i);
+        const auto& pin = spec.inputs[static_cast<std::size_t>(i)];
+        g.setColour(kInputInside);
+        g.fillEllipse(c.x - 5.0f, c.y - 5.0f, 10.0f, 10.0f);
+        g.setColour(pinColour(pin.kind));
+        g.drawEllipse(c.x - 5.0f, c.y - 5.0f, 10.0f, 10.0f, 1.5f);
+        g.setColour(pinText);
+        g.drawText(pin.name, juce::Rectangle<float>{c.x + 7.0f, c.y - 5.0f, 20.0f, 10.0f},
+                   juce::Justification::centredLeft, true);
+    }
+    for (int j = 0; j < spec.numOutputs; ++j)
+    {
+        const auto c = outputPin(m, j);
+        const auto& pin = spec.outputs[static_cast<std::size_t>(j)];
+        const auto kind = pinColour(pin.kind);
+        const float alpha = j == 0 ? 0.25f + 0.75f * std::min(1.0f, std::abs(liveOutput(m.id))) : 0.25f;
+        g.setColour(kind.withAlpha(alpha));
+        g.fillEllipse(c.x - 5.0f, c.y - 5.0f, 10.0f, 10.0f);
+        g.setColour(kind);
+        g.drawEllipse(c.x - 5.0f, c.y - 5.0f, 10.0f, 10.0f, 1.5f);
+        g.setColour(pinText);
+        g.drawText(pin.name, juce::Rectangle<float>{c.x - 27.0f, c.y - 5.0f, 20.0f, 10.0f},
+                   juce::Justification::centredRight, true);
+    }
+
+    for (int k = 0; k < spec.numKnobs; ++k)
+    {
+        const auto& knob = spec.knobs[static_cast<std::size_t>(k)];
+        const auto c = knobCentre(m, k);
+        const bool hot = hovered && k == hoverKnob;
+        const bool bound = processor.boundParameter(layer, m.id, k) >= 0;
+
+        if (knob.kind == kKnobChoice || (m.type == kOsc && k == 1))
+        {
+            const juce::Rectangle<float> box{c.x - 14.0f, c.y - 6.5f, 28.0f, 13.0f};
+            g.setColour(hot ? kChoiceHover : kChoiceFill);
+            g.fillRoundedRectangle(box, 2.0f);
+            g.setColour(bound ? light.withAlpha(static_cast<juce::uint8>(0x99)) : kChoiceEdge);
+            g.drawRoundedRectangle(box, 2.0f, 0.8f);
+            g.setColour(text);
+            g.setFont(LookAndFeel::data(7.5f));
+            g.drawFittedText(valueText(m, k), box.toNearestInt(), juce::Justification::centred, 1, 0.5f);
+        }
+        else if (knob.kind == kKnobOnOff)
+        {
+            const juce::Rectangle<float> box{c.x - 7.0f, c.y - 5.0f, 14.0f, 10.0f};
+            g.setColour(processor.getModuleValue(layer, m.id, k) >= 0.5f ? text : kSwitchOff);
+            g.fillRoundedRectangle(box, 2.0f);
+            g.setColour(kSwitchEdge);
+            g.drawRoundedRectangle(box, 2.0f, 0.8f);
+        }
+        else
+        {
+            const float p = knobOf(m, k);
+            const float a = angleOf(p);
+            g.setColour(kTrack);
+            strokeArc(g, c, 11.0f, 1.2f * kPi, 2.8f * kPi, 2.0f);
+            const auto arc = valueArc(p, knob.min < 0.0f && knob.max > 0.0f);
+            if (arc.to - arc.from > 1.0e-4f)
+            {
+                g.setColour(bound ? text : category);
+                strokeArc(g, c, 11.0f, arc.from, arc.to, 2.4f);
+            }
+            g.setColour(kCap);
+            g.fillEllipse(c.x - 7.0f, c.y - 7.0f, 14.0f, 14.0f);
+            const juce::Point<float> dir{std::sin(a), -std::cos(a)};
+            g.setColour(text);
+            g.drawLine({c + dir * 0.4f, c + dir * 7.0f}, 1.4f);
+            if (g0 >= 0)
+                if (const float r = reachOf(m.id, k, g0); std::abs(r) > 0.001f)
+                {
+                    const float end = angleOf(std::clamp(p + r, 0.0f, 1.0f));
+                    g.setColour(light);
+                    strokeArc(g, c, 14.0f, std::min(a, end), std::max(a, end), 2.0f);
+                }
+        }
+
+        g.setColour(hot ? text : text.withAlpha(static_cast<juce::uint8>(0x8c)));
+        g.setFont(LookAndFeel::data(7.5f));
+        g.drawFittedText(knobLabel(m, k),
+                         {static_cast<int>(c.x - 11.0f) - 6, static_cast<int>(c.y + 11.0f) + 1, 34, 9},
+                         juce::Justification::centred, 1, 0.6f);
+    }
+}
+
+void RackView::paintHintStrip(juce::Graphics& g, juce::Colour floor, juce::Colour text) const
+{
+    auto area = getLocalBounds().toFloat();
+    if (auto* viewport = findParentComponentOfClass<juce::Viewport>())
+        if (auto* viewed = viewport->getViewedComponent())
+            area = getLocalArea(viewed, viewport->getViewArea()).toFloat();
+    const float s = std::min(area.getHeight(), 18.0f);
+    const float top = area.getBottom() - s;
+    g.setColour(floor.brighter(0.06f));
+    g.fillRect(area.getX(), top, area.getWidth(), s);
+    g.setColour(text.withAlpha(static_cast<juce::uint8>(0xbf)));
+    g.setFont(LookAndFeel::font(11.5f));
+    g.drawText(hoverText.isEmpty() ? kDefaultHint : hoverText,
+               juce::Rectangle<float>{area.getX() + 8.0f, top, std::max(area.getWidth() - 16.0f, 0.0f), s},
+               juce::Justification::centredLeft, true);
+}
+
+void RackView::paint(juce::Graphics& g)
+{
+    const auto& palette =
+        vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(vorl::karvelin::currentSkin()));
+    const auto width = static_cast<float>(getWidth());
+    const auto height = static_cast<float>(getHeight());
+
+    g.fillAll(palette.floor);
+
+    g.setColour(kGrid);
+    for (int i = 1; i < kColumns; ++i)
+        g.fillRect(kCellW * static_cast<float>(i), 0.0f, 1.0f, kFloorH);
+    if (width > 0.0f)
+        for (int r = 1; r <= kRows; ++r)
+            g.fillRect(0.0f, kCellH * static_cast<float>(r), width, 1.0f);
+
+    juce::Random snow(kSnowSeed);
+    for (int i = 0; i < kSnowFlakes; ++i)
+    {
+        const float alpha = snow.nextFloat() * 0.04f + 0.02f;
+        const float x = snow.nextFloat() * width;
+        const float y = snow.nextFloat() * height;
+        g.setColour(juce::Colours::white.withAlpha(alpha));
+        g.fillEllipse(x, y, 1.4f, 1.4f);
+    }
+
+    const auto& current = patch();
+    const int g0 = group();
+    for (const auto& m : current.modules)
+        paintModule(g, m, palette.text, palette.light, g0);
+
+    // Front cables light while they are the wind's LFO destination.
+    const int lfoDest = static_cast<int>(windRaw(processor, layer, slotLfoDest));
+    const float lfoAmount = windRaw(processor, layer, slotLfoAmount);
+    for (const auto& c : current.cables)
+    {
+        const auto* a = findModule(c.a);
+        const auto* b = findModule(c.b);
+        if (a == nullptr || b == nullptr)
+            continue;
+        const auto& source = getModuleSpec(a->type);
+        const auto kind =
+            pinColour(source.outputs[static_cast<std::size_t>(std::clamp(c.ap, 0, kMaxOutputs - 1))].kind);
+        const auto look = cableLook(c, lfoDest, lfoAmount);
+        drawCable(g, outputPin(*a, c.ap), inputPin(*b, c.bp), kind.withAlpha(look.alpha), look.thickness,
+                  look.dashed);
+    }
+
+    if (dragMode == Drag::cable)
+        if (const auto* m = findModule(dragModule))
+        {
+            const auto kind =
+                pinColour(getModuleSpec(m->type)
+                              .outputs[static_cast<std::size_t>(std::clamp(dragPin, 0, kMaxOutputs - 1))]
+                              .kind);
+            drawCable(g, outputPin(*m, dragPin), dragPoint, kind.withAlpha(static_cast<juce::uint8>(0xcc)),
+                      2.0f, false);
+        }
+
+    paintHintStrip(g, palette.floor, palette.text);
+}
+
+} // namespace vorl::freskavi::ui
