@@ -38,6 +38,10 @@ const juce::Colour kSwitchOff{0xff100d0e};
 const juce::Colour kSwitchEdge{0xff5a4c4d};
 const juce::Colour kShadow{0x59000000};
 
+// How far pin names and knob labels may be narrowed to fit their boxes.
+constexpr float kPinTextSquash = 0.5f;
+constexpr float kLabelSquash = 0.45f;
+
 constexpr int kSnowSeed = 77;
 constexpr int kSnowFlakes = 160;
 
@@ -162,8 +166,9 @@ void RackView::paintModule(juce::Graphics& g, const Module& m, juce::Colour text
         g.setColour(pinColour(pin.kind));
         g.drawEllipse(c.x - 5.0f, c.y - 5.0f, 10.0f, 10.0f, 1.5f);
         g.setColour(pinText);
-        g.drawText(pin.name, juce::Rectangle<float>{c.x + 7.0f, c.y - 5.0f, 20.0f, 10.0f},
-                   juce::Justification::centredLeft, true);
+        g.drawFittedText(pin.name,
+                         juce::Rectangle<float>{c.x + 7.0f, c.y - 5.0f, 20.0f, 10.0f}.toNearestInt(),
+                         juce::Justification::centredLeft, 1, kPinTextSquash);
     }
     for (int j = 0; j < spec.numOutputs; ++j)
     {
@@ -176,10 +181,14 @@ void RackView::paintModule(juce::Graphics& g, const Module& m, juce::Colour text
         g.setColour(kind);
         g.drawEllipse(c.x - 5.0f, c.y - 5.0f, 10.0f, 10.0f, 1.5f);
         g.setColour(pinText);
-        g.drawText(pin.name, juce::Rectangle<float>{c.x - 27.0f, c.y - 5.0f, 20.0f, 10.0f},
-                   juce::Justification::centredRight, true);
+        g.drawFittedText(pin.name,
+                         juce::Rectangle<float>{c.x - 27.0f, c.y - 5.0f, 20.0f, 10.0f}.toNearestInt(),
+                         juce::Justification::centredRight, 1, kPinTextSquash);
     }
 
+    // The kit's data face is never below 10 px: labels keep to their own
+    // column so that neighbours do not run together.
+    const int labelW = std::min(34, static_cast<int>((w - 52.0f) / static_cast<float>(knobColumns(m))) - 2);
     for (int k = 0; k < spec.numKnobs; ++k)
     {
         const auto& knob = spec.knobs[static_cast<std::size_t>(k)];
@@ -235,8 +244,8 @@ void RackView::paintModule(juce::Graphics& g, const Module& m, juce::Colour text
         g.setColour(hot ? text : text.withAlpha(static_cast<juce::uint8>(0x8c)));
         g.setFont(LookAndFeel::data(7.5f));
         g.drawFittedText(knobLabel(m, k),
-                         {static_cast<int>(c.x - 11.0f) - 6, static_cast<int>(c.y + 11.0f) + 1, 34, 9},
-                         juce::Justification::centred, 1, 0.6f);
+                         {static_cast<int>(c.x) - labelW / 2, static_cast<int>(c.y + 11.0f) + 1, labelW, 9},
+                         juce::Justification::centred, 1, kLabelSquash);
     }
 }
 
