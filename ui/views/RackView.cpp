@@ -9,6 +9,7 @@
 #include "engines/karvelin/Params.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/UndoNames.h"
+#include "ui/kit/Touch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -462,7 +463,7 @@ void RackView::mouseMove(const juce::MouseEvent& e)
 
 void RackView::mouseDown(const juce::MouseEvent& e)
 {
-    if (e.mods.isPopupMenu())
+    if (vorl::anima::isPopupClick(e.mods))
         pressPopup(e);
     else
         pressLeft(e);
