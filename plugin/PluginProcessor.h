@@ -245,6 +245,12 @@ public:
     void recordTick();
     void toggleRecord(int lane);
     static int destForParam(int index);
+    // SEND TO LANE (SendToLane.cpp): makes parameter `index` lane `lane`'s
+    // destination as one named step, with an AMOUNT that is heard, a figure
+    // to start from on empty steps and SEQ on; then says so and shows the
+    // lane. A lane is refused its own AMOUNT; an index no lane can play and a
+    // lane outside 0..3 change nothing.
+    void sendToLane(int index, int lane);
     std::function<juce::uint32()> hintClock;
     LearnHost learnHost = LearnHost::detect;
 

@@ -93,4 +93,32 @@ inline constexpr int karvelinLevel = 410;
 inline constexpr int karvelinKeyLow = 411;
 inline constexpr int karvelinKeyHigh = 412;
 
+// ZED OVIDE: the lanes' on switch, then four lanes (0..3) of seven settings
+// each from row 5 and 32 step values each from row 33.
+inline constexpr int seqOn = 0;
+inline constexpr int kNumLanes = 4;
+inline constexpr int kLaneSteps = 32;
+inline constexpr int kFirstLaneRow = 5;
+inline constexpr int kLaneRows = 7;
+enum LaneKey : int
+{
+    laneDest = 0,
+    laneAmount = 1,
+    laneLength = 2,
+    laneRate = 3,
+    laneDirection = 4,
+    laneMutate = 5,
+    laneChance = 6,
+};
+inline constexpr int kFirstStepValue = 33;
+
+constexpr int lane(int laneIndex, LaneKey key) noexcept
+{
+    return kFirstLaneRow + kLaneRows * laneIndex + key;
+}
+constexpr int stepValue(int laneIndex, int step) noexcept
+{
+    return kFirstStepValue + kLaneSteps * laneIndex + step;
+}
+
 } // namespace vorl::karvelin::param
