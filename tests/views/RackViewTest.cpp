@@ -427,7 +427,8 @@ TEST_F(RackViewTest, AModuleOnAFullFloorGoesBackWhereItWas)
     floor.modules.push_back(fk::makeModule(floor, fk::kVca, 0.3f, 0.92f, fk::kRoleNone));
     use(rack);
     const int id = floor.modules.back().id;
-    const auto grab = View::moduleBounds(module(id)) + juce::Point<float>{30, 3}; // clear of the others' knobs
+    const auto grab =
+        View::moduleBounds(module(id)) + juce::Point<float>{30, 3}; // clear of the others' knobs
     view.mouseDown(dragAt(view, grab, grab));
     view.mouseDrag(dragAt(view, grab, grab + juce::Point<float>{300, 200}));
     EXPECT_GT(module(id).x, 2.0f); // live while dragged
@@ -497,17 +498,6 @@ TEST_F(RackViewTest, ADoubleClickPutsAKnobBackToItsStartAsOneStep)
     // A switch is left alone by a double-click.
     view.mouseDoubleClick(dragAt(view, knob(kSine, 2), knob(kSine, 2), kLeft, 2));
     EXPECT_FLOAT_EQ(value(kSine, 2), 1.0f);
-}
-
-TEST_F(RackViewTest, APopupClickOnAFrontBoundKnobAsksForItsMidiMenu)
-{
-    juce::Array<int> asked;
-    view.onMidiMenu = [&](int parameter) { asked.add(parameter); };
-    view.morphGroup = [] { return 0; }; // also in MORPH EDIT
-    view.mouseDown(mouseAt(view, knob(6, 1), vorl::test::kCtrlClick));
-    view.mouseDown(mouseAt(view, knob(kSine, 1), vorl::test::kRightClick)); // not bound, no reach
-    EXPECT_EQ(asked, juce::Array<int>(front(fk::slotCutoff)));
-    EXPECT_EQ(rig.steps().size(), 0);
 }
 
 TEST_F(RackViewTest, APopupClickOnAFullFloorSaysSo)

@@ -10,6 +10,7 @@
 #include "plugin/PluginProcessor.h"
 #include "plugin/UndoNames.h"
 #include "ui/kit/Touch.h"
+#include "ui/views/MidiMenu.h"
 
 #include <algorithm>
 #include <cmath>
@@ -477,8 +478,13 @@ void RackView::pressPopup(const juce::MouseEvent& e)
     {
         if (const int parameter = processor.boundParameter(layer, id, k); parameter >= 0)
         {
-            if (onMidiMenu)
-                onMidiMenu(parameter);
+            juce::Component::SafePointer<RackView> self(this);
+            vorl::karvelin::ui::showMidiMenu(processor, parameter, this,
+                                             [self](const juce::String& text)
+                                             {
+                                                 if (self != nullptr)
+                                                     self->say(text);
+                                             });
             return;
         }
         const int g = group();

@@ -19,8 +19,9 @@
 //
 // The editor puts the view in a viewport, writes `layer` when a wind page
 // shows, copies the wind display record into `display` on its 33 ms timer
-// while ZE ZIDUZ shows and repaints, and sets `morphGroup`, `onSay` and
-// `onMidiMenu`. Message thread only.
+// while ZE ZIDUZ shows and repaints, and sets `morphGroup` and `onSay`. A
+// popup click on a front-bound knob opens that parameter's MIDI menu
+// (MidiMenu.h) at the view. Message thread only.
 
 #include "engines/freskavi/Rack.h"
 #include "engines/freskavi/View.h"
@@ -155,8 +156,6 @@ public:
     // --- members ---
     std::function<int()> morphGroup;
     std::function<void(const juce::String&)> onSay;
-    // Opens the MIDI menu of wind parameter `parameter` at this view.
-    std::function<void(int parameter)> onMidiMenu;
     VorlKarvelinProcessor& processor;
     int layer = 0;
     View display;
