@@ -9,7 +9,6 @@
 
 #include "engines/freskavi/WindParams.h"
 #include "engines/karvelin/Params.h"
-#include "support/Recorder.h"
 #include "ui/kit/Skin.h"
 
 #include <gtest/gtest.h>
@@ -199,24 +198,84 @@ TEST_F(RackViewTest, DialArcsStartAtTheTopOnlyWhenTheRangeSpansZero)
     EXPECT_FLOAT_EQ(arc.to, 2 * pi);
 }
 
-// A CONSTANT (VALUE -1..1) alone on the floor: its dial's value arc is the
-// only thing drawn opaque in the IN / OUT title colour.
+// A CONSTANT (VALUE -1..1) alone on the floor: its dial's value arc, drawn
+// bright in the IN / OUT title colour over the dark track, starts at the top.
 TEST_F(RackViewTest, ABipolarDialAtHalfTravelDrawsNoArc)
 {
     fk::Rack rack;
     rack.patches[0].modules = {moduleAt(fk::kConstant, 2, 1, 1)};
-    const juce::Colour inOut{0xffe8e4de};
-    const auto arcs = [&](float v)
+    const auto centre = View::knobCentre(rack.patches[0].modules[0], 0);
+    // Brightness on the dial's ring at an angle clockwise from twelve o'clock.
+    const auto ringAt = [&](const juce::Image& image, float turns)
+    {
+        const float a = juce::MathConstants<float>::twoPi * turns;
+        const auto p = centre + juce::Point<float>{std::sin(a), -std::cos(a)} * 11.0f;
+        return image.getPixelAt(juce::roundToInt(p.x), juce::roundToInt(p.y)).getBrightness();
+    };
+    const auto paintWith = [&](float v)
     {
         rack.patches[0].modules[0].p[0] = v;
         use(rack);
-        vorl::test::Canvas canvas(1152, 434);
-        view.paint(canvas.g);
-        return canvas.recorder.find(vorl::test::Mark::path, inOut).size();
+        juce::Image image(juce::Image::ARGB, 1152, 434, true);
+        juce::Graphics g(image);
+        view.paint(g);
+        return image;
     };
-    EXPECT_EQ(arcs(0.0f), 0u);
-    EXPECT_EQ(arcs(0.5f), 1u);
-    EXPECT_EQ(arcs(-1.0f), 1u);
+    const auto middle = paintWith(0.0f); // position 0.5: both ends at the top
+    EXPECT_LT(ringAt(middle, 0.1f), 0.4f);
+    EXPECT_LT(ringAt(middle, -0.2f), 0.4f);
+    const auto up = paintWith(0.5f); // from the top to 0.75 of the travel
+    EXPECT_GT(ringAt(up, 0.1f), 0.5f);
+    EXPECT_LT(ringAt(up, -0.2f), 0.4f);
+    const auto down = paintWith(-1.0f); // from the sweep's start to the top
+    EXPECT_LT(ringAt(down, 0.1f), 0.4f);
+    EXPECT_GT(ringAt(down, -0.2f), 0.5f);
+}
+
+// The floor and the cables are kept as images between paints: whatever the
+// rack, the front values or the hover change shows at the next paint.
+TEST_F(RackViewTest, EveryChangeShowsAtTheNextPaint)
+{
+    // One image painted over and over, as a window is.
+    juce::Image image(juce::Image::ARGB, 1152, 434, true);
+    juce::Graphics g(image);
+    const auto out = View::outputPin(module(kSine), 0);
+    const auto paintAndRead = [&](juce::Point<float> p)
+    {
+        view.paint(g);
+        return image.getPixelAt(juce::roundToInt(p.x), juce::roundToInt(p.y));
+    };
+    const auto floorAt = juce::Point<float>{70, 300}; // under where a module will stand
+    const auto empty = paintAndRead(floorAt);
+    auto rack = rig.processor.rack;
+    rack.patches[0].modules.push_back(moduleAt(fk::kVca, 0, 2.6f, 77));
+    rig.processor.setRackLive(rack);
+    EXPECT_NE(paintAndRead(floorAt), empty);
+
+    // The live output lights its pin without any other change.
+    const auto dark = paintAndRead(out);
+    view.display.moduleIds[0][0] = kSine;
+    view.display.moduleOut[0][0] = 1.0f;
+    view.display.moduleCount[0] = 1;
+    EXPECT_GT(paintAndRead(out).getBrightness(), dark.getBrightness() + 0.2f);
+
+    // A cable appears, and goes again with an undo.
+    const auto pm = View::inputPin(module(kSine), 1) + juce::Point<float>{-4, 0};
+    const auto before = paintAndRead(pm);
+    const auto rackBefore = rig.processor.rack;
+    stroke(out, View::inputPin(module(kSine), 1));
+    EXPECT_NE(paintAndRead(pm), before);
+    rig.processor.undoManager.undo();
+    EXPECT_EQ(rig.processor.rack, rackBefore);
+    EXPECT_EQ(rig.steps(), juce::StringArray());
+    EXPECT_EQ(paintAndRead(pm), before);
+
+    // A front value moves its dial's pointer.
+    const auto tip = View::knobCentre(module(6), 2) + juce::Point<float>{0, -5}; // RES pointing up at half
+    rig.set(front(fk::slotRes), 0.5f);
+    const auto upright = paintAndRead(tip);
+    rig.set(front(fk::slotRes), 0.0f);
+    EXPECT_NE(paintAndRead(tip), upright);
 }
 
 TEST_F(RackViewTest, ValueTexts)
@@ -283,9 +342,10 @@ TEST_F(RackViewTest, LiveOutputsReadOnlyTheCountedEntriesLastOneWinning)
     EXPECT_FLOAT_EQ(view.liveOutput(9), 0.5f);
     d.moduleCount[0] = -4;
     EXPECT_FLOAT_EQ(view.liveOutput(6), 0.0f);
-    vorl::test::Canvas canvas(1152, 434);
+    juce::Image image(juce::Image::ARGB, 1152, 434, true);
+    juce::Graphics g(image);
     d.moduleCount[0] = 1 << 30;
-    view.paint(canvas.g);
+    view.paint(g);
 }
 
 // --- gestures ---

@@ -25,9 +25,12 @@
 
 #include "engines/freskavi/Rack.h"
 #include "engines/freskavi/View.h"
+#include "engines/freskavi/WindParams.h"
+#include "ui/kit/Skin.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -192,8 +195,43 @@ private:
     void releaseMove();
     void releaseKnob();
     void endFrontGesture();
-    void paintModule(juce::Graphics& g, const Module& m, juce::Colour text, juce::Colour light, int g0) const;
+    // The three faces of one paint, made once per paint.
+    struct Fonts
+    {
+        juce::Font title, pins, knobs;
+    };
+    void paintModule(juce::Graphics& g, const Module& m, const Fonts& fonts, juce::Colour text,
+                     juce::Colour light, int g0) const;
     void paintHintStrip(juce::Graphics& g, juce::Colour floor, juce::Colour text) const;
+    void paintFloor(juce::Graphics& g, const vorl::karvelin::Palette& palette, int g0) const;
+    void paintCables(juce::Graphics& g, int lfoDest, float lfoAmount) const;
+
+    // An image of the view at the paint's pixel scale; `fits` makes a new
+    // one (and answers false) when the size or the scale changed.
+    struct Layer
+    {
+        juce::Image image;
+        float drawnScale = 0.0f;
+        bool fits(const RackView& view, float scale);
+    };
+    // What each layer was last drawn from.
+    struct FloorKey
+    {
+        int skin = -1, wind = -1, group = -1, hoverModule = -1, hoverKnob = -1;
+        std::array<float, kSlotsPerWind> front{};
+        std::vector<Module> modules;
+        std::vector<MorphTarget> morphs;
+    };
+    struct CableKey
+    {
+        int wind = -1, lfoDest = -1;
+        bool lfoOn = false;
+        std::vector<Module> modules;
+        std::vector<Cable> cables;
+    };
+    Layer floorLayer, cableLayer;
+    FloorKey floorKey;
+    CableKey cableKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(RackView)
 };

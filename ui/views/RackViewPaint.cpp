@@ -83,6 +83,15 @@ juce::Colour pinColour(int kind)
     }
 }
 
+// An output pin: the disc in its kind's colour at `alpha`, outlined.
+void paintPin(juce::Graphics& g, juce::Point<float> c, juce::Colour kind, float alpha)
+{
+    g.setColour(kind.withAlpha(alpha));
+    g.fillEllipse(c.x - 5.0f, c.y - 5.0f, 10.0f, 10.0f);
+    g.setColour(kind);
+    g.drawEllipse(c.x - 5.0f, c.y - 5.0f, 10.0f, 10.0f, 1.5f);
+}
+
 void strokeArc(juce::Graphics& g, juce::Point<float> c, float radius, float from, float to, float thickness)
 {
     juce::Path arc;
@@ -127,8 +136,8 @@ void RackView::drawCable(juce::Graphics& g, juce::Point<float> from, juce::Point
     g.strokePath(path, juce::PathStrokeType(thickness, joint, juce::PathStrokeType::rounded));
 }
 
-void RackView::paintModule(juce::Graphics& g, const Module& m, juce::Colour text, juce::Colour light,
-                           int g0) const
+void RackView::paintModule(juce::Graphics& g, const Module& m, const Fonts& fonts, juce::Colour text,
+                           juce::Colour light, int g0) const
 {
     const auto& spec = getModuleSpec(m.type);
     const auto tl = moduleBounds(m);
@@ -147,15 +156,15 @@ void RackView::paintModule(juce::Graphics& g, const Module& m, juce::Colour text
 
     const juce::Rectangle<float> titleArea{tl.x + 6.0f, tl.y, std::max(w - 12.0f, 0.0f), kTitleH};
     g.setColour(kTitleText);
-    g.setFont(LookAndFeel::font(11.5f));
+    g.setFont(fonts.title);
     g.drawText(nameOf(m), titleArea, juce::Justification::centredLeft, true);
     if (m.role != kRoleNone)
     {
-        g.setFont(LookAndFeel::data(8.0f));
+        g.setFont(fonts.pins);
         g.drawText("FRONT", titleArea, juce::Justification::centredRight, true);
     }
 
-    g.setFont(LookAndFeel::data(8.0f));
+    g.setFont(fonts.pins);
     const auto pinText = text.withAlpha(static_cast<juce::uint8>(0xb2));
     for (int i = 0; i < spec.numInputs; ++i)
     {
@@ -174,12 +183,8 @@ void RackView::paintModule(juce::Graphics& g, const Module& m, juce::Colour text
     {
         const auto c = outputPin(m, j);
         const auto& pin = spec.outputs[static_cast<std::size_t>(j)];
-        const auto kind = pinColour(pin.kind);
-        const float alpha = j == 0 ? 0.25f + 0.75f * std::min(1.0f, std::abs(liveOutput(m.id))) : 0.25f;
-        g.setColour(kind.withAlpha(alpha));
-        g.fillEllipse(c.x - 5.0f, c.y - 5.0f, 10.0f, 10.0f);
-        g.setColour(kind);
-        g.drawEllipse(c.x - 5.0f, c.y - 5.0f, 10.0f, 10.0f, 1.5f);
+        if (j > 0) // output 0 glows with the live output: paintGlow draws it every frame
+            paintPin(g, c, pinColour(pin.kind), 0.25f);
         g.setColour(pinText);
         g.drawFittedText(pin.name,
                          juce::Rectangle<float>{c.x - 27.0f, c.y - 5.0f, 20.0f, 10.0f}.toNearestInt(),
@@ -204,7 +209,7 @@ void RackView::paintModule(juce::Graphics& g, const Module& m, juce::Colour text
             g.setColour(bound ? light.withAlpha(static_cast<juce::uint8>(0x99)) : kChoiceEdge);
             g.drawRoundedRectangle(box, 2.0f, 0.8f);
             g.setColour(text);
-            g.setFont(LookAndFeel::data(7.5f));
+            g.setFont(fonts.knobs);
             g.drawFittedText(valueText(m, k), box.toNearestInt(), juce::Justification::centred, 1, 0.5f);
         }
         else if (knob.kind == kKnobOnOff)
@@ -242,7 +247,7 @@ void RackView::paintModule(juce::Graphics& g, const Module& m, juce::Colour text
         }
 
         g.setColour(hot ? text : text.withAlpha(static_cast<juce::uint8>(0x8c)));
-        g.setFont(LookAndFeel::data(7.5f));
+        g.setFont(fonts.knobs);
         g.drawFittedText(knobLabel(m, k),
                          {static_cast<int>(c.x) - labelW / 2, static_cast<int>(c.y + 11.0f) + 1, labelW, 9},
                          juce::Justification::centred, 1, kLabelSquash);
@@ -266,13 +271,10 @@ void RackView::paintHintStrip(juce::Graphics& g, juce::Colour floor, juce::Colou
                juce::Justification::centredLeft, true);
 }
 
-void RackView::paint(juce::Graphics& g)
+void RackView::paintFloor(juce::Graphics& g, const vorl::karvelin::Palette& palette, int g0) const
 {
-    const auto& palette =
-        vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(vorl::karvelin::currentSkin()));
     const auto width = static_cast<float>(getWidth());
     const auto height = static_cast<float>(getHeight());
-
     g.fillAll(palette.floor);
 
     g.setColour(kGrid);
@@ -292,15 +294,14 @@ void RackView::paint(juce::Graphics& g)
         g.fillEllipse(x, y, 1.4f, 1.4f);
     }
 
-    const auto& current = patch();
-    const int g0 = group();
-    for (const auto& m : current.modules)
-        paintModule(g, m, palette.text, palette.light, g0);
+    const Fonts fonts{LookAndFeel::font(11.5f), LookAndFeel::data(8.0f), LookAndFeel::data(7.5f)};
+    for (const auto& m : patch().modules)
+        paintModule(g, m, fonts, palette.text, palette.light, g0);
+}
 
-    // Front cables light while they are the wind's LFO destination.
-    const int lfoDest = static_cast<int>(windRaw(processor, layer, slotLfoDest));
-    const float lfoAmount = windRaw(processor, layer, slotLfoAmount);
-    for (const auto& c : current.cables)
+void RackView::paintCables(juce::Graphics& g, int lfoDest, float lfoAmount) const
+{
+    for (const auto& c : patch().cables)
     {
         const auto* a = findModule(c.a);
         const auto* b = findModule(c.b);
@@ -313,6 +314,87 @@ void RackView::paint(juce::Graphics& g)
         drawCable(g, outputPin(*a, c.ap), inputPin(*b, c.bp), kind.withAlpha(look.alpha), look.thickness,
                   look.dashed);
     }
+}
+
+bool RackView::Layer::fits(const RackView& view, float scale)
+{
+    const int w = juce::roundToInt(static_cast<float>(view.getWidth()) * scale);
+    const int h = juce::roundToInt(static_cast<float>(view.getHeight()) * scale);
+    if (image.isValid() && image.getWidth() == w && image.getHeight() == h && drawnScale == scale)
+        return true;
+    image = juce::Image(juce::Image::ARGB, std::max(w, 1), std::max(h, 1), true);
+    drawnScale = scale;
+    return false;
+}
+
+// The floor with its modules and the cables change only with the rack, the
+// wind's front values, MORPH EDIT, the hover, the skin and the size: each is
+// drawn into an image of its own when one of those changes, and the frame
+// puts the live parts (output glow, a dragged cable, the hint) between and
+// over them.
+void RackView::paint(juce::Graphics& g)
+{
+    const int skin = vorl::karvelin::currentSkin();
+    const auto& palette = vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(skin));
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto& current = patch();
+    const int wind = std::clamp(layer, 0, kNumWinds - 1);
+    const int g0 = group();
+
+    std::array<float, kSlotsPerWind> front{};
+    for (int s = 0; s < kSlotsPerWind; ++s)
+        front[static_cast<std::size_t>(s)] = windRaw(processor, wind, s);
+
+    auto& fk = floorKey;
+    const bool floorSame = floorLayer.fits(*this, scale) && fk.skin == skin && fk.wind == wind &&
+                           fk.group == g0 && fk.hoverModule == hoverModule && fk.hoverKnob == hoverKnob &&
+                           fk.front == front && fk.modules == current.modules &&
+                           fk.morphs == processor.rack.morphs;
+    if (!floorSame)
+    {
+        fk.skin = skin;
+        fk.wind = wind;
+        fk.group = g0;
+        fk.hoverModule = hoverModule;
+        fk.hoverKnob = hoverKnob;
+        fk.front = front;
+        fk.modules = current.modules;
+        fk.morphs = processor.rack.morphs;
+        floorLayer.image.clear(floorLayer.image.getBounds());
+        juce::Graphics lg(floorLayer.image);
+        lg.addTransform(juce::AffineTransform::scale(scale));
+        paintFloor(lg, palette, g0);
+    }
+
+    // Front cables light while they are the wind's LFO destination.
+    const int lfoDest = static_cast<int>(front[slotLfoDest]);
+    const bool lfoOn = front[slotLfoAmount] > 0.0f;
+    auto& ck = cableKey;
+    const bool cablesSame = cableLayer.fits(*this, scale) && ck.wind == wind && ck.lfoDest == lfoDest &&
+                            ck.lfoOn == lfoOn && ck.modules == current.modules && ck.cables == current.cables;
+    if (!cablesSame)
+    {
+        ck.wind = wind;
+        ck.lfoDest = lfoDest;
+        ck.lfoOn = lfoOn;
+        ck.modules = current.modules;
+        ck.cables = current.cables;
+        cableLayer.image.clear(cableLayer.image.getBounds());
+        juce::Graphics lg(cableLayer.image);
+        lg.addTransform(juce::AffineTransform::scale(scale));
+        paintCables(lg, lfoDest, lfoOn ? 1.0f : 0.0f);
+    }
+
+    // Blending keeps a trace of what lay below even under opaque pixels:
+    // the same ground under every frame keeps the frames alike.
+    g.fillAll(palette.floor);
+    const auto toView = juce::AffineTransform::scale(1.0f / scale);
+    g.drawImageTransformed(floorLayer.image, toView);
+    for (const auto& m : current.modules)
+        if (const auto& spec = getModuleSpec(m.type); spec.numOutputs > 0)
+            paintPin(g, outputPin(m, 0), pinColour(spec.outputs[0].kind),
+                     0.25f + 0.75f * std::min(1.0f, std::abs(liveOutput(m.id))));
+    g.drawImageTransformed(cableLayer.image, toView);
 
     if (dragMode == Drag::cable)
         if (const auto* m = findModule(dragModule))
