@@ -222,11 +222,18 @@ private:
         std::vector<Module> modules;
         std::vector<MorphTarget> morphs;
     };
+    // Where each module stands: all the cables' ends depend on.
+    struct Place
+    {
+        int id, type;
+        float x, y;
+        bool operator==(const Place&) const = default;
+    };
     struct CableKey
     {
         int wind = -1, lfoDest = -1;
         bool lfoOn = false;
-        std::vector<Module> modules;
+        std::vector<Place> places;
         std::vector<Cable> cables;
     };
     Layer floorLayer, cableLayer;

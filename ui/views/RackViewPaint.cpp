@@ -370,14 +370,28 @@ void RackView::paint(juce::Graphics& g)
     const int lfoDest = static_cast<int>(front[slotLfoDest]);
     const bool lfoOn = front[slotLfoAmount] > 0.0f;
     auto& ck = cableKey;
+    const auto samePlaces = [&]
+    {
+        if (ck.places.size() != current.modules.size())
+            return false;
+        for (std::size_t i = 0; i < ck.places.size(); ++i)
+        {
+            const auto& m = current.modules[i];
+            if (!(ck.places[i] == Place{m.id, m.type, m.x, m.y}))
+                return false;
+        }
+        return true;
+    };
     const bool cablesSame = cableLayer.fits(*this, scale) && ck.wind == wind && ck.lfoDest == lfoDest &&
-                            ck.lfoOn == lfoOn && ck.modules == current.modules && ck.cables == current.cables;
+                            ck.lfoOn == lfoOn && ck.cables == current.cables && samePlaces();
     if (!cablesSame)
     {
         ck.wind = wind;
         ck.lfoDest = lfoDest;
         ck.lfoOn = lfoOn;
-        ck.modules = current.modules;
+        ck.places.clear();
+        for (const auto& m : current.modules)
+            ck.places.push_back({m.id, m.type, m.x, m.y});
         ck.cables = current.cables;
         cableLayer.image.clear(cableLayer.image.getBounds());
         juce::Graphics lg(cableLayer.image);
