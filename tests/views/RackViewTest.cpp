@@ -348,6 +348,29 @@ TEST_F(RackViewTest, LiveOutputsReadOnlyTheCountedEntriesLastOneWinning)
     view.paint(g);
 }
 
+// Taller than its viewport and scrolled, the view keeps its hint strip at
+// the bottom of what shows.
+TEST_F(RackViewTest, TheHintStripFollowsTheVisibleBottom)
+{
+    juce::Viewport viewport;
+    viewport.setSize(1152, 300);
+    viewport.setScrollBarsShown(false, false);
+    view.setSize(1152, 600);
+    viewport.setViewedComponent(&view, false);
+    viewport.setViewPosition(0, 100);
+    juce::Image image(juce::Image::ARGB, 1152, 600, true);
+    juce::Graphics g(image);
+    view.paint(g);
+    viewport.setViewedComponent(nullptr, false);
+
+    const auto& palette =
+        vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(vorl::karvelin::currentSkin()));
+    const auto strip = palette.floor.brighter(0.06f);
+    EXPECT_EQ(image.getPixelAt(1140, 392), strip); // 382..400: the visible bottom
+    EXPECT_EQ(image.getPixelAt(1140, 380), palette.floor);
+    EXPECT_EQ(image.getPixelAt(1140, 595), palette.floor); // the component's bottom
+}
+
 // --- gestures ---
 
 TEST_F(RackViewTest, HoverTextsNameWhatIsUnderTheMouse)
