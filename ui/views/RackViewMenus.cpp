@@ -127,6 +127,7 @@ void RackView::chooseModule(int moduleId, int result)
                 if (const int parameter = processor.boundParameter(layer, moduleId, k); parameter >= 0)
                     values[static_cast<std::size_t>(parameter)] =
                         vorl::karvelin::getParamSpec(parameter).defaultValue;
+            (void)processor.parameters.copyState(); // earlier changes stay in their own step
             processor.setValues(values, vorl::karvelin::ui::HistoryPanel::name("RESET KNOBS  " + name));
             (void)processor.parameters.copyState();
         }
