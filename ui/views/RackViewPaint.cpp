@@ -92,6 +92,31 @@ void paintPin(juce::Graphics& g, juce::Point<float> c, juce::Colour kind, float 
     g.drawEllipse(c.x - 5.0f, c.y - 5.0f, 10.0f, 10.0f, 1.5f);
 }
 
+// Every dial's track (its sweep, 2 px) and cap, outlined once around the
+// origin and filled where each dial stands.
+const juce::Path& dialTrack()
+{
+    static const juce::Path track = []
+    {
+        juce::Path arc, outline;
+        arc.addCentredArc(0.0f, 0.0f, 11.0f, 11.0f, 0.0f, 1.2f * kPi, 2.8f * kPi, true);
+        juce::PathStrokeType(2.0f).createStrokedPath(outline, arc);
+        return outline;
+    }();
+    return track;
+}
+
+const juce::Path& dialCap()
+{
+    static const juce::Path cap = []
+    {
+        juce::Path p;
+        p.addEllipse(-7.0f, -7.0f, 14.0f, 14.0f);
+        return p;
+    }();
+    return cap;
+}
+
 void strokeArc(juce::Graphics& g, juce::Point<float> c, float radius, float from, float to, float thickness)
 {
     juce::Path arc;
@@ -225,7 +250,7 @@ void RackView::paintModule(juce::Graphics& g, const Module& m, const Fonts& font
             const float p = knobOf(m, k);
             const float a = angleOf(p);
             g.setColour(kTrack);
-            strokeArc(g, c, 11.0f, 1.2f * kPi, 2.8f * kPi, 2.0f);
+            g.fillPath(dialTrack(), juce::AffineTransform::translation(c));
             const auto arc = valueArc(p, knob.min < 0.0f && knob.max > 0.0f);
             if (arc.to - arc.from > 1.0e-4f)
             {
@@ -233,7 +258,7 @@ void RackView::paintModule(juce::Graphics& g, const Module& m, const Fonts& font
                 strokeArc(g, c, 11.0f, arc.from, arc.to, 2.4f);
             }
             g.setColour(kCap);
-            g.fillEllipse(c.x - 7.0f, c.y - 7.0f, 14.0f, 14.0f);
+            g.fillPath(dialCap(), juce::AffineTransform::translation(c));
             const juce::Point<float> dir{std::sin(a), -std::cos(a)};
             g.setColour(text);
             g.drawLine({c + dir * 0.4f, c + dir * 7.0f}, 1.4f);
