@@ -18,6 +18,7 @@
 
 #include "engines/karvelin/KnobMaps.h"
 #include "engines/karvelin/ParamIndex.h"
+#include "plugin/WindBlock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,24 +29,10 @@ namespace param = vorl::karvelin::param;
 
 constexpr int kFirstWindRow = vorl::karvelin::kFirstWindParam;
 constexpr int kNumWindRows = vorl::karvelin::kNumWindBlockParams;
-constexpr int kFirstToFilterRow = vorl::karvelin::kFirstToFilterParam;
 constexpr int kNumWinds = vorl::freskavi::kNumWinds;
 
 // Bytes MidiBuffer keeps per event besides the event itself.
 constexpr int kEventHeader = static_cast<int>(sizeof(juce::int32) + sizeof(juce::uint16));
-
-// Wind value entries the processor fills from its own rows, and those it
-// forces: the winds never add their own ECHO, SPACE or crossing, and their
-// width and output stay neutral, because THE KARVELIN's chain does all that
-// for the mix.
-constexpr int kWindHold = 202;
-constexpr int kWindTempo = 203;
-constexpr int kWindEcho = 204;  // .. 208 from 364 .. 368
-constexpr int kWindSpace = 209; // .. 213 from 369 .. 373
-constexpr int kWindWidth = 214; // 214, 215, 216 from 375, 376, 377
-constexpr int kWindOutput = 215;
-constexpr int kWindMarola = 217; // .. 226 from 378 .. 387
-constexpr int kFirstMarolaRow = 378;
 
 // Adds an event unless it would outgrow the `room` bytes reserved for the
 // buffer; MidiBuffer would otherwise reallocate on the audio thread.
@@ -205,35 +192,12 @@ void VorlKarvelinProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     const int keyLow = static_cast<int>(base1[param::karvelinKeyLow]);
     const int keyHigh = static_cast<int>(base1[param::karvelinKeyHigh]);
 
-    // The wind value block.
-    WindValues windBase{};
-    for (int k = 0; k < kNumWindRows; ++k)
-        windBase[static_cast<std::size_t>(k)] = base1[static_cast<std::size_t>(kFirstWindRow + k)];
-    windBase[kWindHold] = base1[param::hold];
-    windBase[kWindTempo] = base1[param::tempo];
-    for (int k = 0; k < 5; ++k)
-    {
-        windBase[static_cast<std::size_t>(kWindEcho + k)] =
-            base1[static_cast<std::size_t>(param::echoOn + k)];
-        windBase[static_cast<std::size_t>(kWindSpace + k)] =
-            base1[static_cast<std::size_t>(param::spaceOn + k)];
-    }
-    for (int k = 0; k < 3; ++k)
-        windBase[static_cast<std::size_t>(kWindWidth + k)] =
-            base1[static_cast<std::size_t>(param::width + k)];
-    for (int k = 0; k < kNumWindValues - kWindMarola; ++k)
-        windBase[static_cast<std::size_t>(kWindMarola + k)] =
-            base1[static_cast<std::size_t>(kFirstMarolaRow + k)];
-    windBase[kWindEcho] = 0.0f;
-    windBase[kWindSpace] = 0.0f;
-    windBase[kWindWidth] = 1.0f;
-    windBase[kWindOutput] = 0.0f;
-    windBase[kWindMarola] = 0.0f;
+    const WindValues windBase = vorl::karvelin::windBlockOf(base1);
     windValues = windBase; // also what an empty block leaves for the views
 
     bool toFilter = false;
     for (int w = 0; w < kNumWinds; ++w)
-        toFilter = toFilter || base1[static_cast<std::size_t>(kFirstToFilterRow + w)] >= 0.5f;
+        toFilter = toFilter || base1[static_cast<std::size_t>(param::toFilter(w))] >= 0.5f;
 
     auto next = events.cbegin();
     const auto last = events.cend();
@@ -307,7 +271,7 @@ void VorlKarvelinProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
             toFilterView.clear();
             windEngine.toFilter = &toFilterView;
             for (int w = 0; w < kNumWinds; ++w)
-                windEngine.toFilterOn[w] = base1[static_cast<std::size_t>(kFirstToFilterRow + w)] >= 0.5f;
+                windEngine.toFilterOn[w] = base1[static_cast<std::size_t>(param::toFilter(w))] >= 0.5f;
         }
         windEngine.process(windValues, windView, windMidi, windTransport);
         windEngine.toFilter = nullptr;

@@ -9,16 +9,7 @@ namespace vorl::marola
 {
 namespace
 {
-constexpr int kMarolaOn = 378;
-constexpr int kMarolaPos = 379;
-constexpr int kMarolaRoute = 380;
-constexpr int kMarolaTide = 381;
-constexpr int kMarolaTideRate = 382;
-constexpr int kMarolaTideShape = 383;
-constexpr int kMarolaCrossing = 384;
-constexpr int kMarolaPad = 385;
-constexpr int kMarolaPadX = 386;
-constexpr int kMarolaPadY = 387;
+namespace param = karvelin::param;
 
 // Quarter notes of one tide by TIDE RATE ("1/4" .. "64 BARS"; a bar is four
 // quarter notes here whatever the song's metre).
@@ -32,13 +23,6 @@ constexpr double kTwoPi = 6.283185307179586;
 // single precision, and a trip's last step would otherwise fall a hair short
 // and take one block more.
 constexpr double kLanding = 1.0e-6;
-
-// The fixed keys within each wind's 48 rows: On, KeyLow, KeyHigh,
-// VoiceMode, Voices, Unison and ArpOn.
-constexpr int kFixedWindKeys[] = {0, 4, 5, 6, 7, 8, 43};
-constexpr int kFirstWindRow = 413;
-constexpr int kWindRows = 48;
-constexpr int kNumWinds = 4;
 
 // Truncated toward zero; 0 for a value that is not a number.
 int truncated(float v) noexcept
@@ -64,17 +48,17 @@ constexpr Point kPadPath[4] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 
 Controls Controls::read(const float* values) noexcept
 {
     Controls c;
-    c.on = values[kMarolaOn] >= 0.5f;
-    c.position = unit(values[kMarolaPos]);
-    c.shores = std::clamp(truncated(values[kMarolaRoute]), 0, 6) + 2;
-    c.tide = values[kMarolaTide] >= 0.5f;
-    c.tideBeats = kTideBeats[std::clamp(truncated(values[kMarolaTideRate]), 0, 8)];
-    const int shape = truncated(values[kMarolaTideShape]);
+    c.on = values[param::marolaOn] >= 0.5f;
+    c.position = unit(values[param::marolaPos]);
+    c.shores = std::clamp(truncated(values[param::marolaRoute]), 0, 6) + 2;
+    c.tide = values[param::marolaTide] >= 0.5f;
+    c.tideBeats = kTideBeats[std::clamp(truncated(values[param::marolaTideRate]), 0, 8)];
+    const int shape = truncated(values[param::marolaTideShape]);
     c.shape = shape >= tideRamp && shape <= tideHold ? shape : tideSine;
-    c.tripBeats = kTripBeats[std::clamp(truncated(values[kMarolaCrossing]), 0, 8)];
-    c.pad = values[kMarolaPad] >= 0.5f;
-    c.padX = unit(values[kMarolaPadX]);
-    c.padY = unit(values[kMarolaPadY]);
+    c.tripBeats = kTripBeats[std::clamp(truncated(values[param::marolaCrossing]), 0, 8)];
+    c.pad = values[param::marolaPad] >= 0.5f;
+    c.padX = unit(values[param::marolaPadX]);
+    c.padY = unit(values[param::marolaPadY]);
     return c;
 }
 
@@ -91,20 +75,10 @@ Ferry::Ferry() : modes(static_cast<std::size_t>(kNumParams))
 
 int Ferry::modeOf(int index)
 {
-    // HOLD; THE MIXER, MIX LOCK, the MAROLA controls, TEMPO and the four
-    // LFOs; THE KARVELIN's switch and key range (its level crosses).
-    if (index == 352 || (index >= 374 && index <= 409) || index == 411 || index == 412)
+    const auto& spec = karvelin::getParamSpec(index);
+    if (!spec.crosses)
         return modeFixed;
-    // MACRO 1, MACRO 2, the MORPH sources and the TO FILTER switches.
-    if (index >= 605 && index <= 618)
-        return modeFixed;
-    if (index >= kFirstWindRow && index < kFirstWindRow + kNumWinds * kWindRows)
-    {
-        const int key = (index - kFirstWindRow) % kWindRows;
-        if (std::find(std::begin(kFixedWindKeys), std::end(kFixedWindKeys), key) != std::end(kFixedWindKeys))
-            return modeFixed;
-    }
-    return karvelin::getParamSpec(index).kind == karvelin::kKindReal ? modeGlide : modeSwitch;
+    return spec.kind == karvelin::kKindReal ? modeGlide : modeSwitch;
 }
 
 void Ferry::put(int slot, const float* positions)

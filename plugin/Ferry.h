@@ -21,6 +21,8 @@
 // thread only copies. The shown position and puck are plain floats that the
 // editor reads without a lock.
 
+#include "engines/karvelin/ParamIndex.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -30,7 +32,7 @@ namespace vorl::marola
 {
 
 inline constexpr int kNumShores = 8;
-inline constexpr int kNumParams = 619;
+inline constexpr int kNumParams = karvelin::kNumParams;
 
 // How a parameter crosses.
 enum Mode : int

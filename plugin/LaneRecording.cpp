@@ -17,6 +17,7 @@
 
 namespace
 {
+namespace param = vorl::karvelin::param;
 using vorl::karvelin::Engine;
 
 constexpr int kLaneSteps = 32;
@@ -27,7 +28,7 @@ constexpr float kAmountFloor = 0.05f; // an AMOUNT this small divides as 1
 
 int stepParam(int lane, int step)
 {
-    return Engine::laneStepIndex(std::clamp(lane, 0, Engine::kNumLanes - 1),
+    return param::stepValue(std::clamp(lane, 0, Engine::kNumLanes - 1),
                                  std::clamp(step, 0, kLaneSteps - 1));
 }
 
@@ -70,7 +71,7 @@ void VorlKarvelinProcessor::recordTick()
     if (std::abs(d) < kKnobStill && step == recStep)
         return;
 
-    const auto& amount = *params[static_cast<std::size_t>(Engine::laneAmountIndex(lane))];
+    const auto& amount = *params[static_cast<std::size_t>(param::lane(lane, param::laneAmount))];
     const float a = amount.convertFrom0to1(amount.getValue());
     const float v = std::clamp(d / (std::abs(a) > kAmountFloor ? a : 1.0f), 0.0f, 1.0f);
 
@@ -109,7 +110,7 @@ void VorlKarvelinProcessor::toggleRecord(int lane)
 
     // 2. The destination, cut toward zero; OFF records nothing and leaves no
     // step.
-    const float destRaw = rawValues[static_cast<std::size_t>(Engine::laneDestIndex(lane))]->load();
+    const float destRaw = rawValues[static_cast<std::size_t>(param::lane(lane, param::laneDest))]->load();
     const int row = std::min(static_cast<int>(std::isfinite(destRaw) ? std::trunc(destRaw) : 0.0f),
                              vorl::karvelin::kNumDests - 1);
     if (row <= 0)
@@ -124,7 +125,7 @@ void VorlKarvelinProcessor::toggleRecord(int lane)
     recStep = -1;
 
     // A lane without AMOUNT would record nothing audible.
-    const int amountIndex = Engine::laneAmountIndex(lane);
+    const int amountIndex = param::lane(lane, param::laneAmount);
     if (std::abs(rawValues[static_cast<std::size_t>(amountIndex)]->load()) < kAmountFloor)
         setParameterPlain(amountIndex, 1.0f);
 
@@ -160,22 +161,22 @@ int VorlKarvelinProcessor::destForParam(int index)
 
     switch (index)
     {
-    case 289:
+    case param::osc1Pitch:
         return rowNamed("OSC 1 PITCH");
-    case 294:
+    case param::osc2Pitch:
         return rowNamed("OSC 2 PITCH");
-    case 303:
+    case param::wave3Pitch:
         return rowNamed("WAVE 3 PITCH");
-    case 308:
+    case param::wave4Pitch:
         return rowNamed("WAVE 4 PITCH");
-    case 360:
-    case 361:
+    case param::tap2Level:
+    case param::tap3Level:
         return rowNamed("TAPS LEVEL");
     default:
         break;
     }
     for (int lane = 0; lane < Engine::kNumLanes; ++lane)
-        if (index == Engine::laneAmountIndex(lane))
+        if (index == param::lane(lane, param::laneAmount))
             return rowNamed("LANE 1 AMOUNT") + lane;
     for (int row = 0; row < vorl::karvelin::kNumDests; ++row)
     {

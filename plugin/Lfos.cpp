@@ -16,16 +16,16 @@ int truncated(float v) noexcept
     return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -1.0e9f, 1.0e9f));
 }
 
-float value(const float* values, int lfo, int control) noexcept
+float value(const float* values, int lfo, karvelin::param::LfoKey key) noexcept
 {
-    return values[kFirstParam + kParamsPerLfo * lfo + control];
+    return values[karvelin::param::lfo(lfo, key)];
 }
 } // namespace
 
 bool anyOn(const float* values) noexcept
 {
     for (int n = 0; n < kNumLfos; ++n)
-        if (value(values, n, 0) >= 0.5f)
+        if (value(values, n, karvelin::param::lfoOn) >= 0.5f)
             return true;
     return false;
 }
@@ -35,15 +35,15 @@ Offsets compute(const float* values, double beat, int beatsPerBar, float* shown)
     Offsets offsets;
     for (int n = 0; n < kNumLfos; ++n)
     {
-        const int wave = truncated(value(values, n, 1));
-        const int rate = std::clamp(truncated(value(values, n, 2)), 0, karvelin::kNumLfoRates - 1);
-        const int row = std::clamp(truncated(value(values, n, 3)), 0, karvelin::kNumLfoTargets - 1);
-        const float depth = value(values, n, 4);
+        const int wave = truncated(value(values, n, karvelin::param::lfoWave));
+        const int rate = std::clamp(truncated(value(values, n, karvelin::param::lfoRate)), 0, karvelin::kNumLfoRates - 1);
+        const int row = std::clamp(truncated(value(values, n, karvelin::param::lfoTarget)), 0, karvelin::kNumLfoTargets - 1);
+        const float depth = value(values, n, karvelin::param::lfoDepth);
 
         const double cycle = karvelin::getLfoRateBeats(rate, beatsPerBar);
         const float v = karvelin::lfoValue(wave, beat / cycle, 7919 * (n + 1));
         shown[n] = v;
-        if (value(values, n, 0) < 0.5f)
+        if (value(values, n, karvelin::param::lfoOn) < 0.5f)
             continue;
 
         const int target = karvelin::kLfoTargets[static_cast<std::size_t>(row)].param;

@@ -11,6 +11,8 @@
 // holds that side too). Everything here runs on the audio thread and
 // allocates nothing.
 
+#include "engines/karvelin/ParamIndex.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -18,9 +20,7 @@
 namespace vorl::lfos
 {
 
-inline constexpr int kNumLfos = 4;
-inline constexpr int kFirstParam = 389; // LFO n's On, Wave, Rate, Target, Depth at 389 + 5n
-inline constexpr int kParamsPerLfo = 5;
+inline constexpr int kNumLfos = karvelin::param::kNumLfos;
 
 // One chunk's offsets: at most one target per LFO, with the offsets of LFOs
 // that share a target already added together.

@@ -13,7 +13,7 @@ namespace
 {
 using vorl::MidiMap;
 
-constexpr int kTide = 381;
+constexpr int kTide = vorl::karvelin::param::marolaTide;
 
 enum class Hint
 {

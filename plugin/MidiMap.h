@@ -23,6 +23,8 @@
 // table entry is an atomic int, published in an order that never shows the
 // audio thread half a link (a word before its target, a slot's key last).
 
+#include "engines/karvelin/ParamIndex.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -40,7 +42,7 @@ public:
     static constexpr int kNumChannels = 16;
     static constexpr int kNumEntries = kNumChannels * 128; // (channel, number) pairs
     static constexpr int kNumNrpnSlots = 128;
-    static constexpr int kFirstAction = 100000; // target of MIDI action 0
+    static constexpr int kFirstAction = karvelin::param::kFirstMidiAction; // target of MIDI action 0
     static constexpr int kNumActions = 9;
 
     // Settings word: mode in bits 0-2, invert bit 3, pick-up bit 4, min in
@@ -227,13 +229,20 @@ public:
     static constexpr int kMaxMapSearchDepth = 8;       // folders below `controllersFolder`
     static constexpr int kMaxMapSearchEntries = 20000; // folder entries looked at in one search
     static constexpr int kMaxListedMaps = 512;         // map files parsed in one search
+    // Bytes of map files read in one search: a file that does not fit in what
+    // is left is not read. A hand-written map is a few kilobytes, and the
+    // largest map file can still be listed on its own.
+    static constexpr juce::int64 kMaxMapSearchBytes = kMaxFileBytes;
+    // Characters kept of a map's name: it is a menu line and a status text.
+    static constexpr int kMaxMapNameLength = 64;
 
     // The JSON of a map file: only a regular file of at most kMaxFileBytes,
     // through the text gate. Fails with the gate's or the parser's text.
     static juce::Result readControllerMap(const juce::File& file, juce::var& json);
     // Every "*.vorlmap" under `controllersFolder` whose JSON `fitsProduct`,
-    // sorted by menu text ("name", else the file name). Links to folders are
-    // not followed, and the search is bounded by the limits above.
+    // sorted by menu text ("name", else the file name, cut to
+    // kMaxMapNameLength). Links to folders are not followed, and the search
+    // is bounded by the limits above.
     std::vector<MapFile> findControllerMaps() const;
 
     // An object with "vorlmap" above 0 and a template for this product (or

@@ -170,6 +170,19 @@ int scoreOf(const juce::var& value, const juce::String& product, int depth)
     return name == full || name == bare || name == "VORL " + bare ? 2 : 0;
 }
 
+// A map's name cut to a menu line.
+juce::String menuLine(const juce::String& name)
+{
+    return name.length() > MidiMap::kMaxMapNameLength ? name.substring(0, MidiMap::kMaxMapNameLength) : name;
+}
+
+// A map's "name", else the fallback, cut to a menu line.
+juce::String mapNameOf(const juce::var& json, const juce::String& fallback)
+{
+    const auto* name = field(json, "name");
+    return menuLine(name != nullptr ? name->toString() : fallback);
+}
+
 // A template's "product", "*" when it has none.
 const juce::var& productOf(const juce::var& templ)
 {
@@ -202,6 +215,7 @@ std::vector<MidiMap::MapFile> MidiMap::findControllerMaps() const
     fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error);
     int entries = 0;
     int parsed = 0;
+    auto bytesLeft = static_cast<std::uintmax_t>(kMaxMapSearchBytes);
     for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error))
     {
         if (++entries > kMaxMapSearchEntries || parsed >= kMaxListedMaps)
@@ -212,13 +226,21 @@ std::vector<MidiMap::MapFile> MidiMap::findControllerMaps() const
         if (path.extension() != ".vorlmap")
             continue;
 
+        // What does not fit in the bytes left is not read (readSmallFile
+        // holds a file that grows meanwhile to its own cap).
+        std::error_code sizeError;
+        const std::uintmax_t size = it->file_size(sizeError);
+        if (sizeError || size > bytesLeft)
+            continue;
+        bytesLeft -= size;
+
         const juce::File file(juce::String::fromUTF8(path.string().c_str()));
         juce::var json;
         ++parsed;
         if (!readControllerMap(file, json).wasOk() || !fitsProduct(json))
             continue;
-        const juce::String name = text(field(json, "name"));
-        found.push_back({file, name.isNotEmpty() ? name : file.getFileNameWithoutExtension()});
+        const juce::String name = menuLine(text(field(json, "name")));
+        found.push_back({file, name.isNotEmpty() ? name : menuLine(file.getFileNameWithoutExtension())});
     }
 
     std::sort(found.begin(), found.end(),
@@ -330,8 +352,7 @@ MidiMap::LoadResult MidiMap::loadControllerMap(const juce::var& json, const juce
     }
 
     const int linked = countLinks(controllerMap);
-    const auto* name = field(json, "name");
-    result.name = name != nullptr ? name->toString() : fallbackName;
+    result.name = mapNameOf(json, fallbackName);
     if (linked > 0)
     {
         mapName = result.name;

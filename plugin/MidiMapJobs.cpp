@@ -6,48 +6,49 @@
 
 #include "plugin/MidiMap.h"
 
+#include "engines/karvelin/ParamIndex.h"
+
 #include <array>
 
 namespace vorl
 {
 namespace
 {
+namespace param = karvelin::param;
+
 // The MAIN jobs' parameters, in job order.
 constexpr std::array<int, 16> kMainTargets{
-    314, // cutoff
-    315, // resonance
-    318, // envAmount
-    317, // filterDrive
-    328, // heat
-    333, // env1Decay
-    339, // env2Release
-    350, // glide
-    293, // osc1Level
-    298, // osc2Level
-    295, // osc2Fine
-    301, // noise
-    368, // echoLevel
-    373, // spaceLevel
-    375, // width
-    376, // output
+    param::cutoff,
+    param::resonance,
+    param::envAmount,
+    param::filterDrive,
+    param::heat,
+    param::env1Decay,
+    param::env2Release,
+    param::glide,
+    param::osc1Level,
+    param::osc2Level,
+    param::osc2Fine,
+    param::noise,
+    param::echoLevel,
+    param::spaceLevel,
+    param::width,
+    param::output,
 };
 
 // The SWITCH jobs' parameters, in job order.
 constexpr std::array<int, 8> kSwitchTargets{
-    327, // heatOn
-    302, // wavesOn
-    323, // fbOn
-    0,   // seqOn
-    355, // tapsOn
-    364, // echoOn
-    369, // spaceOn
-    378, // marolaOn
+    param::heatOn,
+    param::wavesOn,
+    param::fbOn,
+    param::seqOn,
+    param::tapsOn,
+    param::echoOn,
+    param::spaceOn,
+    param::marolaOn,
 };
 
-constexpr int kFirstPadAxis = 619; // X, Y, Z, W follow
 constexpr const char* kPadLetters[] = {"X", "Y", "Z", "W"};
-constexpr int kOutput = 376;
-constexpr int kMarolaPos = 379;
 constexpr int kHold = 3; // the MIDI action
 
 constexpr int kDescriptionVersion = 1;
@@ -65,12 +66,12 @@ void MidiMap::defineJobs()
     for (std::size_t i = 0; i < kSwitchTargets.size(); ++i)
         add("SWITCH " + juce::String(static_cast<int>(i) + 1), kSwitchTargets[i]);
     for (int a = 0; a < 4; ++a)
-        add(juce::String("PAD ") + kPadLetters[a], kFirstPadAxis + a);
-    add("LEVEL", kOutput);
+        add(juce::String("PAD ") + kPadLetters[a], param::padX + a);
+    add("LEVEL", param::output);
     // MAROLA twice, as stored controller maps have always seen it; a lookup
     // finds the first.
-    add("MAROLA", kMarolaPos);
-    add("MAROLA", kMarolaPos);
+    add("MAROLA", param::marolaPos);
+    add("MAROLA", param::marolaPos);
     add("RANDOM", action(0));
     add("NEXT PRESET", action(1));
     add("PREVIOUS PRESET", action(2));

@@ -1,5 +1,6 @@
 #include "plugin/PadCandidates.h"
 
+#include "engines/freskavi/WindParams.h"
 #include "engines/karvelin/Params.h"
 
 #include <iterator>
@@ -8,49 +9,48 @@ namespace vorl::karvelin
 {
 namespace
 {
-constexpr int kWindSize = 48;
-constexpr int kLastWindIndex = kFirstWindParam + 4 * kWindSize - 1; // 604
+constexpr int kLastWindIndex = param::kFirstSharedWindRow - 1; // 604
 
 bool left(int index)
 {
-    if (index >= 33 && index <= 288)
+    if (index >= param::kFirstStepValue && index <= param::kLastLaneRow)
         return true; // lane steps and step acts
-    if (index >= 377 && index <= 388)
+    if (index >= param::mixLock && index <= param::tempo)
         return true;
     const int kind = getParamSpec(index).kind;
     if (kind == kKindToggle || kind == kKindChoice)
         return true;
     switch (index)
     {
-    case 289:
-    case 294:
-    case 303:
-    case 308:
-    case 324:
-    case 351:
-    case 411:
-    case 412:
+    case param::osc1Pitch:
+    case param::osc2Pitch:
+    case param::wave3Pitch:
+    case param::wave4Pitch:
+    case param::fbTune:
+    case param::bend:
+    case param::karvelinKeyLow:
+    case param::karvelinKeyHigh:
         return true;
     default:
         break;
     }
     // Of each LFO's five rows only the last is offered.
-    if (index >= 389 && index <= 408)
-        return (index - 389) % 5 != 4;
-    if (index >= 605 && index <= 614)
+    if (index >= param::kFirstLfoRow && index <= param::kLastLfoRow)
+        return (index - param::kFirstLfoRow) % param::kLfoRows != param::lfoDepth;
+    if (index >= param::kFirstSharedWindRow && index < kFirstToFilterParam)
         return true;
     if (index >= kFirstWindParam && index <= kLastWindIndex)
     {
-        switch ((index - kFirstWindParam) % kWindSize)
+        switch ((index - kFirstWindParam) % param::kWindRows)
         {
-        case 3:
-        case 4:
-        case 5:
-        case 7:
-        case 8:
-        case 11:
-        case 13:
-        case 46:
+        case freskavi::slotOctave:
+        case freskavi::slotKeyLow:
+        case freskavi::slotKeyHigh:
+        case freskavi::slotVoices:
+        case freskavi::slotUnison:
+        case freskavi::slotBend:
+        case freskavi::slotOscWave:
+        case freskavi::slotArpOct:
             return true;
         default:
             break;
@@ -77,9 +77,11 @@ juce::String padSectionOfParam(int index)
         const char* name;
     };
     static constexpr Block blocks[] = {
-        {288, "ZED OVIDE"}, {301, "OSC"},       {313, "WAVES"},  {322, "FILTER"},     {326, "FEEDBACK"},
-        {331, "HEAT"},      {346, "ENVELOPES"}, {354, "VOICES"}, {363, "TAPS"},       {373, "ECHO SPACE"},
-        {376, "THE MIXER"}, {388, ""},          {408, "LFO"},    {412, "THE LAYERS"},
+        {param::kLastLaneRow, "ZED OVIDE"}, {param::noise, "OSC"},         {param::ring, "WAVES"},
+        {param::velocity, "FILTER"},        {param::fbDamp, "FEEDBACK"},   {param::heatTone, "HEAT"},
+        {param::env3Amount, "ENVELOPES"},   {param::wheelAmount, "VOICES"}, {param::tapsTone, "TAPS"},
+        {param::spaceLevel, "ECHO SPACE"},  {param::output, "THE MIXER"},  {param::tempo, ""},
+        {param::kLastLfoRow, "LFO"},        {param::karvelinKeyHigh, "THE LAYERS"},
     };
     static constexpr const char* winds[] = {"NORTE", "SUR", "ORIENTE", "PONIENTE"};
 
@@ -89,8 +91,8 @@ juce::String padSectionOfParam(int index)
         if (index <= block.last)
             return block.name;
     if (index <= kLastWindIndex)
-        return winds[(index - kFirstWindParam) / kWindSize];
-    if (index <= 614)
+        return winds[(index - kFirstWindParam) / param::kWindRows];
+    if (index < kFirstToFilterParam)
         return "MORPH";
     return {};
 }

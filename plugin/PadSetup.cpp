@@ -10,6 +10,7 @@
 
 namespace
 {
+namespace param = vorl::karvelin::param;
 using vorl::pad::Template;
 
 // An axis template over table indices X, Y, Z, W; each stores its row's id.
@@ -49,18 +50,20 @@ std::vector<Template> padTemplates()
     constexpr bool up = false;
     constexpr bool down = true;
     return {
-        axisTemplate("THE MELT", 314, 315, 317, 318),
-        axisTemplate("THE OSCILLATORS", 291, 296, 292, 295),
-        axisTemplate("THE WAVES", 306, 311, 313, 307),
-        axisTemplate("THE VETAS", 6, 13, 20, 27),
-        axisTemplate("FEEDBACK AND HEAT", 325, 328, 326, 329),
-        axisTemplate("THE WALL", 349, 300, 374, 314),
-        axisTemplate("THE ENVELOPES", 333, 337, 318, 339),
-        axisTemplate("TIME AND SPACE", 362, 368, 373, 372),
-        cornerTemplate("INTO THE MELT", {314, up}, {317, up}, {315, up}, {328, up}),
-        cornerTemplate("INTO THE CAVE", {314, down}, {325, up}, {373, up}, {326, up}),
-        cornerTemplate("ESCORIA", {329, up}, {330, up}, {328, up}, {314, down}),
-        cornerTemplate("THE MUTATION", {10, up}, {17, up}, {24, up}, {31, up}),
+        axisTemplate("THE MELT", param::cutoff, param::resonance, param::filterDrive, param::envAmount),
+        axisTemplate("THE OSCILLATORS", param::osc1Wave, param::osc2Wave, param::osc1Pw, param::osc2Fine),
+        axisTemplate("THE WAVES", param::wave3Scan, param::wave4Scan, param::ring, param::wave3Level),
+        axisTemplate("THE VETAS", param::lane(0, param::laneAmount), param::lane(1, param::laneAmount),
+                     param::lane(2, param::laneAmount), param::lane(3, param::laneAmount)),
+        axisTemplate("FEEDBACK AND HEAT", param::fbAmount, param::heat, param::fbDamp, param::escoria),
+        axisTemplate("THE WALL", param::detune, param::slop, param::spread, param::cutoff),
+        axisTemplate("THE ENVELOPES", param::env1Decay, param::env2Decay, param::envAmount, param::env2Release),
+        axisTemplate("TIME AND SPACE", param::tapsFeedback, param::echoLevel, param::spaceLevel, param::spaceDecay),
+        cornerTemplate("INTO THE MELT", {param::cutoff, up}, {param::filterDrive, up}, {param::resonance, up}, {param::heat, up}),
+        cornerTemplate("INTO THE CAVE", {param::cutoff, down}, {param::fbAmount, up}, {param::spaceLevel, up}, {param::fbDamp, up}),
+        cornerTemplate("ESCORIA", {param::escoria, up}, {param::bits, up}, {param::heat, up}, {param::cutoff, down}),
+        cornerTemplate("THE MUTATION", {param::lane(0, param::laneMutate), up}, {param::lane(1, param::laneMutate), up},
+                       {param::lane(2, param::laneMutate), up}, {param::lane(3, param::laneMutate), up}),
     };
 }
 } // namespace

@@ -1,12 +1,14 @@
 // The 623 parameters the host sees: one per row of THE KARVELIN's table, in
 // table order, then the pad's four axes. Each row becomes the framework type
 // of its kind; a real row gets the table's knob skew and the product's value
-// text.
+// text. Value texts are written with std::to_chars, never through the
+// process locale: a host that sets one with a decimal comma still shows
+// "1.40 kHz".
 
 #include "plugin/PluginProcessor.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace
 {
@@ -27,12 +29,14 @@ float skewOf(const ParamSpec& spec)
     return -0.6931472f / std::log((c - spec.min) / (spec.max - spec.min));
 }
 
-// x with exactly `decimals` decimals.
+// x with exactly `decimals` decimals, the C locale's point. The largest
+// value a row holds needs far fewer than 400 characters.
 juce::String fixed(double x, int decimals)
 {
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.*f", decimals, x);
-    return text;
+    char text[400];
+    const auto result = std::to_chars(text, text + sizeof(text), x, std::chars_format::fixed, decimals);
+    return result.ec == std::errc() ? juce::String(text, static_cast<std::size_t>(result.ptr - text))
+                                    : juce::String();
 }
 
 // x rounded to the nearest integer, halves to even, without decimals.

@@ -10,6 +10,16 @@
 // defaulted when absent or not finite and clamped into range, and a block
 // whose root is not VORL_KARVELIN is refused whole before anything changes.
 // Numbers are written with std::to_chars, never through the process locale.
+//
+// Whatever the reader accepts must come back out readable: the XML writer
+// writes every character of a text but letters, digits and a few signs as a
+// reference of up to ten bytes (a tab as "&#9;", ">" as "&gt;", a character
+// beyond ASCII as its number), so an accepted block could otherwise be
+// written back larger than the gate takes. Every text a block stores is cut
+// to kMaxStoredTextLength characters when it is read (sample paths are
+// bounded by the rack reader), and what the parameter tree carries without
+// reading it (properties and children of other versions, repeated PARAM
+// nodes) is kept only as far as it writes back within kMaxCarriedBytes.
 
 #include "plugin/PluginProcessor.h"
 
@@ -21,6 +31,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -28,7 +39,11 @@ namespace
 {
 constexpr juce::uint32 kMagic = 0x21324356;
 constexpr std::size_t kMaxBlockBytes = 64u << 20;
-constexpr int kFirstVariationValue = 413;
+// A name is a menu line; no text the product writes into the tree is longer.
+constexpr int kMaxStoredTextLength = 256;
+// What a block's parameter tree may carry without the product reading it,
+// counted as the bytes it can write back; a whole state writes a few kB.
+constexpr std::size_t kMaxCarriedBytes = 256u << 10;
 
 const juce::Identifier kRoot{"VORL_KARVELIN"}; // the parameter tree's type
 
@@ -90,6 +105,183 @@ float rowValue(int index, double v)
     return static_cast<float>(std::clamp(v, static_cast<double>(spec.min), static_cast<double>(spec.max)));
 }
 
+// --- stored texts ---
+
+juce::String bounded(const juce::String& text)
+{
+    return text.length() > kMaxStoredTextLength ? text.substring(0, kMaxStoredTextLength) : text;
+}
+
+juce::var bounded(const juce::var& value)
+{
+    return value.isString() ? juce::var(bounded(value.toString())) : value;
+}
+
+// Cuts every text of `node` and its children to kMaxStoredTextLength.
+void boundTexts(juce::ValueTree node)
+{
+    for (int i = 0; i < node.getNumProperties(); ++i)
+    {
+        const auto name = node.getPropertyName(i);
+        if (const auto& value = node[name];
+            value.isString() && value.toString().length() > kMaxStoredTextLength)
+            node.setProperty(name, bounded(value), nullptr);
+    }
+    for (auto child : node)
+        boundTexts(child);
+}
+
+// At most the bytes a property adds to the XML text: its name, "=\"\"" and a
+// blank, and up to ten bytes for each character of its value ("&#1114111;").
+std::size_t writtenBound(const juce::Identifier& name, const juce::var& value)
+{
+    return static_cast<std::size_t>(name.toString().getNumBytesAsUTF8()) + 4 +
+           10 * static_cast<std::size_t>(value.toString().length());
+}
+
+// A copy of `node` with its texts bounded, when it writes back within `left`
+// bytes (which it then takes from `left`); else an invalid tree.
+juce::ValueTree carried(const juce::ValueTree& node, std::size_t& left)
+{
+    juce::ValueTree copy(node.getType());
+    std::size_t bytes = 2 * static_cast<std::size_t>(node.getType().toString().getNumBytesAsUTF8()) + 5;
+    if (bytes > left)
+        return {};
+    for (int i = 0; i < node.getNumProperties(); ++i)
+    {
+        const auto name = node.getPropertyName(i);
+        const auto value = bounded(node[name]);
+        bytes += writtenBound(name, value);
+        if (bytes > left)
+            return {};
+        copy.setProperty(name, value, nullptr);
+    }
+    std::size_t remaining = left - bytes;
+    for (const auto& child : node)
+    {
+        auto childCopy = carried(child, remaining);
+        if (!childCopy.isValid())
+            return {};
+        copy.appendChild(childCopy, nullptr);
+    }
+    left = remaining;
+    return copy;
+}
+
+// The parameter part of a block's tree with its texts bounded and what it
+// carries within kMaxCarriedBytes, in document order. The PARAM node each
+// parameter takes its value from (the last with its id) keeps its id and
+// value whatever the budget; the rest of it, like every other property and
+// child, stays only while it fits. Earlier PARAM nodes of the same id are
+// dropped: the parameter tree never reads them.
+juce::ValueTree boundedTree(const juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+{
+    enum Role : char
+    {
+        carriedRole,
+        takenRole,
+        repeatedRole
+    };
+    std::vector<Role> roles(static_cast<std::size_t>(tree.getNumChildren()), carriedRole);
+    std::map<juce::String, int> taken; // parameter id -> the child it takes its value from
+    for (int c = 0; c < tree.getNumChildren(); ++c)
+        if (const auto child = tree.getChild(c); child.hasType(kParam) && child.hasProperty(kId))
+            if (const auto id = vorl::karvelin::currentId(child[kId].toString());
+                parameters.getParameter(id) != nullptr)
+            {
+                if (const auto earlier = taken.find(id); earlier != taken.end())
+                    roles[static_cast<std::size_t>(earlier->second)] = repeatedRole;
+                taken[id] = c;
+                roles[static_cast<std::size_t>(c)] = takenRole;
+            }
+
+    std::size_t left = kMaxCarriedBytes;
+    const auto fits = [&left](std::size_t bytes)
+    {
+        if (bytes > left)
+            return false;
+        left -= bytes;
+        return true;
+    };
+
+    juce::ValueTree out(tree.getType());
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName(i);
+        if (const auto value = bounded(tree[name]); fits(writtenBound(name, value)))
+            out.setProperty(name, value, nullptr);
+    }
+    for (int c = 0; c < tree.getNumChildren(); ++c)
+    {
+        const auto child = tree.getChild(c);
+        const Role role = roles[static_cast<std::size_t>(c)];
+        if (role == repeatedRole)
+            continue;
+        if (role == carriedRole)
+        {
+            if (auto copy = carried(child, left); copy.isValid())
+                out.appendChild(copy, nullptr);
+            continue;
+        }
+        juce::ValueTree param(kParam);
+        param.setProperty(kId, child[kId], nullptr);
+        if (child.hasProperty(kValue))
+            param.setProperty(kValue, child[kValue], nullptr);
+        for (int i = 0; i < child.getNumProperties(); ++i)
+        {
+            const auto name = child.getPropertyName(i);
+            if (const auto value = bounded(child[name]);
+                name != kId && name != kValue && fits(writtenBound(name, value)))
+                param.setProperty(name, value, nullptr);
+        }
+        for (const auto& grandchild : child)
+            if (auto copy = carried(grandchild, left); copy.isValid())
+                param.appendChild(copy, nullptr);
+        out.appendChild(param, nullptr);
+    }
+    return out;
+}
+
+// --- parameter values ---
+
+// The plain value a parameter keeps from storage. A continuous parameter keeps
+// the stored number, clamped to its range: its normalised position maps back
+// to a number a few units in the last place away, and writing that instead
+// would move every value a little on each read and write. A stepped parameter
+// (integer, toggle, choice) keeps the step the number falls on. Not finite:
+// the default.
+float keptPlain(const juce::RangedAudioParameter& parameter, double stored)
+{
+    if (!std::isfinite(stored))
+        return parameter.convertFrom0to1(parameter.getDefaultValue());
+    const auto& range = parameter.getNormalisableRange();
+    const auto clamped = static_cast<float>(
+        std::clamp(stored, static_cast<double>(range.start), static_cast<double>(range.end)));
+    if (dynamic_cast<const juce::AudioParameterFloat*>(&parameter) != nullptr && range.interval == 0.0f)
+        return clamped;
+    return parameter.convertFrom0to1(parameter.convertTo0to1(clamped));
+}
+
+// The plain value a parameter holds. A continuous parameter is asked for its
+// own, which its normalised value would blur.
+float heldPlain(const juce::RangedAudioParameter& parameter)
+{
+    const auto* continuous = dynamic_cast<const juce::AudioParameterFloat*>(&parameter);
+    return continuous != nullptr ? continuous->get() : parameter.convertFrom0to1(parameter.getValue());
+}
+
+// Whether the parameter already holds `plain`. A continuous one holds the
+// number itself or what setting it to `plain` would leave it at; a stepped
+// one holds the step's own normalised value (a host may leave a toggle
+// anywhere between its steps).
+bool holds(const juce::RangedAudioParameter& parameter, float plain)
+{
+    if (dynamic_cast<const juce::AudioParameterFloat*>(&parameter) == nullptr)
+        return parameter.getValue() == parameter.convertTo0to1(plain);
+    const float held = heldPlain(parameter);
+    return held == plain || held == parameter.convertFrom0to1(parameter.convertTo0to1(plain));
+}
+
 // --- values texts ---
 
 // "id=value" pairs in index order, for the rows `take` accepts.
@@ -142,13 +334,12 @@ void readValuesText(const juce::String& text, VorlKarvelinProcessor::ValueArray&
 
 bool isVariationRow(int i)
 {
-    return i >= kFirstVariationValue;
+    return vorl::karvelin::getParamSpec(i).variation;
 }
 
-// A shore leaves out HOLD, MIX LOCK, the crossing's own controls and TEMPO.
 bool isShoreRow(int i)
 {
-    return i != 352 && (i < 377 || i > 388);
+    return vorl::karvelin::getParamSpec(i).shore;
 }
 
 bool isAnyRow(int)
@@ -178,7 +369,8 @@ juce::ValueTree takeChild(juce::ValueTree& tree, const juce::Identifier& type)
 }
 
 // The XML tree of a block, or null when the block fails the wrapper test, is
-// too large or its text fails the gate or does not parse.
+// too large or its text fails the gate or does not parse. The text is the
+// first min(L, size - 8) bytes after the header and ends early at a zero byte.
 std::unique_ptr<juce::XmlElement> readBlock(const void* data, int size)
 {
     if (data == nullptr || size <= 8 || static_cast<std::size_t>(size) > kMaxBlockBytes)
@@ -186,14 +378,56 @@ std::unique_ptr<juce::XmlElement> readBlock(const void* data, int size)
     const auto* bytes = static_cast<const char*>(data);
     if (juce::ByteOrder::littleEndianInt(bytes) != kMagic)
         return nullptr;
-    const juce::uint32 length = juce::ByteOrder::littleEndianInt(bytes + 4);
-    // The text must lie inside the block; trailing bytes after it are allowed.
-    if (length == 0 || length > static_cast<juce::uint32>(size - 8))
+    // A stored length beyond the block is cut to the block (a host may have
+    // cut the block's end, the zero byte with it); trailing bytes after the
+    // text are allowed.
+    const juce::uint32 stored = juce::ByteOrder::littleEndianInt(bytes + 4);
+    if (stored == 0)
         return nullptr;
+    const auto length = std::min(stored, static_cast<juce::uint32>(size - 8));
     const char* text = bytes + 8;
     const auto* zero = static_cast<const char*>(std::memchr(text, 0, length));
     const std::size_t textLength = zero != nullptr ? static_cast<std::size_t>(zero - text) : length;
     return vorl::freskavi::parseXmlSafely(text, textLength);
+}
+
+// Brings the PARAM nodes of a block's tree up to date: current ids, each
+// value the plain value its parameter keeps, and a node with the default for
+// every parameter the block lacks.
+void prepareParameters(const juce::AudioProcessorValueTreeState& parameters, juce::ValueTree& tree)
+{
+    // Ids of any node count as present, as the parameter tree looks them up.
+    std::set<juce::String> present;
+    for (auto child : tree)
+    {
+        if (child.hasProperty(kId) && child.hasType(kParam))
+        {
+            const juce::String id = vorl::karvelin::currentId(child[kId].toString());
+            child.setProperty(kId, id, nullptr);
+            if (const auto* p = parameters.getParameter(id))
+                child.setProperty(kValue,
+                                  child.hasProperty(kValue)
+                                      ? keptPlain(*p, vorl::freskavi::storedDouble(child[kValue]))
+                                      : p->convertFrom0to1(p->getDefaultValue()),
+                                  nullptr);
+        }
+        if (child.hasProperty(kId))
+            present.insert(child[kId].toString());
+    }
+    for (auto* parameter : parameters.processor.getParameters())
+        if (const auto* p = dynamic_cast<const juce::RangedAudioParameter*>(parameter);
+            p != nullptr && present.count(p->paramID) == 0)
+            tree.appendChild(juce::ValueTree(kParam, {{kId, p->paramID},
+                                                      {kValue, p->convertFrom0to1(p->getDefaultValue())}}),
+                             nullptr);
+}
+
+// The plain value a PARAM node stores for `p`: the parameter's default when
+// the node has no value, as the tree itself reads it.
+float storedPlain(const juce::ValueTree& node, const juce::RangedAudioParameter& p)
+{
+    const auto* value = node.getPropertyPointer(kValue);
+    return value != nullptr ? static_cast<float>(*value) : p.convertFrom0to1(p.getDefaultValue());
 }
 } // namespace
 
@@ -203,7 +437,7 @@ juce::ValueTree VorlKarvelinProcessor::makeStateTree()
     auto tree = pendingTree.isValid() ? withPresentValues(pendingTree) : parameters.copyState();
     tree.setProperty(kPresetName, presetName, nullptr);
     tree.setProperty(kFactory, factory, nullptr);
-    tree.setProperty(kVersion, "0.3.12", nullptr);
+    tree.setProperty(kVersion, KARVELIN_VERSION, nullptr);
     tree.appendChild(vorl::freskavi::rackToTree(rack), nullptr);
 
     juce::ValueTree slots(kVariations);
@@ -279,37 +513,15 @@ void VorlKarvelinProcessor::setStateInformation(const void* data, int sizeInByte
     outChannel = std::clamp(readInt(settings, kOutChannel, 1), 1, 16);
 
     const int numPresets = static_cast<int>(vorl::karvelin::getFactoryPresets().size());
-    presetName = tree.hasProperty(kPresetName) ? tree[kPresetName].toString() : juce::String("INIT");
+    presetName = tree.hasProperty(kPresetName) ? bounded(tree[kPresetName].toString()) : juce::String("INIT");
     factory = numPresets < 2 ? 0 : std::clamp(readInt(tree, kFactory, 0), 0, numPresets - 1);
     shownPage = std::clamp(readInt(tree, kShownPage, -1), -1, 3);
     focusLayer = std::clamp(readInt(tree, kFocusLayer, 0), 0, 3);
 
-    // Parameters: present ids, values read byte-wise (not finite: the
-    // parameter's default), and every missing table row added.
-    std::set<juce::String> present;
-    for (auto child : tree)
-    {
-        if (child.hasProperty(kId) && child.hasType(kParam))
-        {
-            const juce::String id = vorl::karvelin::currentId(child[kId].toString());
-            child.setProperty(kId, id, nullptr);
-            if (auto* p = parameters.getParameter(id); p != nullptr && child.hasProperty(kValue))
-            {
-                const double v = vorl::freskavi::storedDouble(child[kValue]);
-                const float plain =
-                    std::isfinite(v) ? static_cast<float>(v) : p->convertFrom0to1(p->getDefaultValue());
-                child.setProperty(kValue, plain, nullptr);
-            }
-        }
-        if (child.hasProperty(kId))
-            present.insert(child[kId].toString());
-    }
-    for (int i = 0; i < kNumParams; ++i)
-    {
-        const auto& spec = vorl::karvelin::getParamSpec(i);
-        if (present.count(spec.id) == 0)
-            tree.appendChild(juce::ValueTree(kParam, {{kId, spec.id}, {kValue, spec.defaultValue}}), nullptr);
-    }
+    // Parameters: texts bounded, present ids, each value the plain value
+    // its parameter keeps, and every missing parameter added.
+    tree = boundedTree(tree, parameters);
+    prepareParameters(parameters, tree);
 
     // The sound takes the stored values now; the tree takes the block on the
     // message thread, now or once this host's thread has left.
@@ -351,6 +563,7 @@ void VorlKarvelinProcessor::setStateInformation(const void* data, int sizeInByte
     if (midiMapTree.isValid())
     {
         auto links = midiMapTree.createCopy();
+        boundTexts(links);
         migrateIds(links);
         midiMap->fromTree(links, true);
     }
@@ -366,33 +579,31 @@ void VorlKarvelinProcessor::setStateInformation(const void* data, int sizeInByte
         const int index = readInt(child, kIndex, 0);
         if (!child.hasType(kShore) || index < 1 || index >= static_cast<int>(stored.size()))
             continue;
-        Shore shore{child[kName].toString(), defaults};
+        Shore shore{bounded(child[kName].toString()), defaults};
         readValuesText(child[kValues].toString(), shore.values, isAnyRow);
         stored[static_cast<std::size_t>(index)] = std::move(shore);
     }
     putShores(stored);
 }
 
-namespace
-{
-// The normalised value a PARAM node stores for `p`: the parameter's default
-// when the node has no value, as the tree itself reads it.
-float storedNormalised(const juce::ValueTree& node, const juce::RangedAudioParameter& p)
-{
-    const auto* value = node.getPropertyPointer(kValue);
-    return value != nullptr ? p.convertTo0to1(static_cast<float>(*value)) : p.getDefaultValue();
-}
-} // namespace
-
 void VorlKarvelinProcessor::applyStoredValues(const juce::ValueTree& tree)
 {
     // Every parameter is made to hold what the block stored, also one a host
-    // has moved without notifying anyone (setValue alone).
+    // has moved without notifying anyone (setValue alone), and is set only
+    // when it does not hold it already. Its raw value, which the audio block
+    // reads and the tree's adapter compares and flushes, becomes the stored
+    // plain value itself rather than the one its normalised position maps
+    // back to, so a block read and written again gives the same bytes.
     for (const auto& child : tree)
         if (child.hasType(kParam))
             if (auto* p = parameters.getParameter(child[kId].toString()))
-                if (const float normalised = storedNormalised(child, *p); p->getValue() != normalised)
-                    p->setValueNotifyingHost(normalised);
+            {
+                const float plain = storedPlain(child, *p);
+                if (!holds(*p, plain))
+                    p->setValueNotifyingHost(p->convertTo0to1(plain));
+                if (auto* raw = parameters.getRawParameterValue(p->paramID))
+                    raw->store(plain);
+            }
 }
 
 juce::ValueTree VorlKarvelinProcessor::withPresentValues(const juce::ValueTree& tree)
@@ -402,9 +613,9 @@ juce::ValueTree VorlKarvelinProcessor::withPresentValues(const juce::ValueTree& 
     auto copy = tree.createCopy();
     for (auto child : copy)
         if (child.hasType(kParam))
-            if (auto* p = parameters.getParameter(child[kId].toString()))
-                if (p->getValue() != storedNormalised(child, *p))
-                    child.setProperty(kValue, p->convertFrom0to1(p->getValue()), nullptr);
+            if (auto* p = parameters.getParameter(child[kId].toString());
+                p != nullptr && !holds(*p, storedPlain(child, *p)))
+                child.setProperty(kValue, heldPlain(*p), nullptr);
     return copy;
 }
 
@@ -413,9 +624,17 @@ void VorlKarvelinProcessor::adoptPendingTree()
     const juce::ScopedLock lock(soundLock);
     if (!pendingTree.isValid())
         return;
-    // Replacing the state clears the history; the pad engine follows the new
-    // PAD node through its tree listener.
-    parameters.replaceState(withPresentValues(pendingTree));
+    // Each adapter is told it holds its node's value already, so taking the
+    // tree sets no parameter and writes none of them back changed. Replacing
+    // the state clears the history; the pad engine follows the new PAD node
+    // through its tree listener.
+    const auto tree = withPresentValues(pendingTree);
+    for (const auto& child : tree)
+        if (child.hasType(kParam))
+            if (auto* p = parameters.getParameter(child[kId].toString()))
+                if (auto* raw = parameters.getRawParameterValue(p->paramID))
+                    raw->store(storedPlain(child, *p));
+    parameters.replaceState(tree);
     pendingTree = {};
     undoManager.clearUndoHistory();
 }

@@ -27,7 +27,6 @@ const juce::Identifier kSiblingType{"VORL_FRESKAVI"};
 const juce::Identifier kId{"id"};
 const juce::Identifier kValue{"value"};
 
-constexpr int kKarvelinOn = 409;
 } // namespace
 
 juce::File VorlKarvelinProcessor::getUserPresetFolder()
@@ -54,7 +53,7 @@ VorlKarvelinProcessor::filePresetValues(const juce::File& file) const
         values[static_cast<std::size_t>(i)] = vorl::karvelin::getParamSpec(i).defaultValue;
     // A FRESKAVI sound plays through the winds alone, unless it says otherwise.
     if (sibling)
-        values[kKarvelinOn] = 0.0f;
+        values[vorl::karvelin::param::karvelinOn] = 0.0f;
 
     for (const auto& child : tree)
     {

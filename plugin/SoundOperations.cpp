@@ -19,14 +19,7 @@
 
 namespace
 {
-constexpr int kHold = 352;
-constexpr int kSpread = 374;
-constexpr int kOutput = 376;
-constexpr int kMixLock = 377;
-constexpr int kFirstCrossing = 378;
-constexpr int kLastCrossing = 387;
-constexpr int kTempo = 388;
-constexpr int kFirstVariationValue = 413;
+namespace param = vorl::karvelin::param;
 constexpr int kNumVariationSlots = 8;
 
 constexpr float kUnchanged = 0.000001f;
@@ -111,13 +104,13 @@ void VorlKarvelinProcessor::loadFactoryPreset(int index)
         for (int i = from; i <= to; ++i)
             next[static_cast<std::size_t>(i)] = present[static_cast<std::size_t>(i)];
     };
-    keep(kHold, kHold);
-    keep(kMixLock, kMixLock);
-    keep(kTempo, kTempo);
-    if (present[kMixLock] >= 0.5f)
-        keep(kSpread, kOutput);
+    keep(param::hold, param::hold);
+    keep(param::mixLock, param::mixLock);
+    keep(param::tempo, param::tempo);
+    if (present[param::mixLock] >= 0.5f)
+        keep(param::kFirstMixerRow, param::output);
     if (preset.category != "INIT")
-        keep(kFirstCrossing, kLastCrossing);
+        keep(param::kFirstMarolaRow, param::kLastMarolaRow);
 
     // On a host's thread the load changes the sound now and its undo step
     // waits for the message thread (finishHostCalls).
@@ -163,7 +156,7 @@ void VorlKarvelinProcessor::loadFactoryPreset(int index)
 void VorlKarvelinProcessor::toggleHold()
 {
     const juce::ScopedLock lock(soundLock);
-    auto* hold = params[kHold];
+    auto* hold = params[param::hold];
     const bool on = hold->convertFrom0to1(hold->getValue()) < 0.5f;
     undoManager.beginNewTransaction(vorl::karvelin::ui::HistoryPanel::name(on ? "HOLD  ON" : "HOLD  OFF"));
     hold->beginChangeGesture();
@@ -190,8 +183,9 @@ void VorlKarvelinProcessor::selectVariation(int slot)
         target = present;
 
     ValueArray next = present.values;
-    std::copy(target->values.begin() + kFirstVariationValue, target->values.end(),
-              next.begin() + kFirstVariationValue);
+    for (int i = 0; i < kNumParams; ++i)
+        if (vorl::karvelin::getParamSpec(i).variation)
+            next[static_cast<std::size_t>(i)] = target->values[static_cast<std::size_t>(i)];
 
     const vorl::freskavi::Rack rackBefore = rack;
     setValues(next, vorl::karvelin::ui::HistoryPanel::name("VARIATION " + juce::String(slot + 1)));

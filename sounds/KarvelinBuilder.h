@@ -50,14 +50,6 @@ enum LfoRate : int
     bars16
 };
 
-// Parameter indices of lane 1's destination, amount and first step value.
-inline constexpr int kLane1Dest = 5;
-inline constexpr int kLane1Amount = 6;
-inline constexpr int kLane1FirstStep = 33;
-inline constexpr int kStepsPerLane = 32;
-inline constexpr int kFirstLfoParam = 389; // LFO n's On, Wave, Rate, Target, Depth at 389 + 5n
-inline constexpr int kNumLfos = 4;
-
 // The row of kDests named `name`, stored as a lane's or ENV 3's DEST. Every
 // name a sound uses is a row; any other gives OFF, so a slip stays silent
 // rather than aiming somewhere else.
@@ -82,10 +74,10 @@ inline std::array<float, kNumParams> defaultValues()
 // plays a cutoff figure, which only INIT keeps.
 inline void silenceLane1(std::array<float, kNumParams>& values)
 {
-    values[kLane1Dest] = 0;
-    values[kLane1Amount] = 0.5f;
-    for (int s = 0; s < kStepsPerLane; ++s)
-        values[static_cast<size_t>(kLane1FirstStep + s)] = 0;
+    values[param::lane(0, param::laneDest)] = 0;
+    values[param::lane(0, param::laneAmount)] = 0.5f;
+    for (int s = 0; s < param::kLaneSteps; ++s)
+        values[static_cast<size_t>(param::stepValue(0, s))] = 0;
 }
 
 struct B : Preset
@@ -108,15 +100,14 @@ struct B : Preset
     // that is no target aims at CUTOFF.
     B& lfo(int n, int wave, int rate, const char* target, float depth)
     {
-        jassert(n >= 0 && n < kNumLfos);
-        const auto b = static_cast<size_t>(kFirstLfoParam + 5 * n);
+        jassert(n >= 0 && n < param::kNumLfos);
         const int row =
             getLfoTargetNames().indexOf(target != nullptr ? juce::String(target) : juce::String());
-        values[b] = 1;
-        values[b + 1] = static_cast<float>(wave);
-        values[b + 2] = static_cast<float>(rate);
-        values[b + 3] = static_cast<float>(std::max(row, 0));
-        values[b + 4] = depth;
+        values[param::lfo(n, param::lfoOn)] = 1;
+        values[param::lfo(n, param::lfoWave)] = static_cast<float>(wave);
+        values[param::lfo(n, param::lfoRate)] = static_cast<float>(rate);
+        values[param::lfo(n, param::lfoTarget)] = static_cast<float>(std::max(row, 0));
+        values[param::lfo(n, param::lfoDepth)] = depth;
         return *this;
     }
 };

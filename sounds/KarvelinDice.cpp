@@ -91,21 +91,23 @@ void rollVetas(Dice& d)
 {
     const float a = d.a;
     if (d.chance(0.3f * a))
-        d.at(1) = static_cast<float>(d.nextInt(3)); // trig
+        d.at(param::trig) = static_cast<float>(d.nextInt(3));
     if (d.chance(0.3f * a))
-        d.at(2) = static_cast<float>(d.nextInt(9)); // scale
+        d.at(param::scale) = static_cast<float>(d.nextInt(9));
     if (d.u() < 0.6f)
-        d.at(4) = 0.0f; // swing
+        d.at(param::swing) = 0.0f;
     else
-        d.move(4, d.spread(0.5f));
+        d.move(param::swing, d.spread(0.5f));
 
     for (int n = 1; n <= 4; ++n)
     {
-        const int b = 5 + 7 * (n - 1);
-        const int dest = b, amount = b + 1, length = b + 2, rate = b + 3, direction = b + 4, mutate = b + 5,
-                  chanceRow = b + 6;
-        const int firstStep = 33 + 32 * (n - 1);
-        const int firstAct = 161 + 32 * (n - 1);
+        const int l = n - 1;
+        const int dest = param::lane(l, param::laneDest), amount = param::lane(l, param::laneAmount),
+                  length = param::lane(l, param::laneLength), rate = param::lane(l, param::laneRate),
+                  direction = param::lane(l, param::laneDirection), mutate = param::lane(l, param::laneMutate),
+                  chanceRow = param::lane(l, param::laneChance);
+        const int firstStep = param::stepValue(l, 0);
+        const int firstAct = param::stepAct(l, 0);
 
         if (d.chance(0.35f + 0.6f * a))
         {
@@ -288,7 +290,7 @@ void rollEnvelopes(Dice& d)
 {
     const float a = d.a;
 
-    for (int i = param::env1Attack; i <= 344; ++i)
+    for (int i = param::env1Attack; i <= param::env3Release; ++i)
         if (i != param::env3On)
             d.move(i, d.spread(0.8f));
     d.at(param::env2Attack) = std::min(d.at(param::env2Attack), 600.0f + 4000.0f * a);
@@ -374,8 +376,9 @@ void rollLfo(Dice& d)
 
     for (int n = 1; n <= 4; ++n)
     {
-        const int b = 389 + 5 * (n - 1);
-        const int on = b, wave = b + 1, rate = b + 2, target = b + 3, depth = b + 4;
+        const int on = param::lfo(n - 1, param::lfoOn), wave = param::lfo(n - 1, param::lfoWave),
+                  rate = param::lfo(n - 1, param::lfoRate), target = param::lfo(n - 1, param::lfoTarget),
+                  depth = param::lfo(n - 1, param::lfoDepth);
 
         if (d.chance(0.2f + 0.35f * a))
             d.flip(on);

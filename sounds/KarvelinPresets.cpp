@@ -7,36 +7,36 @@ namespace vorl::karvelin
 namespace
 {
 
-// Indices the sounds write beyond those the engine names.
-constexpr int trig = 1;
-constexpr int scale = 2;
-constexpr int env1Attack = param::env1Attack;
-constexpr int env1Decay = env1Attack + 1;
-constexpr int env1Sustain = env1Attack + 2;
-constexpr int env1Release = env1Attack + 3;
-constexpr int env2Attack = param::env2Attack;
-constexpr int env2Decay = env2Attack + 1;
-constexpr int env2Sustain = env2Attack + 2;
-constexpr int env2Release = env2Attack + 3;
-constexpr int env3Decay = param::env3Attack + 1;
-constexpr int env3Sustain = param::env3Attack + 2;
-constexpr int env3Release = param::env3Attack + 3;
-constexpr int tap2Time = param::tap1Time + 1;
-constexpr int tap3Time = param::tap1Time + 2;
+// The rows the sounds write most, by their bare names.
+using param::trig;
+using param::scale;
+using param::env1Attack;
+using param::env1Decay;
+using param::env1Sustain;
+using param::env1Release;
+using param::env2Attack;
+using param::env2Decay;
+using param::env2Sustain;
+using param::env2Release;
+using param::env3Decay;
+using param::env3Sustain;
+using param::env3Release;
+using param::tap2Time;
+using param::tap3Time;
 
 // Lane n (1..4): its settings, and the value and act of its step s (1..32).
 // A lane aimed at a pitch at amount 1 spans 24 semitones, so its steps are
 // written as semitones / 24.
 // clang-format off
-constexpr int laneDest(int n) { return 5 + 7 * (n - 1); }
-constexpr int laneAmount(int n) { return laneDest(n) + 1; }
-constexpr int laneLength(int n) { return laneDest(n) + 2; }
-constexpr int laneRate(int n) { return laneDest(n) + 3; }
-constexpr int laneDirection(int n) { return laneDest(n) + 4; }
-constexpr int laneMutate(int n) { return laneDest(n) + 5; }
-constexpr int laneChance(int n) { return laneDest(n) + 6; }
-constexpr int stepValue(int n, int s) { return 33 + 32 * (n - 1) + (s - 1); }
-constexpr int stepAct(int n, int s) { return 161 + 32 * (n - 1) + (s - 1); }
+constexpr int laneDest(int n) { return param::lane(n - 1, param::laneDest); }
+constexpr int laneAmount(int n) { return param::lane(n - 1, param::laneAmount); }
+constexpr int laneLength(int n) { return param::lane(n - 1, param::laneLength); }
+constexpr int laneRate(int n) { return param::lane(n - 1, param::laneRate); }
+constexpr int laneDirection(int n) { return param::lane(n - 1, param::laneDirection); }
+constexpr int laneMutate(int n) { return param::lane(n - 1, param::laneMutate); }
+constexpr int laneChance(int n) { return param::lane(n - 1, param::laneChance); }
+constexpr int stepValue(int n, int s) { return param::stepValue(n - 1, s - 1); }
+constexpr int stepAct(int n, int s) { return param::stepAct(n - 1, s - 1); }
 // clang-format on
 
 // Frequently written choice values.

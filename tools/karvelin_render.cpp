@@ -155,7 +155,7 @@ std::optional<juce::String> parse(const juce::StringArray& args, Options& o)
 
 // Renders the whole phrase through the driver, values applied first.
 template <typename Driver>
-vorl::test::RenderStats play(Driver& driver, const Options& o, const juce::MidiBuffer& midi, int total,
+vorl::test::RenderStats play(Driver& driver, const Options& o, const vorl::test::MidiEvents& midi, int total,
                              juce::AudioBuffer<float>& audio, const vorl::test::TempoMap* tempo)
 {
     for (const auto& [index, v] : o.values)
@@ -180,10 +180,10 @@ int main(int argc, char** argv)
         return usage(*problem);
 
     const int total = static_cast<int>(std::ceil(o.seconds * o.rate));
-    juce::MidiBuffer midi;
+    vorl::test::MidiEvents midi;
     vorl::test::TempoMap tempo; // 120 BPM for the built-in phrase
     if (o.midi == juce::File())
-        midi = vorl::test::builtInPhrase(total);
+        midi = vorl::test::eventsOf(vorl::test::builtInPhrase(total));
     else if (const auto problem = vorl::test::readMidiFile(o.midi, o.rate, midi, &tempo))
         return usage(*problem);
 

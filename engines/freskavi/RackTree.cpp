@@ -277,7 +277,9 @@ juce::String readKnobText(const juce::ValueTree& node, const juce::Identifier& n
 // A path that is not valid UTF-8 cannot name a file and would trip every
 // later use of it as text; such a wind plays the built-in snow. So does a
 // value that is not a text at all (a tree read from binary data may hold a
-// number there, and turning a NaN into text is undefined in JUCE).
+// number there, and turning a NaN into text is undefined in JUCE), and a path
+// longer than the system lets a path be, which names no file either and
+// would make every rack written with it grow without need.
 juce::String readSamplePath(const juce::ValueTree& node, const juce::Identifier& name)
 {
     const auto* value = node.getPropertyPointer(name);
@@ -287,7 +289,12 @@ juce::String readSamplePath(const juce::ValueTree& node, const juce::Identifier&
 
     const juce::String path = value->toString();
     const char* raw = path.toRawUTF8();
-    return juce::CharPointer_UTF8::isValidString(raw, static_cast<int>(std::strlen(raw))) ? path : juce::String();
+    const std::size_t bytes = std::strlen(raw);
+
+    if (bytes > kMaxSamplePathBytes)
+        return {};
+
+    return juce::CharPointer_UTF8::isValidString(raw, static_cast<int>(bytes)) ? path : juce::String();
 }
 
 Patch readPatch(const juce::ValueTree& node)

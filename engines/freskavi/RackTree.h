@@ -10,7 +10,9 @@
 // clamping values into range. Whatever the tree holds, the result keeps the
 // rack's invariants (unique ids and roles, at most 32 modules, knob values,
 // positions, gains and reaches in range, cables to modules that exist, no
-// cable twice, at most kMaxCables cables a patch: later ones are dropped).
+// cable twice, at most kMaxCables cables a patch: later ones are dropped). A
+// sample path that is not valid UTF-8 or longer than kMaxSamplePathBytes
+// names no file and reads as none (the built-in snow).
 
 #include "engines/freskavi/Rack.h"
 
@@ -18,6 +20,10 @@
 
 namespace vorl::freskavi
 {
+
+// The longest sample path a stored rack may carry: the system's limit for a
+// path.
+constexpr std::size_t kMaxSamplePathBytes = 4096;
 
 // The RACK tree of a rack. Knob values are written with six decimals.
 juce::ValueTree rackToTree(const Rack& rack);

@@ -135,6 +135,7 @@ private:
     const char* p;
     const char* end;
     int depth = 0;
+    std::uint64_t referenceWork = 0; // see kMaxReferenceWork
     NameCounter names;
     const char* problem = "malformed";
 
@@ -217,8 +218,10 @@ private:
     }
 
     // At '&': one of the five named references or a character by number.
-    bool reference()
+    // `decodedBytes` gets the length of the character in UTF-8.
+    bool reference(int& decodedBytes)
     {
+        decodedBytes = 1;
         ++p;
 
         if (p != end && *p == '#')
@@ -246,6 +249,7 @@ private:
             if (digits == 0 || value == 0 || value > 0x10ffff || p == end || *p != ';')
                 return refuse("bad character reference");
 
+            decodedBytes = value < 0x80 ? 1 : value < 0x800 ? 2 : value < 0x10000 ? 3 : 4;
             ++p;
             return true;
         }
@@ -268,20 +272,41 @@ private:
             return refuse("attribute value without quotes");
 
         const char quote = *p++;
+        int references = 0;
+        std::uint64_t decoded = 0; // bytes of the value the parser has built so far
 
         while (p != end && *p != quote)
         {
             if (*p == '<')
                 return refuse("'<' in an attribute value");
 
+            // Each piece, a reference or a run of text, is appended to the
+            // value so far, which the parser measures and copies.
+            referenceWork += decoded;
+
+            if (referenceWork > kMaxReferenceWork)
+                return refuse("too many character references for the size of the attribute values");
+
             if (*p == '&')
             {
-                if (!reference())
+                if (++references > kMaxAttributeReferences)
+                    return refuse("too many character references in an attribute value");
+
+                int bytes = 0;
+
+                if (!reference(bytes))
                     return false;
+
+                decoded += static_cast<std::uint64_t>(bytes);
             }
             else
             {
-                ++p;
+                const char* run = p;
+
+                while (p != end && *p != quote && *p != '&' && *p != '<')
+                    ++p;
+
+                decoded += static_cast<std::uint64_t>(p - run);
             }
         }
 
@@ -352,7 +377,9 @@ private:
 
             if (*p == '&')
             {
-                if (!reference())
+                int bytes = 0; // element text is gathered in a stream: no copying cost
+
+                if (!reference(bytes))
                     return false;
 
                 continue;

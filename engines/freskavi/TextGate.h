@@ -22,6 +22,8 @@
 //   only elements, attributes in quotes, text, comments, CDATA and the
 //   references &amp; &quot; &apos; &lt; &gt; and &#n; / &#xn; of a character.
 //   No processing instruction follows the prolog and there is no DOCTYPE;
+// - XML attribute values: at most kMaxAttributeReferences references in one
+//   value, and at most kMaxReferenceWork for the whole document (below);
 // - JSON: numbers with at most 18 integer digits and 9 exponent digits, and a
 //   minus sign always followed by a digit.
 //
@@ -31,6 +33,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace vorl::freskavi
@@ -40,6 +43,19 @@ constexpr std::size_t kMaxOutsideTextBytes = 16u << 20;
 constexpr int kMaxOutsideTextDepth = 128;
 constexpr int kMaxOutsideTextFields = 256;
 constexpr int kMaxOutsideTextNames = 4096;
+
+// XmlDocument builds an attribute's value piece by piece: every reference, and
+// every run of text after one, is appended to the value read so far, and each
+// append measures and copies all of it. So a value's cost grows with its
+// pieces times its length: 838,000 "&amp;" in one value take 25 s, and 1,024
+// references spread through a 16 MB value take 8 s. The gate adds up what
+// the parser would copy (the decoded length of the value so far, at each
+// piece after the first) over the whole document and refuses a text beyond
+// kMaxReferenceWork bytes: the costliest text it lets through (64
+// references spread through 16 MB) parses in about 0.3 s. A text of 4,096
+// tabs, written as "&#9;", costs 8 MB of it.
+constexpr int kMaxAttributeReferences = 16384;
+constexpr std::uint64_t kMaxReferenceWork = std::uint64_t{1} << 30;
 
 // Ok, or why the text is refused.
 juce::Result checkXmlText(const void* data, std::size_t size);

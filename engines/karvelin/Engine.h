@@ -88,11 +88,6 @@ public:
         modeUnison
     };
 
-    // Positions of a lane's values in the parameter table.
-    static constexpr int laneDestIndex(int lane) noexcept { return 5 + 7 * lane; }
-    static constexpr int laneAmountIndex(int lane) noexcept { return 6 + 7 * lane; }
-    static constexpr int laneStepIndex(int lane, int step) noexcept { return 33 + 32 * lane + step; }
-
     // One step lane.
     struct Lane
     {

@@ -60,7 +60,7 @@ int intValue(const Engine::ValueArray& values, int index) noexcept
 
 int destOf(const Engine::ValueArray& values, int lane) noexcept
 {
-    return std::clamp(intValue(values, Engine::laneDestIndex(lane)), 0, kNumDests - 1);
+    return std::clamp(intValue(values, param::lane(lane, param::laneDest)), 0, kNumDests - 1);
 }
 
 void strikeVoices(Engine& engine) noexcept
@@ -84,7 +84,7 @@ void mutate(Engine::Lane& lane, float amount) noexcept
 float stepValue(const Engine::ValueArray& values, const Engine::Lane& lane, int n, std::int32_t step) noexcept
 {
     const int c = std::clamp(step, 0, Engine::kMaxSteps - 1);
-    return value(values, Engine::laneStepIndex(n, c)) + lane.mutation[c];
+    return value(values, param::stepValue(n, c)) + lane.mutation[c];
 }
 
 struct StepPhase
@@ -246,10 +246,10 @@ void advanceLanes(Engine& engine, const Engine::ValueArray& values, const Transp
 
 void stepLanes(Engine& engine, const Engine::ValueArray& values, double position, int beatsPerBar) noexcept
 {
-    const bool seqOn = value(values, kSeq) > 0.5f;
-    const int trig = intValue(values, kTrig);
+    const bool seqOn = value(values, param::seqOn) > 0.5f;
+    const int trig = intValue(values, param::trig);
     const double bpb = beatsPerBar < 2 ? 1.0 : static_cast<double>(beatsPerBar);
-    const double swing = std::clamp(static_cast<double>(value(values, kSwing)), 0.0, 0.75);
+    const double swing = std::clamp(static_cast<double>(value(values, param::swing)), 0.0, 0.75);
 
     const bool jumpedBack = engine.blockBeat > position + 1.0e-6;
     engine.blockBeat = position;
@@ -266,26 +266,26 @@ void stepLanes(Engine& engine, const Engine::ValueArray& values, double position
         }
 
         const double stepBeats =
-            freskavi::getRateBeats(std::clamp(intValue(values, laneRateIndex(n)), 0, 12), bpb);
+            freskavi::getRateBeats(std::clamp(intValue(values, param::lane(n, param::laneRate)), 0, 12), bpb);
         const StepPhase phase = swungStep(position, stepBeats, swing);
-        const std::int32_t len = std::clamp(intValue(values, laneLengthIndex(n)), 1, Engine::kMaxSteps);
-        const std::int32_t dir = std::clamp(intValue(values, laneDirectionIndex(n)), 0, 4);
+        const std::int32_t len = std::clamp(intValue(values, param::lane(n, param::laneLength)), 1, Engine::kMaxSteps);
+        const std::int32_t dir = std::clamp(intValue(values, param::lane(n, param::laneDirection)), 0, 4);
 
         if (phase.m != lane.stepCount)
         {
             const std::int64_t period = dir == dirPendulum ? std::max(2 * len - 2, 1) : len;
             const std::int64_t cycle = phase.m / period;
             if (lane.stepCount != Engine::kNoStep && cycle != lane.lastCycle)
-                mutate(lane, value(values, laneMutateIndex(n)));
+                mutate(lane, value(values, param::lane(n, param::laneMutate)));
 
             lane.lastCycle = cycle;
             lane.stepCount = phase.m;
             lane.step = Engine::lanePosition(dir, phase.m, len, n);
 
             const int c = std::clamp(lane.step, 0, Engine::kMaxSteps - 1);
-            const int act = std::clamp(intValue(values, laneActIndex(n, c)), 0, static_cast<int>(actTie));
+            const int act = std::clamp(intValue(values, param::stepAct(n, c)), 0, static_cast<int>(actTie));
             const bool pass =
-                act != actMaybe || value(values, laneChanceIndex(n)) >
+                act != actMaybe || value(values, param::lane(n, param::laneChance)) >
                                        hashUnit(static_cast<std::uint64_t>(phase.m), seedFor(kMaybeSeed, n));
             const float v = stepValue(values, lane, n, lane.step);
             lane.ratchets = 1;
@@ -351,12 +351,12 @@ void stepLanes(Engine& engine, const Engine::ValueArray& values, double position
 void modulateLanes(const Engine& engine, const Engine::ValueArray& values, ModFrame& frame,
                    bool snapPitches) noexcept
 {
-    if (value(values, kSeq) <= 0.5f)
+    if (value(values, param::seqOn) <= 0.5f)
         return;
 
     float amount[Engine::kNumLanes];
     for (int n = 0; n < Engine::kNumLanes; ++n)
-        amount[n] = value(values, Engine::laneAmountIndex(n));
+        amount[n] = value(values, param::lane(n, param::laneAmount));
 
     // In lane order, so a later lane sees the amounts earlier lanes moved.
     for (int n = 0; n < Engine::kNumLanes; ++n)
@@ -372,7 +372,7 @@ void modulateLanes(const Engine& engine, const Engine::ValueArray& values, ModFr
 
     if (!snapPitches)
         return;
-    const int scale = intValue(values, kScale);
+    const int scale = intValue(values, param::scale);
     for (auto& p : frame.pitch)
         p = quantise(p, scale);
 }

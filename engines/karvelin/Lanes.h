@@ -22,36 +22,6 @@
 namespace vorl::karvelin
 {
 
-// Lane settings by index into the value array.
-inline constexpr int kSeq = 0;
-inline constexpr int kTrig = 1;
-inline constexpr int kScale = 2;
-inline constexpr int kSwing = 4;
-constexpr int laneLengthIndex(int lane) noexcept
-{
-    return 7 + 7 * lane;
-}
-constexpr int laneRateIndex(int lane) noexcept
-{
-    return 8 + 7 * lane;
-}
-constexpr int laneDirectionIndex(int lane) noexcept
-{
-    return 9 + 7 * lane;
-}
-constexpr int laneMutateIndex(int lane) noexcept
-{
-    return 10 + 7 * lane;
-}
-constexpr int laneChanceIndex(int lane) noexcept
-{
-    return 11 + 7 * lane;
-}
-constexpr int laneActIndex(int lane, int step) noexcept
-{
-    return 161 + 32 * lane + step;
-}
-
 // The DIRECTION choices.
 enum LaneDirection : std::int32_t
 {

@@ -137,7 +137,9 @@ const std::vector<int>& movable()
 
         // The lanes move TAP 2 and 3 along with TAPS LEVEL, and a lane amount
         // is a knob of its own even though its destination row names the lane.
-        for (int extra : { 360, 361, 6, 13, 20, 27 })
+        for (int extra : { param::tap2Level, param::tap3Level, param::lane(0, param::laneAmount),
+                           param::lane(1, param::laneAmount), param::lane(2, param::laneAmount),
+                           param::lane(3, param::laneAmount) })
             params.push_back(extra);
 
         std::sort(params.begin(), params.end());

@@ -12,6 +12,9 @@
 // so the audio thread only ever reads them. `getLfoTargetNames` and
 // `getActTip` make strings and are for the message thread.
 
+#include "engines/freskavi/WindParams.h"
+#include "engines/karvelin/ParamIndex.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -56,62 +59,62 @@ inline constexpr std::array<Dest, kNumDests> kDests { {
     { "OSC 2 PITCH",     destOsc2Pitch,  -1 },
     { "WAVE 3 PITCH",    destWave3Pitch, -1 },
     { "WAVE 4 PITCH",    destWave4Pitch, -1 },  // 5
-    { "OSC 1 WAVE",      destParam,      291 },
-    { "OSC 2 WAVE",      destParam,      296 },
-    { "PW 1",            destParam,      292 },
-    { "PW 2",            destParam,      297 },
-    { "SCAN 3",          destParam,      306 }, // 10
-    { "SCAN 4",          destParam,      311 },
-    { "LEVEL 1",         destParam,      293 },
-    { "LEVEL 2",         destParam,      298 },
-    { "LEVEL 3",         destParam,      307 },
-    { "LEVEL 4",         destParam,      312 }, // 15
-    { "NOISE",           destParam,      301 },
-    { "RING",            destParam,      313 },
-    { "CUTOFF",          destParam,      314 },
-    { "RESONANCE",       destParam,      315 },
-    { "SPLIT",           destParam,      320 }, // 20
-    { "HIGH PASS",       destParam,      321 },
-    { "DRIVE",           destParam,      317 },
-    { "ENV AMOUNT",      destParam,      318 },
-    { "FEEDBACK",        destParam,      325 },
-    { "FB DAMP",         destParam,      326 }, // 25
-    { "HEAT",            destParam,      328 },
-    { "ESCORIA",         destParam,      329 },
-    { "BITS",            destParam,      330 },
+    { "OSC 1 WAVE",      destParam,      param::osc1Wave },
+    { "OSC 2 WAVE",      destParam,      param::osc2Wave },
+    { "PW 1",            destParam,      param::osc1Pw },
+    { "PW 2",            destParam,      param::osc2Pw },
+    { "SCAN 3",          destParam,      param::wave3Scan }, // 10
+    { "SCAN 4",          destParam,      param::wave4Scan },
+    { "LEVEL 1",         destParam,      param::osc1Level },
+    { "LEVEL 2",         destParam,      param::osc2Level },
+    { "LEVEL 3",         destParam,      param::wave3Level },
+    { "LEVEL 4",         destParam,      param::wave4Level }, // 15
+    { "NOISE",           destParam,      param::noise },
+    { "RING",            destParam,      param::ring },
+    { "CUTOFF",          destParam,      param::cutoff },
+    { "RESONANCE",       destParam,      param::resonance },
+    { "SPLIT",           destParam,      param::split }, // 20
+    { "HIGH PASS",       destParam,      param::highPass },
+    { "DRIVE",           destParam,      param::filterDrive },
+    { "ENV AMOUNT",      destParam,      param::envAmount },
+    { "FEEDBACK",        destParam,      param::fbAmount },
+    { "FB DAMP",         destParam,      param::fbDamp }, // 25
+    { "HEAT",            destParam,      param::heat },
+    { "ESCORIA",         destParam,      param::escoria },
+    { "BITS",            destParam,      param::bits },
     { "AMP",             destAmp,        -1 },
     { "PAN",             destPan,        -1 },  // 30
-    { "TAPS LEVEL",      destParam,      359 }, // TAP 1; the lanes move TAP 2 and 3 with it
-    { "TAPS FEEDBACK",   destParam,      362 },
-    { "ECHO LEVEL",      destParam,      368 },
-    { "SPACE LEVEL",     destParam,      373 },
-    { "SLOP",            destParam,      300 }, // 35
-    { "DETUNE",          destParam,      349 },
+    { "TAPS LEVEL",      destParam,      param::tap1Level }, // TAP 1; the lanes move TAP 2 and 3 with it
+    { "TAPS FEEDBACK",   destParam,      param::tapsFeedback },
+    { "ECHO LEVEL",      destParam,      param::echoLevel },
+    { "SPACE LEVEL",     destParam,      param::spaceLevel },
+    { "SLOP",            destParam,      param::slop }, // 35
+    { "DETUNE",          destParam,      param::detune },
     { "LANE 1 AMOUNT",   destLaneAmount, 0 },
     { "LANE 2 AMOUNT",   destLaneAmount, 1 },
     { "LANE 3 AMOUNT",   destLaneAmount, 2 },
     { "LANE 4 AMOUNT",   destLaneAmount, 3 },   // 40
-    { "OSC 2 FINE",      destParam,      295 },
-    { "NORTE CUTOFF",    destParam,      436 },
-    { "NORTE RES",       destParam,      437 },
-    { "NORTE SHAPE",     destParam,      429 },
-    { "NORTE LEVEL",     destParam,      414 }, // 45
-    { "NORTE PAN",       destParam,      415 },
-    { "SUR CUTOFF",      destParam,      484 },
-    { "SUR RES",         destParam,      485 },
-    { "SUR SHAPE",       destParam,      477 },
-    { "SUR LEVEL",       destParam,      462 }, // 50
-    { "SUR PAN",         destParam,      463 },
-    { "ORIENTE CUTOFF",  destParam,      532 },
-    { "ORIENTE RES",     destParam,      533 },
-    { "ORIENTE SHAPE",   destParam,      525 },
-    { "ORIENTE LEVEL",   destParam,      510 }, // 55
-    { "ORIENTE PAN",     destParam,      511 },
-    { "PONIENTE CUTOFF", destParam,      580 },
-    { "PONIENTE RES",    destParam,      581 },
-    { "PONIENTE SHAPE",  destParam,      573 },
-    { "PONIENTE LEVEL",  destParam,      558 }, // 60
-    { "PONIENTE PAN",    destParam,      559 },
+    { "OSC 2 FINE",      destParam,      param::osc2Fine },
+    { "NORTE CUTOFF",    destParam,      param::wind(0, freskavi::slotCutoff) },
+    { "NORTE RES",       destParam,      param::wind(0, freskavi::slotRes) },
+    { "NORTE SHAPE",     destParam,      param::wind(0, freskavi::slotOscShape) },
+    { "NORTE LEVEL",     destParam,      param::wind(0, freskavi::slotLevel) }, // 45
+    { "NORTE PAN",       destParam,      param::wind(0, freskavi::slotPan) },
+    { "SUR CUTOFF",      destParam,      param::wind(1, freskavi::slotCutoff) },
+    { "SUR RES",         destParam,      param::wind(1, freskavi::slotRes) },
+    { "SUR SHAPE",       destParam,      param::wind(1, freskavi::slotOscShape) },
+    { "SUR LEVEL",       destParam,      param::wind(1, freskavi::slotLevel) }, // 50
+    { "SUR PAN",         destParam,      param::wind(1, freskavi::slotPan) },
+    { "ORIENTE CUTOFF",  destParam,      param::wind(2, freskavi::slotCutoff) },
+    { "ORIENTE RES",     destParam,      param::wind(2, freskavi::slotRes) },
+    { "ORIENTE SHAPE",   destParam,      param::wind(2, freskavi::slotOscShape) },
+    { "ORIENTE LEVEL",   destParam,      param::wind(2, freskavi::slotLevel) }, // 55
+    { "ORIENTE PAN",     destParam,      param::wind(2, freskavi::slotPan) },
+    { "PONIENTE CUTOFF", destParam,      param::wind(3, freskavi::slotCutoff) },
+    { "PONIENTE RES",    destParam,      param::wind(3, freskavi::slotRes) },
+    { "PONIENTE SHAPE",  destParam,      param::wind(3, freskavi::slotOscShape) },
+    { "PONIENTE LEVEL",  destParam,      param::wind(3, freskavi::slotLevel) }, // 60
+    { "PONIENTE PAN",    destParam,      param::wind(3, freskavi::slotPan) },
 } };
 // clang-format on
 

@@ -189,7 +189,7 @@ void Engine::recordKey(int note) noexcept
     // The entry names the clamped lane as well: an out-of-range lane would
     // otherwise make the processor write a parameter outside the lane steps.
     const int n = std::min(laneIndex, kNumLanes - 1);
-    const int dest = std::clamp(valueInt(laneDestIndex(n)), 0, kNumDests - 1);
+    const int dest = std::clamp(valueInt(param::lane(n, param::laneDest)), 0, kNumDests - 1);
     if (!isPitchDest(dest))
         return;
 
@@ -202,7 +202,7 @@ void Engine::recordKey(int note) noexcept
 
     // With the lane's AMOUNT the step value reproduces the interval from
     // the first recorded note: a value v moves pitch by 24 * AMOUNT * v.
-    const float amount = value(laneAmountIndex(n));
+    const float amount = value(param::lane(n, param::laneAmount));
     const float divisor = std::abs(amount) > 0.05f ? 24.0f * amount : 24.0f;
     const float v = std::clamp(static_cast<float>(note - base) / divisor, 0.0f, 1.0f);
 

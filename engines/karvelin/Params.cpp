@@ -310,6 +310,28 @@ ParamSpec make(const juce::String& id, const juce::String& name, const char* suf
     }
 }
 
+// The rows each store of the sound carries (see ParamSpec).
+void markStores(std::vector<ParamSpec>& table)
+{
+    namespace fk = vorl::freskavi;
+    constexpr int fixedWindSlots[] = { fk::slotOn,     fk::slotKeyLow, fk::slotKeyHigh, fk::slotVoiceMode,
+                                       fk::slotVoices, fk::slotUnison, fk::slotArpOn };
+    for (int i = 0; i < kNumParams; ++i)
+    {
+        ParamSpec& spec = table[(size_t) i];
+        spec.shore = i != param::hold && (i < param::mixLock || i > param::tempo);
+        spec.variation = i >= kFirstWindParam;
+
+        bool fixed = i == param::hold || (i >= param::kFirstMixerRow && i <= param::karvelinOn) ||
+                     i == param::karvelinKeyLow || i == param::karvelinKeyHigh ||
+                     i >= param::kFirstSharedWindRow;
+        if (i >= kFirstWindParam && i < param::kFirstSharedWindRow)
+            fixed = std::find(std::begin(fixedWindSlots), std::end(fixedWindSlots),
+                              (i - kFirstWindParam) % param::kWindRows) != std::end(fixedWindSlots);
+        spec.crosses = !fixed;
+    }
+}
+
 std::vector<ParamSpec> buildTable()
 {
     std::vector<ParamSpec> table((size_t) kNumParams);
@@ -409,6 +431,8 @@ std::vector<ParamSpec> buildTable()
     for (int w = 1; w <= 4; ++w)
         table[(size_t) (kFirstToFilterParam + w - 1)] =
             toggle("l" + juce::String(w) + "ToFilter", juce::String(kWindNames[w - 1]) + " TO FILTER", 0.0f);
+
+    markStores(table);
 
     return table;
 }

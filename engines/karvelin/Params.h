@@ -15,6 +15,8 @@
 // read-only afterwards: the audio thread reads it without a lock and without
 // allocating.
 
+#include "engines/karvelin/ParamIndex.h"
+
 #include <juce_core/juce_core.h>
 
 namespace vorl::karvelin
@@ -24,11 +26,6 @@ inline constexpr int kKindReal = 0;
 inline constexpr int kKindInteger = 1;
 inline constexpr int kKindToggle = 2;
 inline constexpr int kKindChoice = 3;
-
-inline constexpr int kNumParams = 619;
-inline constexpr int kFirstWindParam = 413;     // the winds' block, 202 rows
-inline constexpr int kNumWindBlockParams = 202;
-inline constexpr int kFirstToFilterParam = 615; // l1ToFilter .. l4ToFilter
 
 // One parameter. For a real row whose centre lies strictly inside min..max
 // the centre is the value at half knob travel; otherwise the knob is linear.
@@ -43,6 +40,18 @@ struct ParamSpec
     float defaultValue = 0.0f;
     float centre = 0.0f;
     juce::StringArray choices; // choice rows only: value i names choice i
+
+    // What the sound's stores carry of the row. A shore (a set of values the
+    // MAROLA crossing sails to) keeps every row but HOLD, MIX LOCK, the
+    // crossing's own controls and TEMPO; a variation (a take of the winds)
+    // carries the winds' rows and their TO FILTER switches alone; the
+    // crossing moves every row but the fixed ones (HOLD, THE MIXER, the
+    // crossing, TEMPO, the LFOs, THE KARVELIN's switch and key range, the
+    // macros and MORPH sources, TO FILTER, and each wind's switch, key range,
+    // voicing and arpeggiator switch).
+    bool shore = true;
+    bool variation = false;
+    bool crosses = true;
 };
 
 // The row at `index`, clamped to 0..618.

@@ -431,7 +431,7 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
 
     for (int lane = 0; lane < kNumLanes; ++lane)
     {
-        laneLength[lane] = std::clamp(valueInt(laneLengthIndex(lane)), 1, kMaxSteps);
+        laneLength[lane] = std::clamp(valueInt(param::lane(lane, param::laneLength)), 1, kMaxSteps);
         shown.laneLength[lane].store(laneLength[lane], kRelaxed);
     }
     hold = holdOn;

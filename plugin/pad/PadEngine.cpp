@@ -234,6 +234,8 @@ std::vector<Template> Engine::userTemplates() const
     {
         if (child->isTextElement())
             continue;
+        if (list.size() == kMaxUserTemplates)
+            break;
         Template t;
         t.name = child->getStringAttribute(tName);
         t.corners = child->getBoolAttribute(tCorners);
@@ -251,8 +253,9 @@ std::vector<Template> Engine::userTemplates() const
 void Engine::writeUserTemplates(const std::vector<Template>& list) const
 {
     juce::XmlElement root("PADTEMPLATES");
-    for (const auto& t : list)
+    for (std::size_t k = 0, n = std::min(list.size(), kMaxUserTemplates); k < n; ++k)
     {
+        const Template& t = list[k];
         auto* e = root.createNewChildElement("TEMPLATE");
         e->setAttribute(tName, t.name);
         e->setAttribute(tCorners, t.corners ? 1 : 0);

@@ -29,6 +29,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -68,6 +69,10 @@ enum DriveShape
     square = 4,
     drift = 5
 };
+// User templates in the template file: each is a menu line, so a file holds
+// and gives at most this many (the first ones).
+inline constexpr std::size_t kMaxUserTemplates = 256;
+
 inline constexpr int kNumDriveShapes = 6;
 inline constexpr int kNumDriveRates = 6;
 juce::String driveShapeName(int shape);
@@ -163,11 +168,11 @@ public:
     // without an undo step.
     void ensureSetup();
 
-    // The user's templates in `userFile`, read anew on every call; a missing
-    // or unreadable file gives none.
+    // The user's templates in `userFile`, read anew on every call, at most
+    // kMaxUserTemplates; a missing or unreadable file gives none.
     std::vector<Template> userTemplates() const;
-    // Replaces `userFile` with the list (folder made first); a failure is not
-    // reported.
+    // Replaces `userFile` with the list, its first kMaxUserTemplates (folder
+    // made first); a failure is not reported.
     void writeUserTemplates(const std::vector<Template>& list) const;
 
     // The display text of target `position` at normalised `value`, with its

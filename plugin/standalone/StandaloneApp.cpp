@@ -28,7 +28,7 @@ const juce::String StandaloneApp::getApplicationName()
 
 const juce::String StandaloneApp::getApplicationVersion()
 {
-    return "0.3.12";
+    return KARVELIN_VERSION;
 }
 
 bool StandaloneApp::moreThanOneInstanceAllowed()

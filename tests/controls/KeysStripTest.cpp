@@ -10,6 +10,9 @@
 #include "ui/kit/Legible.h"
 #include "ui/kit/Skin.h"
 
+#include "engines/freskavi/WindParams.h"
+#include "engines/karvelin/ParamIndex.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -23,7 +26,8 @@ using vorl::test::mouseAt;
 
 constexpr int kWidth = 72 + 4 * 128; // four pixels a note
 constexpr int kHeight = 66;
-constexpr int kSurLow = 465, kSurHigh = 466;
+constexpr int kSurLow = vorl::karvelin::param::wind(1, vorl::freskavi::slotKeyLow),
+              kSurHigh = vorl::karvelin::param::wind(1, vorl::freskavi::slotKeyHigh);
 
 float noteX(float n)
 {
@@ -207,11 +211,11 @@ TEST_F(KeysStripTest, BarsOfReversedRangesAndOfLayersThatAreOff)
     const auto& p = getPalette(static_cast<Skin>(currentSkin()));
     for (int row = 0; row < KeysStrip::kRows; ++row)
         rig.set(KeysStrip::onParam(row), 1.0f);
-    rig.set(417, 80.0f); // NORTE, KEY LOW above KEY HIGH
-    rig.set(418, 40.0f);
+    rig.set(vorl::karvelin::param::wind(0, vorl::freskavi::slotKeyLow), 80.0f); // NORTE, KEY LOW above KEY HIGH
+    rig.set(vorl::karvelin::param::wind(0, vorl::freskavi::slotKeyHigh), 40.0f);
     rig.set(KeysStrip::onParam(3), 0.0f); // ORIENTE off
-    rig.set(513, 10.0f);
-    rig.set(514, 19.0f);
+    rig.set(vorl::karvelin::param::wind(2, vorl::freskavi::slotKeyLow), 10.0f);
+    rig.set(vorl::karvelin::param::wind(2, vorl::freskavi::slotKeyHigh), 19.0f);
 
     Canvas canvas(kWidth, kHeight);
     strip.paint(canvas.g);

@@ -9,6 +9,8 @@
 #include "ui/controls/SmallControls.h"
 #include "ui/kit/Skin.h"
 
+#include "engines/karvelin/ParamIndex.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -53,7 +55,7 @@ TEST_F(SmallControls, ANewScopeIsFlatOnItsCentreLineWithTheDotAtTheRight)
 {
     LfoScope scope(rig.processor, 2);
     scope.setSize(120, 40); // inner 110 x 32, centre line at y 20
-    rig.set(389 + 5 * 2, 0.0f);
+    rig.set(vorl::karvelin::param::lfo(2, vorl::karvelin::param::lfoOn), 0.0f);
 
     Canvas canvas(120, 40);
     scope.paint(canvas.g);
@@ -79,7 +81,7 @@ TEST_F(SmallControls, ScopeShowsTheNewestValueAtTheRightAndLightsWhileItsLfoIsOn
 {
     LfoScope scope(rig.processor, 1);
     scope.setSize(120, 40);
-    rig.set(389 + 5 * 1, 1.0f);
+    rig.set(vorl::karvelin::param::lfo(1, vorl::karvelin::param::lfoOn), 1.0f);
     rig.processor.lfoShown[0] = -1.0f; // another LFO's output is not read
     rig.processor.lfoShown[1] = -1.0f;
     scope.push();
@@ -105,7 +107,7 @@ TEST_F(SmallControls, ANarrowScopeHasNoCentreLineAndAllItsPointsAtFive)
 {
     LfoScope scope(rig.processor, 0);
     scope.setSize(10, 40);
-    rig.set(389, 0.0f);
+    rig.set(vorl::karvelin::param::lfo(0, vorl::karvelin::param::lfoOn), 0.0f);
     rig.processor.lfoShown[0] = 0.5f;
     scope.push();
 

@@ -432,6 +432,23 @@ TEST(RackTree, BrokenUtf8TextsAreReadSafely)
     EXPECT_FALSE(rack.patches[0].cables[0].muted);
 }
 
+// A path longer than a path can be names no file: it plays the snow, and the
+// rack written again stays small.
+TEST(RackTree, SamplePathsLongerThanAPathCanBeReadAsNone)
+{
+    for (const std::size_t bytes : { kMaxSamplePathBytes, kMaxSamplePathBytes + 1, std::size_t(4) << 20 })
+    {
+        const std::string path = std::string("/").append(bytes - 1, 'a');
+        juce::ValueTree tree("RACK");
+        juce::ValueTree patch("PATCH");
+        patch.setProperty("layer", 2, nullptr);
+        patch.setProperty("sample", juce::String(path), nullptr);
+        tree.appendChild(patch, nullptr);
+        const juce::String kept = bytes <= kMaxSamplePathBytes ? juce::String(path) : juce::String();
+        EXPECT_EQ(rackFromTree(tree).patches[2].sample, kept) << bytes << " bytes";
+    }
+}
+
 // A tree built from binary data may hold any var where a text belongs: only a
 // text names a sample file, anything else plays the snow.
 TEST(RackTree, PropertiesThatAreNoTextReadSafely)

@@ -263,6 +263,63 @@ TEST(TextGate, JsonCases)
     EXPECT_EQ(parseJsonSafely(juce::String(productLikeJson()))["name"], juce::var("Desk"));
 }
 
+// JUCE's parser copies an attribute's value once per reference in it: the
+// gate holds references in one value, and the copying over the document, far
+// above what the product writes and far below what takes seconds.
+TEST(TextGate, CharacterReferencesInAttributeValuesAreBounded)
+{
+    const auto attribute = [](int references, const std::string& between = {})
+    {
+        std::string value;
+        for (int i = 0; i < references; ++i)
+            value.append("&amp;").append(between);
+        return value;
+    };
+    const auto element = [](const std::vector<std::string>& values)
+    {
+        std::string text = "<A";
+        for (size_t i = 0; i < values.size(); ++i)
+            text.append(" a").append(std::to_string(i)).append("=\"").append(values[i]).append("\"");
+        return text + "/>";
+    };
+
+    // The issue's file: 4 MB of references in one value (25 s in the parser).
+    const std::string fourMegabytes = element({attribute(838000)});
+    EXPECT_GT(fourMegabytes.size(), 4000000u);
+    EXPECT_FALSE(acceptsXml(fourMegabytes));
+    EXPECT_TRUE(
+        checkXmlText(fourMegabytes.data(), fourMegabytes.size()).getErrorMessage().contains("references"));
+
+    const std::string most = element({attribute(kMaxAttributeReferences)});
+    EXPECT_TRUE(acceptsXml(most));
+    const auto parsed = parseXmlSafely(most.data(), most.size());
+    ASSERT_NE(parsed, nullptr);
+    EXPECT_EQ(parsed->getStringAttribute("a0"), juce::String::repeatedString("&", kMaxAttributeReferences));
+    EXPECT_FALSE(acceptsXml(element({attribute(kMaxAttributeReferences + 1)})));
+
+    // Few references in a long value cost as much: 128 of them spread through
+    // 12 MB of text.
+    EXPECT_FALSE(acceptsXml(element({attribute(128, std::string(96 * 1024, 'x'))})));
+    EXPECT_TRUE(acceptsXml(element({attribute(8, std::string(96 * 1024, 'x'))})));
+
+    // Over the document: values each within the per-value bound add up.
+    EXPECT_TRUE(acceptsXml(element(std::vector<std::string>(4, attribute(kMaxAttributeReferences)))));
+    EXPECT_FALSE(acceptsXml(element(std::vector<std::string>(64, attribute(kMaxAttributeReferences)))));
+
+    // Element text is read in one stream and has no such cost.
+    const std::string text = "<A>" + attribute(838000) + "</A>";
+    EXPECT_TRUE(acceptsXml(text));
+
+    // What the product writes passes with room to spare: JUCE writes control
+    // characters as references, so 32 texts of 4,096 tabs each.
+    juce::XmlElement written("R");
+    for (int i = 0; i < 32; ++i)
+        written.setAttribute("t" + juce::String(i), juce::String::repeatedString("\t", 4096));
+    const auto writtenText = written.toString(juce::XmlElement::TextFormat().singleLine()).toStdString();
+    EXPECT_TRUE(acceptsXml(writtenText))
+        << checkXmlText(writtenText.data(), writtenText.size()).getErrorMessage();
+}
+
 TEST(TextGate, SizeCapForTextsAndFiles)
 {
     const std::string wrap = "<R>";

@@ -8,6 +8,8 @@
 #include "support/AllocationCounter.h"
 #include "support/BothEnginesDriver.h"
 
+#include "engines/freskavi/WindParams.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,10 +22,10 @@ namespace param = vorl::karvelin::param;
 namespace wind = vorl::freskavi;
 using vorl::test::BothEnginesDriver;
 
-constexpr int kNorteOn = 413;
-constexpr int kNorteLevel = 414;
-constexpr int kNorteKeyLow = 417;
-constexpr int kNorteToFilter = 615;
+constexpr int kNorteOn = vorl::karvelin::param::wind(0, vorl::freskavi::slotOn);
+constexpr int kNorteLevel = vorl::karvelin::param::wind(0, vorl::freskavi::slotLevel);
+constexpr int kNorteKeyLow = vorl::karvelin::param::wind(0, vorl::freskavi::slotKeyLow);
+constexpr int kNorteToFilter = vorl::karvelin::param::toFilter(0);
 constexpr int kRowNorteLevel = 45;
 
 template <typename Engine> int activeVoices(const Engine& e)

@@ -4,6 +4,8 @@
 #include "support/AllocationCounter.h"
 #include "support/KarvelinDriver.h"
 
+#include "engines/karvelin/ParamIndex.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -376,7 +378,7 @@ TEST(EngineFrame, DriverHandsTheValueArrayToTheEngine)
 {
     vorl::test::KarvelinDriver d(44100.0, 256);
     EXPECT_EQ(d->sampleRate, 44100.0);
-    d.set(347, 3.0f);
+    d.set(vorl::karvelin::param::voiceMode, 3.0f);
     const auto& out = d.render(150);
     EXPECT_EQ(out.getNumSamples(), 150);
     ASSERT_EQ(d->values, &d.values);

@@ -8,6 +8,8 @@
 #include "support/AllocationCounter.h"
 #include "support/KarvelinDriver.h"
 
+#include "engines/freskavi/WindParams.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,8 +24,8 @@ using vorl::karvelin::Engine;
 using vorl::test::KarvelinDriver;
 
 constexpr int kChunk = 64;
-constexpr int kSeq = 0;
-constexpr int kNorteCutoff = 436;
+constexpr int kSeq = vorl::karvelin::param::seqOn;
+constexpr int kNorteCutoff = vorl::karvelin::param::wind(0, vorl::freskavi::slotCutoff);
 constexpr int kRowNorteCutoff = 42;
 
 // ECHO and SPACE on with tails that take a few seconds to die, the lanes off.
@@ -241,10 +243,10 @@ TEST(Idle, LanesKeepMovingTheWinds)
     for (auto* d : {&skip, &full})
     {
         d->set(kSeq, 1.0f);
-        d->set(Engine::laneDestIndex(0), static_cast<float>(kRowNorteCutoff));
-        d->set(Engine::laneAmountIndex(0), -0.75f);
+        d->set(vorl::karvelin::param::lane(0, vorl::karvelin::param::laneDest), static_cast<float>(kRowNorteCutoff));
+        d->set(vorl::karvelin::param::lane(0, vorl::karvelin::param::laneAmount), -0.75f);
         for (int s = 0; s < 32; ++s)
-            d->set(Engine::laneStepIndex(0, s), static_cast<float>(s % 5) / 4.0f);
+            d->set(vorl::karvelin::param::stepValue(0, s), static_cast<float>(s % 5) / 4.0f);
         d->host.hosted = true;
         d->host.playing = true;
     }

@@ -126,28 +126,28 @@ protected:
             values[static_cast<std::size_t>(i)] = getParamSpec(i).defaultValue;
         for (int n = 0; n < Engine::kNumLanes; ++n)
         {
-            set(Engine::laneDestIndex(n), 0.0f);
-            set(laneRateIndex(n), 4.0f);
-            set(laneLengthIndex(n), 4.0f);
-            set(laneDirectionIndex(n), dirForward);
-            set(laneMutateIndex(n), 0.0f);
+            set(param::lane(n, param::laneDest), 0.0f);
+            set(param::lane(n, param::laneRate), 4.0f);
+            set(param::lane(n, param::laneLength), 4.0f);
+            set(param::lane(n, param::laneDirection), dirForward);
+            set(param::lane(n, param::laneMutate), 0.0f);
             for (int s = 0; s < Engine::kMaxSteps; ++s)
             {
-                set(Engine::laneStepIndex(n, s), 0.0f);
-                set(laneActIndex(n, s), actOn);
+                set(param::stepValue(n, s), 0.0f);
+                set(param::stepAct(n, s), actOn);
             }
         }
-        set(kSeq, 1.0f);
-        set(kTrig, trigLane1); // only lane 0 strikes unless a test says otherwise
-        set(kSwing, 0.0f);
-        set(kScale, 8.0f); // FREE
+        set(param::seqOn, 1.0f);
+        set(param::trig, trigLane1); // only lane 0 strikes unless a test says otherwise
+        set(param::swing, 0.0f);
+        set(param::scale, 8.0f); // FREE
     }
 
     void set(int index, float v) { values[static_cast<std::size_t>(index)] = v; }
     void step(int lane, int s, float v, int act = actOn)
     {
-        set(Engine::laneStepIndex(lane, s), v);
-        set(laneActIndex(lane, s), static_cast<float>(act));
+        set(param::stepValue(lane, s), v);
+        set(param::stepAct(lane, s), static_cast<float>(act));
     }
 
     void at(double position, int beatsPerBar = 4) { stepLanes(*engine, values, position, beatsPerBar); }
@@ -198,7 +198,7 @@ TEST_F(LanesTest, RateSetsTheBeatsPerStep)
     for (const auto& c : cases)
     {
         engine = std::make_unique<Engine>();
-        set(laneRateIndex(0), static_cast<float>(c.rate));
+        set(param::lane(0, param::laneRate), static_cast<float>(c.rate));
         at(c.position, c.beatsPerBar);
         EXPECT_EQ(lane().stepCount, c.stepCount) << "rate " << c.rate << " at beat " << c.position;
         EXPECT_EQ(lane().step, static_cast<int>(c.stepCount % 4));
@@ -208,7 +208,7 @@ TEST_F(LanesTest, RateSetsTheBeatsPerStep)
 TEST_F(LanesTest, SwingLengthensEvenStepsAndShortensOddOnes)
 {
     // A slide from 0 to 1 shows how far into its step the lane is.
-    set(kSwing, 0.5f);
+    set(param::swing, 0.5f);
     step(0, 1, 0.0f, actSlide);
     step(0, 2, 1.0f);
 
@@ -261,7 +261,7 @@ TEST_F(LanesTest, RestHoldsAndTieChangesValueWithoutAStrike)
 TEST_F(LanesTest, RatchetsStrikeForwardOncePerSubdivision)
 {
     soundVoice();
-    set(laneRateIndex(0), 10.0f); // one beat per step
+    set(param::lane(0, param::laneRate), 10.0f); // one beat per step
     step(0, 0, 0.5f, actX3);
 
     // The step's first block already lies at half its length: the step
@@ -302,8 +302,8 @@ TEST_F(LanesTest, TrigChoosesWhichLanesStrike)
         {
             engine = std::make_unique<Engine>();
             soundVoice();
-            set(kTrig, static_cast<float>(c.trig));
-            set(kSeq, c.seq);
+            set(param::trig, static_cast<float>(c.trig));
+            set(param::seqOn, c.seq);
             // Only the lane under test reaches a striking act.
             for (int n = 0; n < Engine::kNumLanes; ++n)
                 step(n, 0, 0.5f, n == striking ? actOn : actTie);
@@ -316,8 +316,8 @@ TEST_F(LanesTest, TrigChoosesWhichLanesStrike)
 
 TEST_F(LanesTest, MaybeRollsTheSameDiceOnEveryRun)
 {
-    set(laneChanceIndex(0), 0.5f);
-    set(laneLengthIndex(0), 32.0f);
+    set(param::lane(0, param::laneChance), 0.5f);
+    set(param::lane(0, param::laneLength), 32.0f);
     for (int s = 0; s < 32; ++s)
         step(0, s, static_cast<float>(s) / 32.0f, actMaybe);
 
@@ -353,8 +353,8 @@ TEST_F(LanesTest, MaybeRollsTheSameDiceOnEveryRun)
 TEST_F(LanesTest, MutateNudgesAtEveryPassAndDecaysWithoutDepth)
 {
     // LENGTH 1: every step starts a pass, but the very first takes no draw.
-    set(laneLengthIndex(0), 1.0f);
-    set(laneMutateIndex(0), 1.0f);
+    set(param::lane(0, param::laneLength), 1.0f);
+    set(param::lane(0, param::laneMutate), 1.0f);
     at(0.0);
     EXPECT_EQ(lane().mutation[5], 0.0f);
     at(0.25);
@@ -366,8 +366,8 @@ TEST_F(LanesTest, MutateNudgesAtEveryPassAndDecaysWithoutDepth)
 
     // Without depth a pass only decays what is there; within a pass nothing
     // changes.
-    set(laneLengthIndex(0), 4.0f);
-    set(laneMutateIndex(0), 0.0f);
+    set(param::lane(0, param::laneLength), 4.0f);
+    set(param::lane(0, param::laneMutate), 0.0f);
     at(1.0); // step 4, pass 1
     lane().mutation[0] = 0.5f;
     at(1.25);
@@ -378,7 +378,7 @@ TEST_F(LanesTest, MutateNudgesAtEveryPassAndDecaysWithoutDepth)
 
 TEST_F(LanesTest, BackwardJumpTakesAFreshStepWithoutMutating)
 {
-    set(laneMutateIndex(0), 1.0f);
+    set(param::lane(0, param::laneMutate), 1.0f);
     step(0, 0, 0.3f);
     step(0, 2, 0.8f);
     at(0.5);
@@ -431,8 +431,8 @@ TEST_F(LanesTest, ClockRunsOnlyWhileFollowingOrSounding)
 
 TEST_F(LanesTest, PitchDestinationsJumpOthersGlide)
 {
-    set(Engine::laneDestIndex(0), 1.0f);  // PITCH
-    set(Engine::laneDestIndex(1), 18.0f); // CUTOFF
+    set(param::lane(0, param::laneDest), 1.0f);  // PITCH
+    set(param::lane(1, param::laneDest), 18.0f); // CUTOFF
     step(0, 0, 1.0f);
     step(1, 0, 1.0f);
     at(0.0);
@@ -502,12 +502,12 @@ TEST(ModFrame, ParameterRowsMoveKnobPositionsAndTapsLevelMovesAllThree)
 TEST_F(LanesTest, LaneOntoLaneAmountsAndSeqOff)
 {
     static const float base[kNumParams]{};
-    set(Engine::laneDestIndex(0), 38.0f); // LANE 2 AMOUNT
-    set(Engine::laneAmountIndex(0), 1.0f);
-    set(Engine::laneDestIndex(1), 18.0f); // CUTOFF
-    set(Engine::laneAmountIndex(1), 0.5f);
-    set(Engine::laneDestIndex(2), 39.0f); // its own amount row: nothing
-    set(Engine::laneAmountIndex(2), 1.0f);
+    set(param::lane(0, param::laneDest), 38.0f); // LANE 2 AMOUNT
+    set(param::lane(0, param::laneAmount), 1.0f);
+    set(param::lane(1, param::laneDest), 18.0f); // CUTOFF
+    set(param::lane(1, param::laneAmount), 0.5f);
+    set(param::lane(2, param::laneDest), 39.0f); // its own amount row: nothing
+    set(param::lane(2, param::laneAmount), 1.0f);
     lane(0).smooth = 1.0f;
     lane(1).smooth = 1.0f;
     lane(2).smooth = 1.0f;
@@ -517,13 +517,13 @@ TEST_F(LanesTest, LaneOntoLaneAmountsAndSeqOff)
     modulateLanes(*engine, values, frame);
     EXPECT_FLOAT_EQ(frame.knob[314], 1.0f); // 0.5 raised by 1, clamped to 1
 
-    set(Engine::laneDestIndex(0), 0.0f);
+    set(param::lane(0, param::laneDest), 0.0f);
     frame.start(base);
     modulateLanes(*engine, values, frame);
     EXPECT_FLOAT_EQ(frame.knob[314], 0.5f);
 
     // SEQ off: nothing moves, even while the lanes step.
-    set(kSeq, 0.0f);
+    set(param::seqOn, 0.0f);
     frame.start(base);
     modulateLanes(*engine, values, frame);
     EXPECT_EQ(frame.knob[314], 0.0f);
@@ -532,13 +532,13 @@ TEST_F(LanesTest, LaneOntoLaneAmountsAndSeqOff)
 TEST_F(LanesTest, PitchOffsetsAreSnappedToTheScale)
 {
     static const float base[kNumParams]{};
-    set(Engine::laneDestIndex(0), 1.0f); // PITCH
-    set(Engine::laneAmountIndex(0), 1.0f);
+    set(param::lane(0, param::laneDest), 1.0f); // PITCH
+    set(param::lane(0, param::laneAmount), 1.0f);
     lane(0).smooth = 0.3f; // 7.2 semitones
 
     for (const int scale : {0, 6, 8})
     {
-        set(kScale, static_cast<float>(scale));
+        set(param::scale, static_cast<float>(scale));
         ModFrame frame;
         frame.start(base);
         modulateLanes(*engine, values, frame);
@@ -551,9 +551,9 @@ TEST_F(LanesTest, SteppingAndModulationAllocateNothing)
 {
     static const float base[kNumParams]{};
     soundVoice();
-    set(laneDirectionIndex(1), dirDrunk);
-    set(laneDirectionIndex(2), dirRandom);
-    set(laneMutateIndex(3), 1.0f);
+    set(param::lane(1, param::laneDirection), dirDrunk);
+    set(param::lane(2, param::laneDirection), dirRandom);
+    set(param::lane(3, param::laneMutate), 1.0f);
     Transport host;
     host.hosted = true;
     host.playing = true;

@@ -387,8 +387,8 @@ TEST_F(Notes, RecordingValues)
         SCOPED_TRACE(c.name);
         d.prepare(48000.0, 512);
         mode(Engine::modePoly8);
-        d.set(Engine::laneDestIndex(1), kDestPitch);
-        d.set(Engine::laneAmountIndex(1), c.amount);
+        d.set(vorl::karvelin::param::lane(1, vorl::karvelin::param::laneDest), kDestPitch);
+        d.set(vorl::karvelin::param::lane(1, vorl::karvelin::param::laneAmount), c.amount);
         e.lanes[1].step = 9;
         d.startRecording(1);
 
@@ -404,7 +404,7 @@ TEST_F(Notes, RecordingValues)
             EXPECT_EQ(taken[i].step, 9);
             EXPECT_FLOAT_EQ(taken[i].value, c.expected[i]) << "note " << c.notes[i];
         }
-        EXPECT_FLOAT_EQ(d.get(Engine::laneStepIndex(1, 9)), c.expected.back());
+        EXPECT_FLOAT_EQ(d.get(vorl::karvelin::param::stepValue(1, 9)), c.expected.back());
         d.stopRecording();
     }
 }
@@ -412,7 +412,7 @@ TEST_F(Notes, RecordingValues)
 TEST_F(Notes, RecordingNeedsAPitchDestination)
 {
     mode(Engine::modePoly8);
-    d.set(Engine::laneDestIndex(0), kDestCutoff);
+    d.set(vorl::karvelin::param::lane(0, vorl::karvelin::param::laneDest), kDestCutoff);
     d.startRecording(0);
     EXPECT_EQ(e.recordLane.load(), -1);
 
@@ -424,7 +424,7 @@ TEST_F(Notes, RecordingNeedsAPitchDestination)
     EXPECT_EQ(e.recordBase.load(), -1);
 
     // Without values nothing is recorded either.
-    d.set(Engine::laneDestIndex(0), kDestPitch);
+    d.set(vorl::karvelin::param::lane(0, vorl::karvelin::param::laneDest), kDestPitch);
     e.values = nullptr;
     e.noteOn(62, 0.8f);
     EXPECT_EQ(e.recordsWaiting(), 0);
@@ -433,8 +433,8 @@ TEST_F(Notes, RecordingNeedsAPitchDestination)
 TEST_F(Notes, RecordingLaneOutOfRangeNamesTheLastLane)
 {
     mode(Engine::modePoly8);
-    d.set(Engine::laneDestIndex(3), kDestPitch);
-    d.set(Engine::laneAmountIndex(3), 1.0f);
+    d.set(vorl::karvelin::param::lane(3, vorl::karvelin::param::laneDest), kDestPitch);
+    d.set(vorl::karvelin::param::lane(3, vorl::karvelin::param::laneAmount), 1.0f);
     e.lanes[3].step = 4;
     e.recordLane = 9;
     e.noteOn(60, 0.8f);
@@ -449,8 +449,8 @@ TEST_F(Notes, RecordingLaneOutOfRangeNamesTheLastLane)
 TEST_F(Notes, FullRecordRingDropsStepsNotNotes)
 {
     mode(Engine::modeMono);
-    d.set(Engine::laneDestIndex(0), kDestPitch);
-    d.set(Engine::laneAmountIndex(0), 1.0f);
+    d.set(vorl::karvelin::param::lane(0, vorl::karvelin::param::laneDest), kDestPitch);
+    d.set(vorl::karvelin::param::lane(0, vorl::karvelin::param::laneAmount), 1.0f);
     d.startRecording(0);
 
     for (int i = 0; i < 70; ++i)
@@ -471,7 +471,7 @@ TEST_F(Notes, FullRecordRingDropsStepsNotNotes)
 
 TEST_F(Notes, NoAllocation)
 {
-    d.set(Engine::laneDestIndex(0), kDestPitch);
+    d.set(vorl::karvelin::param::lane(0, vorl::karvelin::param::laneDest), kDestPitch);
     d.startRecording(0);
     d.set(param::glide, 50.0f);
 

@@ -1,3 +1,4 @@
+#include "engines/freskavi/WindParams.h"
 #include "engines/karvelin/ParamIndex.h"
 #include "engines/karvelin/Params.h"
 
@@ -17,93 +18,45 @@ TEST(ParamIndex, EveryNameIsTheIdOfItsRow)
         const char* id;
         int index;
     };
-    const Named names[] = {
-        { "keyReset", param::keyReset },
-        { "osc1Pitch", param::osc1Pitch },
-        { "osc1Fine", param::osc1Fine },
-        { "osc1Wave", param::osc1Wave },
-        { "osc1Pw", param::osc1Pw },
-        { "osc1Level", param::osc1Level },
-        { "osc2Pitch", param::osc2Pitch },
-        { "osc2Fine", param::osc2Fine },
-        { "osc2Wave", param::osc2Wave },
-        { "osc2Pw", param::osc2Pw },
-        { "osc2Level", param::osc2Level },
-        { "sync", param::sync },
-        { "slop", param::slop },
-        { "noise", param::noise },
-        { "wavesOn", param::wavesOn },
-        { "wave3Pitch", param::wave3Pitch },
-        { "wave3Fine", param::wave3Fine },
-        { "wave3Table", param::wave3Table },
-        { "wave3Scan", param::wave3Scan },
-        { "wave3Level", param::wave3Level },
-        { "wave4Pitch", param::wave4Pitch },
-        { "wave4Fine", param::wave4Fine },
-        { "wave4Table", param::wave4Table },
-        { "wave4Scan", param::wave4Scan },
-        { "wave4Level", param::wave4Level },
-        { "ring", param::ring },
-        { "cutoff", param::cutoff },
-        { "resonance", param::resonance },
-        { "poles", param::poles },
-        { "filterDrive", param::filterDrive },
-        { "envAmount", param::envAmount },
-        { "keyTrack", param::keyTrack },
-        { "split", param::split },
-        { "highPass", param::highPass },
-        { "velocity", param::velocity },
-        { "fbOn", param::fbOn },
-        { "fbTune", param::fbTune },
-        { "fbAmount", param::fbAmount },
-        { "fbDamp", param::fbDamp },
-        { "heatOn", param::heatOn },
-        { "heat", param::heat },
-        { "escoria", param::escoria },
-        { "bits", param::bits },
-        { "heatTone", param::heatTone },
-        { "env1Attack", param::env1Attack },
-        { "env2Attack", param::env2Attack },
-        { "env3On", param::env3On },
-        { "env3Dest", param::env3Dest },
-        { "env3Amount", param::env3Amount },
-        { "voiceMode", param::voiceMode },
-        { "unison", param::unison },
-        { "glide", param::glide },
-        { "hold", param::hold },
-        { "wheelDest", param::wheelDest },
-        { "wheelAmount", param::wheelAmount },
-        { "tapsOn", param::tapsOn },
-        { "tap1Time", param::tap1Time },
-        { "tap1Level", param::tap1Level },
-        { "tap2Level", param::tap2Level },
-        { "tap3Level", param::tap3Level },
-        { "tapsFeedback", param::tapsFeedback },
-        { "tapsTone", param::tapsTone },
-        { "echoOn", param::echoOn },
-        { "echoType", param::echoType },
-        { "echoTime", param::echoTime },
-        { "echoFeedback", param::echoFeedback },
-        { "echoLevel", param::echoLevel },
-        { "spaceOn", param::spaceOn },
-        { "spaceType", param::spaceType },
-        { "spaceSize", param::spaceSize },
-        { "spaceDecay", param::spaceDecay },
-        { "spaceLevel", param::spaceLevel },
-        { "width", param::width },
-        { "output", param::output },
-        { "karvelinOn", param::karvelinOn },
-        { "karvelinLevel", param::karvelinLevel },
-        { "env3Attack", param::env3Attack },
-        { "detune", param::detune },
-        { "bend", param::bend },
-        { "spread", param::spread },
-        { "tempo", param::tempo },
-        { "karvelinKeyLow", param::karvelinKeyLow },
-        { "karvelinKeyHigh", param::karvelinKeyHigh },
-    };
+#define KARVELIN_NAMED(id, row) {#id, param::id},
+    const Named names[] = {KARVELIN_PARAM_ROWS(KARVELIN_NAMED)};
+#undef KARVELIN_NAMED
     for (const auto& n : names)
         EXPECT_EQ(getParamSpec(n.index).id, juce::String(n.id)) << n.index;
+}
+
+// The repeated blocks, each by the ids its rows carry.
+TEST(ParamIndex, EveryBlockLandsOnItsRows)
+{
+    const char* const laneKeys[] = {"Dest", "Amount", "Length", "Rate", "Direction", "Mutate", "Chance"};
+    const char* const lfoKeys[] = {"On", "Wave", "Rate", "Target", "Depth"};
+    for (int l = 0; l < param::kNumLanes; ++l)
+    {
+        const juce::String n(l + 1);
+        for (int k = 0; k < param::kLaneRows; ++k)
+            EXPECT_EQ(getParamSpec(param::lane(l, static_cast<param::LaneKey>(k))).id, "lane" + n + laneKeys[k]);
+        EXPECT_EQ(getParamSpec(param::stepValue(l, 0)).id, "l" + n + "v1");
+        EXPECT_EQ(getParamSpec(param::stepValue(l, 31)).id, "l" + n + "v32");
+        EXPECT_EQ(getParamSpec(param::stepAct(l, 31)).id, "l" + n + "a32");
+    }
+    EXPECT_EQ(param::kLastLaneRow + 1, param::osc1Pitch);
+    for (int f = 0; f < param::kNumLfos; ++f)
+        for (int k = 0; k < param::kLfoRows; ++k)
+            EXPECT_EQ(getParamSpec(param::lfo(f, static_cast<param::LfoKey>(k))).id,
+                      "lfo" + juce::String(f + 1) + lfoKeys[k]);
+    EXPECT_EQ(param::kLastLfoRow + 1, param::karvelinOn);
+
+    static_assert(param::kWindRows == vorl::freskavi::kSlotsPerWind);
+    for (int w = 0; w < param::kNumWinds; ++w)
+    {
+        EXPECT_EQ(getParamSpec(param::wind(w, vorl::freskavi::slotOn)).id,
+                  vorl::freskavi::getParamSpec(w * param::kWindRows).id);
+        EXPECT_EQ(getParamSpec(param::toFilter(w)).id, "l" + juce::String(w + 1) + "ToFilter");
+    }
+    EXPECT_EQ(getParamSpec(param::macro1).id, vorl::freskavi::getParamSpec(vorl::freskavi::paramMacro1).id);
+    EXPECT_EQ(getParamSpec(param::kFirstMorphSource + param::kNumMorphSources - 1).id,
+              vorl::freskavi::getParamSpec(vorl::freskavi::paramMorph1Source + 7).id);
+    EXPECT_EQ(param::kFirstMorphSource + param::kNumMorphSources, kFirstToFilterParam);
 }
 
 } // namespace

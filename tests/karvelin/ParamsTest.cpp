@@ -434,3 +434,50 @@ TEST(ParamSections, IndicesNameTheirSection)
 
 } // namespace
 } // namespace vorl::karvelin
+
+namespace vorl::karvelin
+{
+namespace
+{
+// Which stores of the sound carry a row: a shore, a variation, the crossing.
+TEST(ParamTable, StoreColumnsFollowTheirRules)
+{
+    struct Case
+    {
+        const char* id;
+        bool shore, variation, crosses;
+    };
+    const Case cases[] = {
+        {"cutoff", true, false, true},        {"hold", false, false, false},
+        {"spread", true, false, false},       {"mixLock", false, false, false},
+        {"marolaOn", false, false, false},    {"marolaPadY", false, false, false},
+        {"tempo", false, false, false},       {"lfo1On", true, false, false},
+        {"lfo4Depth", true, false, false},    {"karvelinOn", true, false, false},
+        {"karvelinLevel", true, false, true}, {"karvelinKeyHigh", true, false, false},
+        {"l1On", true, true, false},          {"l1Level", true, true, true},
+        {"l2ArpOn", true, true, false},       {"l4ArpGate", true, true, true},
+        {"l1ToFilter", true, true, false},    {"l1v1", true, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        const int row = rowOfId(c.id);
+        ASSERT_GE(row, 0) << c.id;
+        const auto& spec = getParamSpec(row);
+        EXPECT_EQ(spec.shore, c.shore) << c.id;
+        EXPECT_EQ(spec.variation, c.variation) << c.id;
+        EXPECT_EQ(spec.crosses, c.crosses) << c.id;
+    }
+
+    int notShore = 0, variation = 0, fixed = 0;
+    for (int i = 0; i < kNumParams; ++i)
+    {
+        notShore += getParamSpec(i).shore ? 0 : 1;
+        variation += getParamSpec(i).variation ? 1 : 0;
+        fixed += getParamSpec(i).crosses ? 0 : 1;
+    }
+    EXPECT_EQ(notShore, 13);  // HOLD, MIX LOCK, the ten MAROLA rows, TEMPO
+    EXPECT_EQ(variation, 206); // the winds' 202 rows and four TO FILTER switches
+    EXPECT_EQ(fixed, 81);
+}
+} // namespace
+} // namespace vorl::karvelin

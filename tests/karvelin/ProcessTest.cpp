@@ -10,6 +10,8 @@
 #include "support/KarvelinDriver.h"
 #include "support/KarvelinRender.h"
 
+#include "engines/freskavi/WindParams.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,10 +27,10 @@ namespace param = vorl::karvelin::param;
 using vorl::karvelin::Engine;
 using vorl::test::KarvelinDriver;
 
-constexpr int kSeq = 0;
-constexpr int kNorteLevel = 414;
-constexpr int kNorteCutoff = 436;
-constexpr int kFirstToFilter = 615;
+constexpr int kSeq = vorl::karvelin::param::seqOn;
+constexpr int kNorteLevel = vorl::karvelin::param::wind(0, vorl::freskavi::slotLevel);
+constexpr int kNorteCutoff = vorl::karvelin::param::wind(0, vorl::freskavi::slotCutoff);
+constexpr int kFirstToFilter = vorl::karvelin::param::toFilter(0);
 
 // Rows of the destination table.
 constexpr int kRowCutoff = 18;
@@ -364,10 +366,10 @@ TEST_F(Process, WheelOnAWindLeavesItsOffset)
 
 TEST_F(Process, LaneOnAWindLeavesItsOffset)
 {
-    d.set(Engine::laneDestIndex(0), static_cast<float>(kRowNorteCutoff));
-    d.set(Engine::laneAmountIndex(0), -0.75f);
+    d.set(vorl::karvelin::param::lane(0, vorl::karvelin::param::laneDest), static_cast<float>(kRowNorteCutoff));
+    d.set(vorl::karvelin::param::lane(0, vorl::karvelin::param::laneAmount), -0.75f);
     for (int s = 0; s < 32; ++s)
-        d.set(Engine::laneStepIndex(0, s), 0.8f);
+        d.set(vorl::karvelin::param::stepValue(0, s), 0.8f);
     d.noteOn(60, 100);
     d.render(512);
 
@@ -533,15 +535,15 @@ TEST_F(Process, PeakMeterFallsInSilence)
 TEST_F(Process, GlowFollowsTheDriveSettings)
 {
     // 0.25 DRIVE + 0.6 HEAT + 0.4 FEEDBACK, each at full, clamped to 1.
-    d.set(317, 1.0f); // DRIVE
-    d.set(327, 1.0f); // HEAT on
-    d.set(328, 1.0f);
+    d.set(vorl::karvelin::param::filterDrive, 1.0f); // DRIVE
+    d.set(vorl::karvelin::param::heatOn, 1.0f); // HEAT on
+    d.set(vorl::karvelin::param::heat, 1.0f);
     for (int i = 0; i < 100; ++i)
         d.render(64);
     EXPECT_NEAR(d->glow, 0.85f, 1e-4f);
 
-    d.set(323, 1.0f); // FEEDBACK on
-    d.set(325, 1.0f);
+    d.set(vorl::karvelin::param::fbOn, 1.0f); // FEEDBACK on
+    d.set(vorl::karvelin::param::fbAmount, 1.0f);
     for (int i = 0; i < 100; ++i)
         d.render(64);
     EXPECT_NEAR(d->glow, 1.0f, 1e-4f);
@@ -571,9 +573,9 @@ TEST_F(Process, BusyPhraseAllocatesNothing)
 {
     d.set(param::echoOn, 1.0f);
     d.set(param::spaceOn, 1.0f);
-    d.set(355, 1.0f); // TAPS
-    d.set(327, 1.0f); // HEAT
-    d.set(323, 1.0f); // FEEDBACK
+    d.set(vorl::karvelin::param::tapsOn, 1.0f); // TAPS
+    d.set(vorl::karvelin::param::heatOn, 1.0f); // HEAT
+    d.set(vorl::karvelin::param::fbOn, 1.0f); // FEEDBACK
     d.set(param::env3On, 1.0f);
     d.set(param::env3Dest, static_cast<float>(kRowCutoff));
     d.set(kFirstToFilter, 1.0f);
@@ -663,7 +665,7 @@ TEST(Render, MidiFileKeepsItsTempoMap)
         juce::FileOutputStream stream(path);
         ASSERT_TRUE(file.writeTo(stream, 1));
     }
-    juce::MidiBuffer midi;
+    vorl::test::MidiEvents midi;
     EXPECT_FALSE(vorl::test::readMidiFile(path, 48000.0, midi).has_value());
     path.deleteFile();
 
@@ -696,7 +698,7 @@ TEST(Render, EventsAtTheSameTimeKeepTheFilesOrder)
 {
     // A zero-length note, then a note that rests before its note-on.
     const auto file = smf({0x60, 0x90, 60, 100, 0x00, 0x80, 60, 0, 0x60, 0x80, 64, 0, 0x00, 0x90, 64, 90});
-    juce::MidiBuffer midi;
+    vorl::test::MidiEvents midi;
     ASSERT_FALSE(vorl::test::readMidiData(file.data(), file.size(), 48000.0, midi).has_value());
 
     std::vector<std::pair<int, int>> seen; // position, status
@@ -711,9 +713,39 @@ TEST(Render, EventsAtTheSameTimeKeepTheFilesOrder)
     EXPECT_EQ(gatedVoices(*d), 0);
 }
 
+// A long song: 100,000 events, every second one at the time of the one
+// before, all read and in the file's order.
+TEST(Render, ALongFileIsReadWholeInOrder)
+{
+    std::vector<juce::uint8> track{0x00, 0xff, 0x51, 0x03, 0x07, 0xa1, 0x20}; // 120 BPM
+    constexpr int kEvents = 100000;
+    for (int i = 0; i < kEvents; ++i)
+    {
+        const auto key = static_cast<juce::uint8>(i % 128);
+        track.insert(track.end(), {static_cast<juce::uint8>(i % 2 == 0 ? 0x01 : 0x00),
+                                   static_cast<juce::uint8>(i % 2 == 0 ? 0x90 : 0x80), key, 100});
+    }
+    track.insert(track.end(), {0x00, 0xff, 0x2f, 0x00});
+    std::vector<juce::uint8> file{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
+    for (int shift : {24, 16, 8, 0})
+        file.push_back(static_cast<juce::uint8>(track.size() >> shift));
+    file.insert(file.end(), track.begin(), track.end());
+
+    vorl::test::MidiEvents midi;
+    ASSERT_FALSE(vorl::test::readMidiData(file.data(), file.size(), 48000.0, midi).has_value());
+    ASSERT_EQ(midi.size(), static_cast<std::size_t>(kEvents));
+    for (std::size_t i = 0; i < midi.size(); ++i)
+    {
+        // One tick at 96 a quarter note and 120 BPM is 250 samples at 48 kHz.
+        ASSERT_EQ(midi[i].samplePosition, static_cast<int>(i / 2 + 1) * 250) << i;
+        ASSERT_EQ(midi[i].data[0], i % 2 == 0 ? 0x90 : 0x80) << i;
+        ASSERT_EQ(midi[i].data[1], i % 128) << i;
+    }
+}
+
 TEST(Render, TimeDivisionZeroIsRefused)
 {
-    juce::MidiBuffer midi;
+    vorl::test::MidiEvents midi;
     const auto file = smf({0x00, 0x90, 60, 100}, 0);
     EXPECT_TRUE(vorl::test::readMidiData(file.data(), file.size(), 48000.0, midi).has_value());
 }
@@ -725,7 +757,7 @@ TEST(Render, DamagedMidiFilesAreReadSafely)
     const auto good = smf({0x00, 0x90, 60,   100,  0x60, 60,   0,    0x00, 0xc0, 5,    0x10, 0xf0, 0x02,
                            0x01, 0xf7, 0x60, 0xff, 0x51, 0x03, 0x0f, 0x42, 0x40, 0x00, 0xe0, 0x00, 0x40});
     juce::Random random(1313);
-    juce::MidiBuffer midi;
+    vorl::test::MidiEvents midi;
     vorl::test::TempoMap tempo;
     for (int round = 0; round < 4000; ++round)
     {
@@ -750,7 +782,7 @@ TEST(Render, HostedRenderFollowsTheTempoMap)
 {
     // 120 BPM, then 60 BPM from beat 1 (0.5 s).
     const auto file = smf({0x60, 0xff, 0x51, 0x03, 0x0f, 0x42, 0x40, 0x60, 0x90, 60, 100});
-    juce::MidiBuffer midi;
+    vorl::test::MidiEvents midi;
     vorl::test::TempoMap tempo;
     ASSERT_FALSE(vorl::test::readMidiData(file.data(), file.size(), 48000.0, midi, &tempo).has_value());
     EXPECT_DOUBLE_EQ(tempo.bpmAt(0.25), 120.0);

@@ -6,6 +6,8 @@
 #include "engines/karvelin/View.h"
 #include "support/KarvelinDriver.h"
 
+#include "engines/karvelin/ParamIndex.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -118,8 +120,8 @@ TEST(View, CopiesWhatTheLastChunkLeft)
     KarvelinDriver d;
     d.set(7, 5.0f);   // LANE 1 LENGTH
     d.set(10, 1.0f);  // LANE 1 MUTATE
-    d.set(352, 1.0f); // HOLD, which sounds a held low C
-    d.set(317, 1.0f); // DRIVE
+    d.set(vorl::karvelin::param::hold, 1.0f); // HOLD, which sounds a held low C
+    d.set(vorl::karvelin::param::filterDrive, 1.0f); // DRIVE
     for (int i = 0; i < 100; ++i) // about two passes of the five steps
         d.render(1024);
 
@@ -186,8 +188,8 @@ TEST(View, ReleasingVoicesAreActiveButNotGated)
 TEST(View, CopyingWhileTheAudioThreadProcessesStaysInRange)
 {
     KarvelinDriver d;
-    d.set(364, 1.0f); // ECHO
-    d.set(369, 1.0f); // SPACE
+    d.set(vorl::karvelin::param::echoOn, 1.0f); // ECHO
+    d.set(vorl::karvelin::param::spaceOn, 1.0f); // SPACE
     d.set(10, 0.5f);  // LANE 1 MUTATE
     Engine& engine = *d;
 

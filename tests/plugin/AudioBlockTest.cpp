@@ -10,6 +10,8 @@
 #include "engines/karvelin/ParamIndex.h"
 #include "support/AllocationCounter.h"
 
+#include "engines/freskavi/WindParams.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,9 +24,9 @@ using vorl::test::cMinor;
 using vorl::test::measure;
 using vorl::test::ProcessorHost;
 
-constexpr int kNorteOn = 413;
-constexpr int kNorteCutoff = 436;
-constexpr int kNorteToFilter = 615;
+constexpr int kNorteOn = vorl::karvelin::param::wind(0, vorl::freskavi::slotOn);
+constexpr int kNorteCutoff = vorl::karvelin::param::wind(0, vorl::freskavi::slotCutoff);
+constexpr int kNorteToFilter = vorl::karvelin::param::toFilter(0);
 constexpr int kRate = 48000;
 
 // A host sets values through their normalised form, which a skewed range
@@ -193,7 +195,7 @@ TEST(AudioBlock, WindBlockTakesTheProductRowsAndForcesItsOwnEffectsNeutral)
 
     const auto& wind = h->windValues;
     for (int k = 0; k < 202; ++k)
-        ASSERT_EQ(wind[static_cast<std::size_t>(k)], h.raw(413 + k)) << k;
+        ASSERT_EQ(wind[static_cast<std::size_t>(k)], h.raw(vorl::karvelin::kFirstWindParam + k)) << k;
     expectNear(wind[23], 900.0f);
     EXPECT_EQ(wind[202], 1.0f);   // HOLD
     EXPECT_EQ(wind[203], 150.0f); // TEMPO

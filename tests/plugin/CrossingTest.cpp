@@ -26,15 +26,15 @@ using Shores = VorlKarvelinProcessor::Shores;
 
 constexpr int kN = VorlKarvelinProcessor::kNumParams;
 constexpr int kRate = 48000;
-constexpr int kMarolaOn = 378;
-constexpr int kMarolaPos = 379;
-constexpr int kRoute = 380;
-constexpr int kTide = 381;
-constexpr int kTideRate = 382;
-constexpr int kCrossing = 384;
-constexpr int kPad = 385;
-constexpr int kPadX = 386;
-constexpr int kPadY = 387;
+constexpr int kMarolaOn = vorl::karvelin::param::marolaOn;
+constexpr int kMarolaPos = vorl::karvelin::param::marolaPos;
+constexpr int kRoute = vorl::karvelin::param::marolaRoute;
+constexpr int kTide = vorl::karvelin::param::marolaTide;
+constexpr int kTideRate = vorl::karvelin::param::marolaTideRate;
+constexpr int kCrossing = vorl::karvelin::param::marolaCrossing;
+constexpr int kPad = vorl::karvelin::param::marolaPad;
+constexpr int kPadX = vorl::karvelin::param::marolaPadX;
+constexpr int kPadY = vorl::karvelin::param::marolaPadY;
 constexpr int kCut = 0;
 
 // A shore holding the processor's present knob values.
@@ -440,7 +440,7 @@ TEST(Crossing, ShoresOfAnyValuesGiveEachEngineValuesInsideTheRanges)
         h.set(kMarolaPos, random.nextFloat());
         h.set(kRoute, static_cast<float>(random.nextInt(7)));
         h.set(kTide, random.nextBool() ? 1.0f : 0.0f);
-        h.set(383, static_cast<float>(random.nextInt(4)));
+        h.set(vorl::karvelin::param::marolaTideShape, static_cast<float>(random.nextInt(4)));
         h.set(kCrossing, static_cast<float>(random.nextInt(9)));
         h.set(kPad, random.nextBool() ? 1.0f : 0.0f);
         h.set(kPadX, random.nextFloat());
@@ -484,9 +484,9 @@ TEST(Crossing, ACrossingWithAllFourLfosNeverAllocates)
     for (int n = 0; n < 4; ++n)
     {
         h.set(389 + 5 * n, 1.0f);                          // On
-        h.set(390 + 5 * n, static_cast<float>(n + 2));     // Wave
-        h.set(391 + 5 * n, static_cast<float>(n));         // Rate
-        h.set(392 + 5 * n, static_cast<float>(n * 7 + 1)); // Target
+        h.set(vorl::karvelin::param::lfo(n, vorl::karvelin::param::lfoWave), static_cast<float>(n + 2));
+        h.set(vorl::karvelin::param::lfo(n, vorl::karvelin::param::lfoRate), static_cast<float>(n));
+        h.set(vorl::karvelin::param::lfo(n, vorl::karvelin::param::lfoTarget), static_cast<float>(n * 7 + 1));
         h.set(393 + 5 * n, 0.7f);                          // Depth
     }
 

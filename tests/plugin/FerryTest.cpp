@@ -7,6 +7,8 @@
 
 #include "engines/karvelin/Params.h"
 
+#include "engines/karvelin/ParamIndex.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -20,9 +22,9 @@ using vorl::marola::Ferry;
 using vorl::marola::Point;
 
 constexpr int kN = vorl::marola::kNumParams;
-constexpr int kCutoff = 314; // glide
-constexpr int kPoles = 316;  // switch
-constexpr int kOutput = 376; // fixed
+constexpr int kCutoff = vorl::karvelin::param::cutoff; // glide
+constexpr int kPoles = vorl::karvelin::param::poles;  // switch
+constexpr int kOutput = vorl::karvelin::param::output; // fixed
 
 struct Route
 {
@@ -72,10 +74,11 @@ TEST(Ferry, ModesFollowTheFixedListAndOtherwiseTheKind)
     ASSERT_EQ(ferry.modes.size(), static_cast<std::size_t>(kN));
     EXPECT_EQ(ferry.count, kN);
 
-    std::vector<int> fixed = {352, 409, 411, 412};
-    for (int j = 374; j <= 408; ++j)
+    namespace param = vorl::karvelin::param;
+    std::vector<int> fixed = {param::hold, param::karvelinOn, param::karvelinKeyLow, param::karvelinKeyHigh};
+    for (int j = param::spread; j <= param::kLastLfoRow; ++j)
         fixed.push_back(j);
-    for (int j = 605; j <= 618; ++j)
+    for (int j = param::kFirstSharedWindRow; j <= param::toFilter(3); ++j)
         fixed.push_back(j);
     // In each wind: On, KeyLow, KeyHigh, VoiceMode, Voices, Unison, ArpOn.
     const char* keys[] = {"On", "KeyLow", "KeyHigh", "VoiceMode", "Voices", "Unison", "ArpOn"};
@@ -83,7 +86,7 @@ TEST(Ferry, ModesFollowTheFixedListAndOtherwiseTheKind)
     for (int w = 0; w < 4; ++w)
         for (int k = 0; k < 7; ++k)
         {
-            const int j = 413 + 48 * w + offsets[k];
+            const int j = param::wind(w, offsets[k]);
             EXPECT_EQ(vorl::karvelin::getParamSpec(j).id, "l" + juce::String(w + 1) + keys[k]);
             fixed.push_back(j);
         }

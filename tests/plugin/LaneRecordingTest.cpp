@@ -8,6 +8,8 @@
 #include "engines/karvelin/ModTables.h"
 #include "support/AllocationCounter.h"
 
+#include "engines/karvelin/ParamIndex.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -16,7 +18,7 @@ using vorl::karvelin::Engine;
 using vorl::test::ProcessorHost;
 using HistoryPanel = vorl::karvelin::ui::HistoryPanel;
 
-constexpr int kCutoff = 314;
+constexpr int kCutoff = vorl::karvelin::param::cutoff;
 constexpr int kRowOff = 0;
 constexpr int kRowOsc1Pitch = 2;
 constexpr int kRowCutoff = 18;
@@ -24,11 +26,11 @@ constexpr int kRowAmp = 29;
 
 int dest(int lane)
 {
-    return Engine::laneDestIndex(lane);
+    return vorl::karvelin::param::lane(lane, vorl::karvelin::param::laneDest);
 }
 int amount(int lane)
 {
-    return Engine::laneAmountIndex(lane);
+    return vorl::karvelin::param::lane(lane, vorl::karvelin::param::laneAmount);
 }
 int step(int lane, int s)
 {
@@ -318,6 +320,7 @@ TEST(LaneRecording, NeitherTheQueueingBlockNorTheTickAllocates)
 
 TEST(LaneRecording, DestinationRowOfAParameter)
 {
+    using namespace vorl::karvelin::param;
     const auto row = [](const char* name)
     {
         for (int r = 0; r < vorl::karvelin::kNumDests; ++r)
@@ -331,10 +334,27 @@ TEST(LaneRecording, DestinationRowOfAParameter)
         int row;
     };
     const Case cases[] = {
-        {6, 37},   {13, 38},  {20, 39},     {27, 40},  {289, 2},  {294, 3},
-        {303, 4},  {308, 5},  {359, 31},    {360, 31}, {361, 31}, {314, row("CUTOFF")},
-        {295, 41}, {436, 42}, {559, 61},    {352, -1}, {5, -1},   {33, -1},
-        {-1, -1},  {619, -1}, {100003, -1},
+        {lane(0, laneAmount), 37},
+        {lane(1, laneAmount), 38},
+        {lane(2, laneAmount), 39},
+        {lane(3, laneAmount), 40},
+        {osc1Pitch, 2},
+        {osc2Pitch, 3},
+        {wave3Pitch, 4},
+        {wave4Pitch, 5},
+        {tap1Level, 31},
+        {tap2Level, 31},
+        {tap3Level, 31},
+        {cutoff, row("CUTOFF")},
+        {osc2Fine, 41},
+        {wind(0, vorl::freskavi::slotCutoff), 42},
+        {wind(3, vorl::freskavi::slotPan), 61},
+        {hold, -1},
+        {lane(0, laneDest), -1},
+        {stepValue(0, 0), -1},
+        {-1, -1},
+        {padX, -1},
+        {kFirstMidiAction + 3, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VorlKarvelinProcessor::destForParam(c.index), c.row) << c.index;

@@ -28,11 +28,12 @@ constexpr int kBitsRow = 19;
 
 void lfo(ProcessorHost& h, int n, int wave, int rate, int target, float depth)
 {
-    h.set(389 + 5 * n, 1.0f);
-    h.set(390 + 5 * n, static_cast<float>(wave));
-    h.set(391 + 5 * n, static_cast<float>(rate));
-    h.set(392 + 5 * n, static_cast<float>(target));
-    h.set(393 + 5 * n, depth);
+    namespace param = vorl::karvelin::param;
+    h.set(param::lfo(n, param::lfoOn), 1.0f);
+    h.set(param::lfo(n, param::lfoWave), static_cast<float>(wave));
+    h.set(param::lfo(n, param::lfoRate), static_cast<float>(rate));
+    h.set(param::lfo(n, param::lfoTarget), static_cast<float>(target));
+    h.set(param::lfo(n, param::lfoDepth), depth);
 }
 
 void playAt(ProcessorHost& h, double ppq, juce::Optional<int> numerator, bool playing = true)
@@ -80,7 +81,7 @@ TEST(Lfos, EveryOutputIsShownAndOnlyTheOnesThatAreOnMove)
     ProcessorHost h;
     lfo(h, 0, kRamp, 5, kCutoffRow, 1.0f);
     h.set(389 + 5 * 3, 0.0f); // LFO 4 off, on SQUARE by its own rate
-    h.set(390 + 5 * 3, static_cast<float>(kSquare));
+    h.set(vorl::karvelin::param::lfo(3, vorl::karvelin::param::lfoWave), static_cast<float>(kSquare));
     h.set(391 + 5 * 3, 5.0f);
     playAt(h, 0.25, 4);
     h.block(64);

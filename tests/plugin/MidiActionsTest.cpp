@@ -23,7 +23,7 @@ using LearnHost = VorlKarvelinProcessor::LearnHost;
 
 constexpr int kCutoff = vorl::karvelin::param::cutoff;
 constexpr int kHold = vorl::karvelin::param::hold;
-constexpr int kTide = 381;
+constexpr int kTide = vorl::karvelin::param::marolaTide;
 constexpr juce::uint32 kArmedAt = 1000;
 
 int numPresets()

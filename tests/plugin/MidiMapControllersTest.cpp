@@ -523,6 +523,56 @@ TEST(ControllerMapFiles, TheSearchListsFittingMapsByNameAndStaysBounded)
         "Beta=deep/er/Alpha.vorlmap, Gamma=sub/newer.vorlmap, link=sub/link.vorlmap, zeta=zeta.vorlmap");
 }
 
+// The menu's search reads at most kMaxMapSearchBytes of map files (a file
+// that does not fit in what is left is not read, smaller ones still are) and
+// keeps a map's name to one menu line, as loading does.
+TEST(ControllerMapFiles, TheSearchReadsBoundedBytesAndKeepsNamesToAMenuLine)
+{
+    TempHome home;
+    ControllerRig rig;
+    const juce::File folder = MidiMap::controllersFolder();
+    ASSERT_TRUE(folder.createDirectory());
+    const auto bigMap = [](int k)
+    {
+        // Just over three eighths of the search's bytes, nearly all of it name.
+        const juce::String name =
+            "Big " + juce::String(k) + " " +
+            juce::String::repeatedString("x", static_cast<int>(MidiMap::kMaxMapSearchBytes * 3 / 8));
+        return "{\"vorlmap\": 1, \"name\": \"" + name + "\", \"templates\": [{}]}";
+    };
+    for (int k = 1; k <= 3; ++k)
+        ASSERT_TRUE(folder.getChildFile("big" + juce::String(k) + ".vorlmap").replaceWithText(bigMap(k)));
+    const juce::String longFileName = juce::String::repeatedString("f", 200);
+    ASSERT_TRUE(folder.getChildFile(longFileName + ".vorlmap")
+                    .replaceWithText("{\"vorlmap\": 1, \"templates\": [{}]}"));
+
+    const auto maps = rig.map->findControllerMaps();
+    int big = 0;
+    bool small = false;
+    for (const auto& m : maps)
+    {
+        EXPECT_LE(m.name.length(), MidiMap::kMaxMapNameLength);
+        if (m.name.startsWith("Big "))
+        {
+            ++big;
+            EXPECT_EQ(m.name.length(), MidiMap::kMaxMapNameLength);
+        }
+        small = small || m.name == longFileName.substring(0, MidiMap::kMaxMapNameLength);
+    }
+    EXPECT_EQ(big, 2); // the third does not fit in the bytes left
+    EXPECT_TRUE(small);
+
+    // Loading keeps the same menu line as the map's name and in its report.
+    const juce::String loaded =
+        juce::String("{'vorlmap': 1, 'name': '") + juce::String::repeatedString("n", 100000) +
+        "', " CONTROLS ", 'templates': [{'assign': [{'control': 'k1', 'param': 'level'}]}]}";
+    const auto result = rig.load(loaded.toRawUTF8());
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(result.name, juce::String::repeatedString("n", MidiMap::kMaxMapNameLength));
+    EXPECT_EQ(rig.map->mapName, result.name);
+    EXPECT_EQ(result.message, result.name.toUpperCase() + "  |  1 CONTROLS");
+}
+
 // --- Mutated map files: never a crash, a hang or a read out of bounds (run
 // under the sanitizers); whatever loads keeps the result and the layer in
 // step.

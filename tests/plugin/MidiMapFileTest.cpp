@@ -348,6 +348,13 @@ TEST(MidiMapFile, FilesThatAreNotPlainSmallDocumentsAreLeftAlone)
     EXPECT_TRUE(juce::parseXML(file) != nullptr);
     EXPECT_FALSE(loads());
 
+    // A document within the cap whose attribute holds 800,000 character
+    // references, which the parser would copy the value for one by one.
+    file.replaceWithText(R"(<MIDI_MAP a=")" + juce::String::repeatedString("&amp;", 800000) +
+                         R"("><LINK cc="1" param="level"/></MIDI_MAP>)");
+    ASSERT_LT(file.getSize(), MidiMap::kMaxFileBytes);
+    EXPECT_FALSE(loads());
+
     // A DOCTYPE.
     file.replaceWithText(
         R"(<?xml version="1.0"?><!DOCTYPE m [<!ENTITY a "b">]><MIDI_MAP><LINK cc="1" param="level"/></MIDI_MAP>)");

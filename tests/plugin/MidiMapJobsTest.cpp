@@ -8,6 +8,8 @@
 #include "engines/karvelin/Params.h"
 #include "plugin/PluginProcessor.h"
 
+#include "engines/karvelin/ParamIndex.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -137,7 +139,7 @@ TEST(MidiMapJobs, TheProductDescriptionListsTargetsAndJobs)
     };
     EXPECT_EQ(entry(314)["id"].toString(), "cutoff");
     EXPECT_EQ(entry(314)["name"].toString(), processor.params[314]->getName(64));
-    for (int axis = 619; axis < 623; ++axis)
+    for (int axis = vorl::karvelin::param::padX; axis <= vorl::karvelin::param::padW; ++axis)
         EXPECT_EQ(entry(axis)["kind"].toString(), "knob");
     EXPECT_EQ(entry(622)["id"].toString(), "padW");
     EXPECT_EQ(kindOf("cutoff"), "knob");
@@ -225,7 +227,7 @@ TEST(MidiMapJobs, TheProcessorReadsTheMapFileAtStartAndNeverWritesItThere)
     VorlKarvelinProcessor processor;
     const auto links = processor.midiMap->getLinks();
     ASSERT_EQ(links.size(), 2u);
-    EXPECT_EQ(links[0].target, 314);
+    EXPECT_EQ(links[0].target, vorl::karvelin::param::cutoff);
     EXPECT_EQ(MidiMap::describeControl(links[0]), "CC 74  ch 2");
     EXPECT_EQ(links[1].target, kAction + 3);
     EXPECT_EQ(file.loadFileAsString(), text); // read, not rewritten
@@ -254,7 +256,7 @@ TEST(MidiMapTexts, Targets)
         {kAction + 9, ""},
         {619, "WXYZ X"},
         {622, "WXYZ W"},
-        {314, vorl::karvelin::getParamSpec(314).name.toUpperCase()},
+        {vorl::karvelin::param::cutoff, vorl::karvelin::getParamSpec(vorl::karvelin::param::cutoff).name.toUpperCase()},
         {0, vorl::karvelin::getParamSpec(0).name.toUpperCase()},
         {623, ""},
         {700, ""},
@@ -263,7 +265,7 @@ TEST(MidiMapTexts, Targets)
     };
     for (const auto& c : cases)
         EXPECT_EQ(processor.describeMidiTarget(c.target), c.text) << c.target;
-    EXPECT_FALSE(processor.describeMidiTarget(314).isEmpty());
+    EXPECT_FALSE(processor.describeMidiTarget(vorl::karvelin::param::cutoff).isEmpty());
 }
 
 } // namespace

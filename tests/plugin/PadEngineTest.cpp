@@ -228,6 +228,28 @@ TEST_F(PadFile, ReadsLeniently)
     EXPECT_TRUE(list[2].down[0]);
 }
 
+// Each template is a menu line: a file gives its first kMaxUserTemplates, and
+// no more are written. (A 4 MB file of empty elements held 150,000.)
+TEST_F(PadFile, TheCountOfTemplatesIsBounded)
+{
+    std::string many = "<PADTEMPLATES>";
+    for (int i = 0; i < 150000; ++i)
+        many += "<T name=\"" + std::to_string(i) + "\"/>";
+    const auto list = read(juce::String(many + "</PADTEMPLATES>"));
+    ASSERT_EQ(list.size(), vorl::pad::kMaxUserTemplates);
+    EXPECT_EQ(list.front().name, "0");
+    EXPECT_EQ(list.back().name, juce::String(vorl::pad::kMaxUserTemplates - 1));
+
+    std::vector<Template> written(vorl::pad::kMaxUserTemplates + 1);
+    for (std::size_t i = 0; i < written.size(); ++i)
+        written[i].name = juce::String(i);
+    rig.engine->writeUserTemplates(written);
+    written.pop_back();
+    EXPECT_EQ(rig.engine->userTemplates(), written);
+    EXPECT_EQ(juce::XmlDocument::parse(file)->getNumChildElements(),
+              static_cast<int>(vorl::pad::kMaxUserTemplates));
+}
+
 TEST_F(PadFile, UnreadableFilesGiveNoTemplates)
 {
     EXPECT_TRUE(rig.engine->userTemplates().empty()); // no file

@@ -6,6 +6,8 @@
 #include "TempHome.h"
 #include "plugin/PadCandidates.h"
 
+#include "engines/karvelin/ParamIndex.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,7 +97,7 @@ TEST(PadSetup, TargetsAreTheCandidatesInIndexOrderWithTheirSections)
     pad.set("t3", idOf(413));
     EXPECT_EQ(pad.axisTarget(3), -1);
     pad.set("t3", idOf(393)); // an LFO depth is
-    EXPECT_EQ(pad.axisTarget(3), position(393));
+    EXPECT_EQ(pad.axisTarget(3), position(vorl::karvelin::param::lfo(0, vorl::karvelin::param::lfoDepth)));
 
     EXPECT_TRUE(pad.offerRandom);
     EXPECT_EQ(pad.idPrefix, "pad");
@@ -139,7 +141,8 @@ TEST(PadSetup, FreshProcessorHoldsTheMeltWithoutHistory)
     EXPECT_FALSE(host->undoManager.canUndo());
     EXPECT_EQ(pad["template"].toString(), "THE MELT");
     EXPECT_FALSE(static_cast<bool>(pad["corners"]));
-    const int melt[] = {314, 315, 317, 318};
+    namespace param = vorl::karvelin::param;
+    const int melt[] = {param::cutoff, param::resonance, param::filterDrive, param::envAmount};
     for (int i = 0; i < 4; ++i)
     {
         const juce::String n(i);
@@ -191,7 +194,7 @@ TEST(PadSetup, StateReloadResyncsWithoutMovingTargets)
     auto& pad = *host->pad;
     pad.stopTimer();
     pad.clock.appActive = [] { return true; };
-    auto* x = host->getParameters()[619];
+    auto* x = host->getParameters()[vorl::karvelin::param::padX];
     auto* cutoff = host->params[314];
 
     x->setValueNotifyingHost(0.8f);
@@ -222,7 +225,7 @@ TEST(PadSetup, TickWaitsWhileAHostThreadHoldsTheStateLock)
     pad.stopTimer();
     pad.clock.appActive = [] { return true; };
     auto* cutoff = host->params[314];
-    host->getParameters()[619]->setValueNotifyingHost(0.9f);
+    host->getParameters()[vorl::karvelin::param::padX]->setValueNotifyingHost(0.9f);
 
     juce::WaitableEvent held, release;
     std::thread hostThread(

@@ -5,9 +5,14 @@
 
 #include "engines/karvelin/Params.h"
 
+#include "engines/karvelin/ParamIndex.h"
+
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <locale>
+#include <string>
 
 namespace
 {
@@ -80,7 +85,7 @@ TEST(Parameters, OnePerTableRowThenThePadAxes)
     const float defaults[] = {0.5f, 0.5f, 0.0f, 0.0f};
     for (int a = 0; a < 4; ++a)
     {
-        auto* f = dynamic_cast<juce::AudioParameterFloat*>(all[619 + a]);
+        auto* f = dynamic_cast<juce::AudioParameterFloat*>(all[vorl::karvelin::param::padX + a]);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->getParameterID(), ids[a]);
         EXPECT_EQ(f->getName(100), names[a]);
@@ -177,13 +182,32 @@ TEST(Parameters, ValueTexts)
         {452, 2.0f, "2.00 Hz"},     // NORTE LFO RATE
         {460, 0.5f, "50%"},         // NORTE ARP GATE
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(VorlKarvelinProcessor::valueText(c.index, c.value), c.text)
-            << getParamSpec(c.index).id << " at " << c.value;
+    const auto check = [&](const char* where)
+    {
+        SCOPED_TRACE(where);
+        for (const auto& c : cases)
+            EXPECT_EQ(VorlKarvelinProcessor::valueText(c.index, c.value), c.text)
+                << getParamSpec(c.index).id << " at " << c.value;
 
-    // Halves go to the even neighbour.
-    EXPECT_EQ(VorlKarvelinProcessor::valueText(314, 150.5f), "150 Hz");
-    EXPECT_EQ(VorlKarvelinProcessor::valueText(314, 151.5f), "152 Hz");
+        // Halves go to the even neighbour.
+        EXPECT_EQ(VorlKarvelinProcessor::valueText(314, 150.5f), "150 Hz");
+        EXPECT_EQ(VorlKarvelinProcessor::valueText(314, 151.5f), "152 Hz");
+    };
+    check("C locale");
+
+    // A host may set a locale with a decimal comma; the texts keep the point.
+    struct Comma final : std::numpunct<char>
+    {
+        char do_decimal_point() const override { return ','; }
+        char do_thousands_sep() const override { return '.'; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new Comma));
+    const std::string previousC = std::setlocale(LC_ALL, nullptr);
+    const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    check(german ? "de_DE" : "numpunct only");
+    std::locale::global(previous);
+    std::setlocale(LC_ALL, previousC.c_str());
 }
 
 TEST(Parameters, RealRowsShowTheirValueTextAndOthersTheFrameworks)

@@ -10,6 +10,9 @@
 #include "engines/freskavi/TextGate.h"
 #include "sounds/KarvelinPresets.h"
 
+#include "engines/freskavi/WindParams.h"
+#include "engines/karvelin/ParamIndex.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -23,10 +26,11 @@ namespace
 using vorl::test::ProcessorHost;
 using Processor = VorlKarvelinProcessor;
 
-constexpr int kWindValue = 427; // NORTE OSC PITCH, real -36..36
-constexpr int kLastValue = 618;
-constexpr int kOldIdRow = 163; // stored as "l1a3" by older versions
-constexpr int kKarvelinValue = 300;
+constexpr int kWindValue = vorl::karvelin::param::wind(0, vorl::freskavi::slotOscPitch); // NORTE OSC PITCH, real -36..36
+constexpr int kLastValue = vorl::karvelin::param::toFilter(3);
+constexpr int kArpOn = vorl::karvelin::param::wind(3, vorl::freskavi::slotArpOn); // then its mode and rate
+constexpr int kOldIdRow = vorl::karvelin::param::stepAct(0, 2); // stored as "l1a3" by older versions
+constexpr int kKarvelinValue = vorl::karvelin::param::slop;
 
 const juce::String& idOf(int index)
 {
@@ -74,6 +78,23 @@ juce::String textOf(const juce::MemoryBlock& block)
 {
     return juce::String::fromUTF8(static_cast<const char*>(block.getData()) + 8,
                                   static_cast<int>(block.getSize()) - 9);
+}
+
+// Empty when the blocks are equal, else where they first part and the bytes
+// around it.
+std::string differenceOf(const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    if (a == b)
+        return {};
+    const std::string x(static_cast<const char*>(a.getData()), a.getSize());
+    const std::string y(static_cast<const char*>(b.getData()), b.getSize());
+    std::size_t at = 0;
+    while (at < x.size() && at < y.size() && x[at] == y[at])
+        ++at;
+    const std::size_t from = at > 60 ? at - 60 : 0;
+    return "sizes " + std::to_string(x.size()) + " and " + std::to_string(y.size()) +
+           ", first difference at " + std::to_string(at) + ": [" + x.substr(from, 100) + "] against [" +
+           y.substr(from, 100) + "]";
 }
 
 // The root of a written block, parsed through the gate; invalid if none.
@@ -178,7 +199,7 @@ TEST_F(PluginState, ARoundTripBringsBackTheWholeInstrumentWithAnEmptyHistory)
         if (!a->variations[s])
             continue;
         EXPECT_EQ(b->variations[s]->rack, a->variations[s]->rack);
-        for (int i = 413; i <= kLastValue; ++i)
+        for (int i = vorl::karvelin::kFirstWindParam; i <= kLastValue; ++i)
             expectNearSix(b->variations[s]->values[static_cast<std::size_t>(i)],
                           a->variations[s]->values[static_cast<std::size_t>(i)], i);
         // Entries 0..412 of a slot come from the parameters.
@@ -200,7 +221,8 @@ TEST_F(PluginState, ARoundTripBringsBackTheWholeInstrumentWithAnEmptyHistory)
         EXPECT_EQ(b->shores[s]->name, a->shores[s]->name);
         for (int i = 0; i < Processor::kNumParams; ++i)
         {
-            const bool kept = i == 352 || (i >= 377 && i <= 388);
+            const bool kept = i == vorl::karvelin::param::hold ||
+                              (i >= vorl::karvelin::param::mixLock && i <= vorl::karvelin::param::tempo);
             expectNearSix(b->shores[s]->values[static_cast<std::size_t>(i)],
                           kept ? defaultOf(i) : a->shores[s]->values[static_cast<std::size_t>(i)], i);
         }
@@ -219,15 +241,75 @@ TEST_F(PluginState, ParametersMovedSilentlyByTheHostComeBack)
 {
     ProcessorHost host;
     auto& p = *host;
-    for (const int row : {0, 327, 328, kWindValue, kLastValue})
+    // KEY RESET is a toggle: a host may leave it between its steps, on the
+    // side of the stored one.
+    namespace param = vorl::karvelin::param;
+    for (const int row : {param::seqOn, param::keyReset, param::heatOn, param::heat, kWindValue, kLastValue})
     {
         auto& param = dynamic_cast<juce::RangedAudioParameter&>(*p.getParameters()[row]);
         const float stored = param.getValue();
         const auto block = stateOf(p);
-        param.setValue(stored > 0.5f ? 0.0f : 1.0f);
-        p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
-        EXPECT_FLOAT_EQ(param.getValue(), stored) << "row " << row;
+        for (const float moved : {stored > 0.5f ? 0.77f : 0.23f, stored > 0.5f ? 0.0f : 1.0f})
+        {
+            param.setValue(moved);
+            p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+            EXPECT_FLOAT_EQ(param.getValue(), stored) << "row " << row << " moved to " << moved;
+        }
     }
+}
+
+// A block read into a fresh instance and written again gives the same bytes,
+// however often, and so does a block read again after a host moved
+// parameters with setValue alone: reading keeps each stored plain value
+// instead of the one its normalised position maps back to.
+TEST_F(PluginState, ReadingAndWritingAgainGivesTheSameBytes)
+{
+    ProcessorHost source;
+    fillEverything(source);
+    // Plain values as a host or an older version may have stored them, not
+    // only the ones a normalised position maps back to.
+    auto tree = treeOf(stateOf(*source));
+    juce::Random random(0x7e57);
+    for (auto child : tree)
+        if (const auto* p = source->parameters.getParameter(child["id"].toString()); p != nullptr)
+            if (const auto& range = p->getNormalisableRange(); range.interval == 0.0f)
+                child.setProperty(
+                    "value", std::min(range.end, p->convertFrom0to1(random.nextFloat()) * (1.0f + 3.0e-7f)),
+                    nullptr);
+    juce::MemoryBlock first;
+    juce::AudioProcessor::copyXmlToBinary(*tree.createXml(), first);
+
+    juce::MemoryBlock block = first;
+    for (int round = 0; round < 4; ++round)
+    {
+        ProcessorHost fresh;
+        load(*fresh, block);
+        const auto again = stateOf(*fresh);
+        EXPECT_EQ(differenceOf(again, block), "") << "round " << round;
+        block = again;
+    }
+
+    ProcessorHost host;
+    auto& p = *host;
+    load(p, first);
+    const auto firstValues = p.presentValues();
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int i = round; i < Processor::kNumHostParams; i += 3)
+            p.getParameters()[i]->setValue(random.nextFloat());
+        load(p, first);
+        EXPECT_EQ(differenceOf(stateOf(p), first), "") << "round " << round;
+        EXPECT_EQ(p.presentValues(), firstValues) << "round " << round;
+    }
+
+    // Read on a host's thread: answered from the tree waiting for the message
+    // thread, then from the tree it took, the same bytes.
+    ProcessorHost threaded;
+    std::thread([&] { load(*threaded, first); }).join();
+    EXPECT_EQ(differenceOf(stateOf(*threaded), first), "") << "the tree waiting";
+    threaded->timerCallback();
+    EXPECT_EQ(differenceOf(stateOf(*threaded), first), "") << "the tree taken";
+    EXPECT_EQ(threaded->presentValues(), firstValues);
 }
 
 TEST_F(PluginState, TheBlockIsTheXmlWrapperWithOneLineOfText)
@@ -277,7 +359,13 @@ TEST_F(PluginState, RefusedBlocksChangeNothing)
         {"8 bytes", eightBytes},
         {"wrong magic", wrongMagic},
         {"L = 0", blockOf(text, 0u)},
-        {"L beyond the block", blockOf(text, static_cast<juce::uint32>(text.getNumBytesAsUTF8() + 2))},
+        {"L beyond a block cut inside the text",
+         [&]
+         {
+             auto cut = blockOf(text, 0xffffffffu);
+             cut.setSize(cut.getSize() - 20);
+             return cut;
+         }()},
         {"not XML", blockOf("<?xml version=\"1.0\"?> <VORL_KARVELIN presetName=\"x\"")},
         {"not UTF-8",
          blockOf(juce::String("<VORL_KARVELIN presetName=\"") + juce::String::charToString(0xe9))},
@@ -298,6 +386,31 @@ TEST_F(PluginState, RefusedBlocksChangeNothing)
     }
     ProcessorHost host;
     host->setStateInformation(nullptr, 100);
+}
+
+// A stored length larger than the block is cut to the block: the text there
+// is read when it is whole, up to a zero byte inside it or the block's end.
+TEST_F(PluginState, ALengthBeyondTheBlockIsCutToTheBlock)
+{
+    ProcessorHost source;
+    fillEverything(source);
+    const juce::String text = textOf(stateOf(*source));
+    const auto length = static_cast<juce::uint32>(text.getNumBytesAsUTF8());
+
+    auto withoutZero = blockOf(text, length + 1000);
+    withoutZero.setSize(withoutZero.getSize() - 1);
+    const std::vector<std::pair<const char*, juce::MemoryBlock>> cases{
+        {"two bytes beyond, the zero byte inside", blockOf(text, length + 2)},
+        {"the largest length", blockOf(text, 0xffffffffu)},
+        {"no zero byte at the end", withoutZero},
+    };
+    for (const auto& [name, block] : cases)
+    {
+        SCOPED_TRACE(name);
+        ProcessorHost host;
+        load(*host, block);
+        EXPECT_EQ(differenceOf(stateOf(*host), stateOf(*source)), "");
+    }
 }
 
 TEST_F(PluginState, TheReaderDefaultsClampsSkipsAndMigrates)
@@ -376,10 +489,10 @@ TEST_F(PluginState, TheReaderDefaultsClampsSkipsAndMigrates)
              EXPECT_EQ(p.variations[2]->rack, vorl::freskavi::makeDefaultRack());
              EXPECT_EQ(p.currentVariation, 2);
          }},
-        {"values texts: clamps, rows below 413, junk pairs, not finite",
+        {"values texts: clamps, rows outside the winds, junk pairs, not finite",
          "<VORL_KARVELIN><VARIATIONS><VARIATION index=\"0\" values=\"" + idOf(kWindValue) + "=1e30  " +
-             idOf(kKarvelinValue) + "=0.9 nonsense=3 " + idOf(kLastValue) + "=nan " + idOf(600) + " " +
-             idOf(601) + "=inf " + idOf(602) + "=1e99999999999\"/></VARIATIONS></VORL_KARVELIN>",
+             idOf(kKarvelinValue) + "=0.9 nonsense=3 " + idOf(kLastValue) + "=nan " + idOf(kArpOn) + " " +
+             idOf(kArpOn + 1) + "=inf " + idOf(kArpOn + 2) + "=1e99999999999\"/></VARIATIONS></VORL_KARVELIN>",
          [](Processor& p)
          {
              ASSERT_TRUE(p.variations[0].has_value());
@@ -387,15 +500,16 @@ TEST_F(PluginState, TheReaderDefaultsClampsSkipsAndMigrates)
              EXPECT_EQ(v[kWindValue], vorl::karvelin::getParamSpec(kWindValue).max);
              EXPECT_EQ(v[kKarvelinValue], p.presentValues()[kKarvelinValue]);
              EXPECT_EQ(v[kLastValue], defaultOf(kLastValue));
-             EXPECT_FLOAT_EQ(v[600], std::clamp(0.0f, vorl::karvelin::getParamSpec(600).min,
-                                                vorl::karvelin::getParamSpec(600).max));
-             EXPECT_EQ(v[601], defaultOf(601));
-             EXPECT_EQ(v[602], defaultOf(602));
+             const int arpOn = kArpOn;
+             EXPECT_FLOAT_EQ(v[arpOn], std::clamp(0.0f, vorl::karvelin::getParamSpec(arpOn).min,
+                                                  vorl::karvelin::getParamSpec(arpOn).max));
+             EXPECT_EQ(v[arpOn + 1], defaultOf(arpOn + 1));
+             EXPECT_EQ(v[arpOn + 2], defaultOf(arpOn + 2));
          }},
         {"shores: indices outside 1..7 skipped, old ids and values texts",
          "<VORL_KARVELIN><MAROLA><SHORE index=\"0\" values=\"\"/><SHORE index=\"8\"/><SHORE/>"
          "<OTHER index=\"3\"/><SHORE index=\"4\" name=\"Dusk\" values=\"l1a3=2 " +
-             idOf(kWindValue) + "=nan " + idOf(352) + "=1\"/></MAROLA></VORL_KARVELIN>",
+             idOf(kWindValue) + "=nan " + idOf(vorl::karvelin::param::hold) + "=1\"/></MAROLA></VORL_KARVELIN>",
          [](Processor& p)
          {
              for (std::size_t s = 0; s < p.shores.size(); ++s)
@@ -404,7 +518,7 @@ TEST_F(PluginState, TheReaderDefaultsClampsSkipsAndMigrates)
              EXPECT_EQ(p.shores[4]->name, "Dusk");
              EXPECT_EQ(p.shores[4]->values[kOldIdRow], 2.0f);
              EXPECT_EQ(p.shores[4]->values[kWindValue], defaultOf(kWindValue));
-             EXPECT_EQ(p.shores[4]->values[352], 1.0f) << "a shore reads every row it is given";
+             EXPECT_EQ(p.shores[4]->values[vorl::karvelin::param::hold], 1.0f) << "a shore reads every row it is given";
              EXPECT_EQ(p.shores[4]->values[kKarvelinValue], defaultOf(kKarvelinValue));
          }},
         {"an old step-act id and values that are not finite",
@@ -467,6 +581,75 @@ TEST_F(PluginState, ValuesTextsUseThePointUnderAForeignLocale)
     EXPECT_TRUE(values.contains(idOf(kWindValue + 1) + "=1.23457e+06 "));
     EXPECT_TRUE(values.contains(idOf(kWindValue + 2) + "=5e-05 "));
     EXPECT_FALSE(values.contains(","));
+}
+
+// The largest block the reader accepts comes back whole: read, written again
+// and read once more it gives the same bytes. Its texts are made of
+// characters XML writes as references of several bytes (a tab as "&#9;", ">"
+// as "&gt;", "\xdf\xbf" as "&#2047;"), in every text the state stores and in
+// properties and children of another version, up to the reader's size limit;
+// bounded as they are read, they cannot push the written block past it.
+TEST_F(PluginState, TheLargestAcceptedStateComesBackWhole)
+{
+    ProcessorHost source;
+    fillEverything(source);
+    auto& s = *source;
+    // `head` followed by `count` times `c`.
+    const auto run = [](const char* head, std::size_t count, char c)
+    { return std::string(head).append(count, c); };
+    const std::string longestPath = run("/", vorl::freskavi::kMaxSamplePathBytes - 1, '>');
+    auto rack = s.rack;
+    for (auto& patch : rack.patches)
+        patch.sample = longestPath;
+    rack.patches[1].sample = "@PATH@";
+    s.rack = rack;
+    for (auto& slot : s.variations)
+        slot = Processor::Variation{s.presentValues(), rack};
+    Processor::Shores shores;
+    for (std::size_t i = 1; i < shores.size(); ++i)
+        shores[i] = Processor::Shore{"@SHORE@", s.presentValues()};
+    s.putShores(shores);
+    s.presetName = "@NAME@";
+    s.parameters.state.getChildWithName("PAD").setProperty("template", "@PAD@", nullptr);
+    s.midiMap->fromTree(midiMapOf("<CONTROLLER_MAP name=\"@MAP@\"><LINK channel=\"1\" cc=\"9\" param=\"" +
+                                  idOf(kWindValue) + "\"/></CONTROLLER_MAP>"),
+                        false);
+
+    std::string text = textOf(stateOf(s)).toStdString();
+    const auto put = [&text](const std::string& marker, const std::string& with)
+    {
+        for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + with.size()))
+            text.replace(at, marker.size(), with);
+    };
+    put("@NAME@", std::string(2u << 20, '\t'));
+    put("@SHORE@", std::string(256u << 10, '>'));
+    std::string wide;
+    for (int i = 0; i < (1 << 19); ++i)
+        wide += "\xdf\xbf";
+    put("@PAD@", wide);
+    put("@MAP@", std::string(1u << 20, '\t'));
+    put("@PATH@", run("/", 1u << 20, '>'));
+    put("<PARAM id=\"bend\"", run("<PARAM note=\"", 64u << 10, '\t').append("\" id=\"bend\""));
+    const std::string extra = run("<EXTRA note=\"", 4000, '\t').append("\"/>");
+    std::string extras;
+    while (text.size() + extras.size() + extra.size() < vorl::freskavi::kMaxOutsideTextBytes)
+        extras += extra;
+    text.insert(text.rfind("</VORL_KARVELIN>"), extras);
+
+    ProcessorHost host;
+    load(*host, blockOf(juce::String::fromUTF8(text.data(), static_cast<int>(text.size()))));
+    EXPECT_EQ(host->presetName.length(), 256);
+    EXPECT_TRUE(host->presetName.containsOnly("\t"));
+    ASSERT_TRUE(host->shores[3].has_value());
+    EXPECT_EQ(host->shores[3]->name.length(), 256);
+    EXPECT_EQ(host->rack.patches[0].sample, juce::String(longestPath));
+    EXPECT_TRUE(host->rack.patches[1].sample.isEmpty()) << "a path longer than a path can be names no file";
+
+    const auto written = stateOf(*host);
+    EXPECT_LT(written.getSize(), vorl::freskavi::kMaxOutsideTextBytes / 4);
+    ProcessorHost again;
+    load(*again, written);
+    EXPECT_EQ(differenceOf(stateOf(*again), written), "");
 }
 
 TEST_F(PluginState, MutatedBlocksNeverBreakTheProcessor)
@@ -630,12 +813,14 @@ TEST_F(PluginState, HostThreadStateAndProgramCallsLeaveTheTreeAndHistoryToTheMes
     const auto& preset = vorl::karvelin::getFactoryPresets()[5];
     std::thread([&] { p.setCurrentProgram(5); }).join();
     EXPECT_EQ(p.getCurrentProgram(), 5);
-    EXPECT_NEAR(plain(p, 314), preset.values[314], 1.0e-3f * preset.values[314]);
+    EXPECT_NEAR(plain(p, vorl::karvelin::param::cutoff), preset.values[vorl::karvelin::param::cutoff],
+                1.0e-3f * preset.values[vorl::karvelin::param::cutoff]);
     p.timerCallback();
     const auto steps = p.undoManager.getUndoDescriptions();
     ASSERT_EQ(steps.size(), 1);
     EXPECT_EQ(vorl::karvelin::ui::HistoryPanel::label(steps[0]), "PRESET  " + preset.name);
     ASSERT_TRUE(p.undoManager.undo());
     EXPECT_EQ(p.presetName, "Glass Choir");
-    EXPECT_NEAR(plain(p, 314), before[314], 1.0e-3f * before[314]);
+    EXPECT_NEAR(plain(p, vorl::karvelin::param::cutoff), before[vorl::karvelin::param::cutoff],
+                1.0e-3f * before[vorl::karvelin::param::cutoff]);
 }

@@ -6,6 +6,9 @@
 #include "ProcessorHost.h"
 #include "TempHome.h"
 
+#include "engines/freskavi/WindParams.h"
+#include "engines/karvelin/ParamIndex.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,10 +23,10 @@ using vorl::test::ProcessorHost;
 using vorl::test::TempHome;
 using Processor = VorlKarvelinProcessor;
 
-constexpr int kCutoff = 314;
-constexpr int kKarvelinOn = 409;
-constexpr int kNorteLevel = 414;
-constexpr int kLane1Act3 = 163; // stored by older versions as "l1a3"
+constexpr int kCutoff = vorl::karvelin::param::cutoff;
+constexpr int kKarvelinOn = vorl::karvelin::param::karvelinOn;
+constexpr int kNorteLevel = vorl::karvelin::param::wind(0, vorl::freskavi::slotLevel);
+constexpr int kLane1Act3 = vorl::karvelin::param::stepAct(0, 2); // stored by older versions as "l1a3"
 
 juce::String idOf(int index)
 {

@@ -5,6 +5,8 @@
 
 #include "ProcessorHost.h"
 
+#include "engines/karvelin/ParamIndex.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -227,7 +229,7 @@ TEST(RackOperations, BoundParameterAndGetModuleValue)
     rack.patches[1].modules[2].p[2] = -7.0f; // SUR's OSC knob 2, which its front parameter overrides
     p.rack = rack;
     const float front = p.params[413 + 48 + 14]->convertFrom0to1(0.37f);
-    host.set(413 + 48 + 14, front);
+    host.set(vorl::karvelin::param::wind(1, vorl::freskavi::slotOscPitch), front);
 
     struct Case
     {
@@ -275,7 +277,7 @@ TEST(RackOperations, GetParamMorphFindsTheReachOfTheBoundKnob)
     EXPECT_FLOAT_EQ(p.getParamMorph(413 + 48 + 14, 6), 0.0f);
     EXPECT_FLOAT_EQ(p.getParamMorph(413 + 14, 4), 0.0f) << "another wind";
     EXPECT_FLOAT_EQ(p.getParamMorph(413 + 48 + 0, 4), 0.0f) << "an unbound slot";
-    for (int outside : {412, 605, -1})
+    for (int outside : {vorl::karvelin::param::karvelinKeyHigh, vorl::karvelin::param::macro1, -1})
         EXPECT_FLOAT_EQ(p.getParamMorph(outside, 4), 0.0f) << outside;
 
     // Without an OSC in SUR the slot reaches nothing.
@@ -305,7 +307,7 @@ Processor::Shore shoreOf(const juce::String& name, float fill)
     Processor::Shore shore{name, {}};
     for (int i = 0; i < Processor::kNumParams; ++i)
         shore.values[static_cast<std::size_t>(i)] = vorl::karvelin::getParamSpec(i).defaultValue;
-    shore.values[314] = fill;
+    shore.values[vorl::karvelin::param::cutoff] = fill;
     return shore;
 }
 

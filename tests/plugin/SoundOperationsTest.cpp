@@ -6,6 +6,9 @@
 
 #include "sounds/KarvelinPresets.h"
 
+#include "engines/freskavi/WindParams.h"
+#include "engines/karvelin/ParamIndex.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -13,15 +16,15 @@ namespace
 using vorl::test::ProcessorHost;
 using HistoryPanel = vorl::karvelin::ui::HistoryPanel;
 
-constexpr int kHold = 352;
-constexpr int kSpread = 374;
-constexpr int kWidth = 375;
-constexpr int kOutput = 376;
-constexpr int kMixLock = 377;
-constexpr int kCrossingPos = 379;
-constexpr int kTempo = 388;
-constexpr int kWindValue = 427;     // NORTE OSC PITCH, in the winds block
-constexpr int kKarvelinValue = 300; // outside it
+constexpr int kHold = vorl::karvelin::param::hold;
+constexpr int kSpread = vorl::karvelin::param::spread;
+constexpr int kWidth = vorl::karvelin::param::width;
+constexpr int kOutput = vorl::karvelin::param::output;
+constexpr int kMixLock = vorl::karvelin::param::mixLock;
+constexpr int kCrossingPos = vorl::karvelin::param::marolaPos;
+constexpr int kTempo = vorl::karvelin::param::tempo;
+constexpr int kWindValue = vorl::karvelin::param::wind(0, vorl::freskavi::slotOscPitch);     // NORTE OSC PITCH, in the winds block
+constexpr int kKarvelinValue = vorl::karvelin::param::slop; // outside it
 
 const auto& presets()
 {

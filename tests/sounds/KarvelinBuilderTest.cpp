@@ -4,6 +4,9 @@
 
 #include "sounds/KarvelinBuilder.h"
 
+#include "engines/freskavi/WindParams.h"
+#include "engines/karvelin/ParamIndex.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -110,9 +113,9 @@ TEST(KarvelinBuilder, LfoSetsItsFiveValuesAndChains)
     // Calls chain, each on its own LFO.
     B b("Chain", "DRONE");
     b.lfo(0, lfoSine, rate1_32, "RING", 0.1f).lfo(3, lfoDrift, bar1, "SPREAD", 0.2f);
-    EXPECT_EQ(b.values[392], 13.0f);
-    EXPECT_EQ(b.values[407], 29.0f);
-    EXPECT_EQ(b.values[394], 0.0f);
+    EXPECT_EQ(b.values[param::lfo(0, param::lfoTarget)], 13.0f);
+    EXPECT_EQ(b.values[param::lfo(3, param::lfoTarget)], 29.0f);
+    EXPECT_EQ(b.values[param::lfo(1, param::lfoOn)], 0.0f);
 }
 
 TEST(KarvelinBuilder, DestinationsByName)
@@ -278,14 +281,14 @@ TEST(KarvelinBuilder, ImportMapsEveryWindValueByIdWithClamps)
     EXPECT_FALSE(reached[param::spread]);
 
     // The clamped ones, by their ranges.
-    EXPECT_EQ(p.values[436], getParamSpec(436).max); // NORTE CUTOFF
-    EXPECT_EQ(p.values[462], 0.0f);                  // SUR LEVEL
+    EXPECT_EQ(p.values[param::wind(0, vorl::freskavi::slotCutoff)], getParamSpec(param::wind(0, vorl::freskavi::slotCutoff)).max); // NORTE CUTOFF
+    EXPECT_EQ(p.values[param::wind(1, vorl::freskavi::slotLevel)], 0.0f);                  // SUR LEVEL
     EXPECT_EQ(p.values[param::hold], 1.0f);
     EXPECT_EQ(p.values[param::tempo], getParamSpec(param::tempo).min);
     EXPECT_EQ(p.values[param::echoFeedback], getParamSpec(param::echoFeedback).max);
     EXPECT_EQ(p.values[param::width], 2.0f);
     EXPECT_EQ(p.values[param::output], -24.0f);
-    EXPECT_EQ(p.values[387], getParamSpec(387).max); // marolaPadY
+    EXPECT_EQ(p.values[param::marolaPadY], getParamSpec(param::marolaPadY).max); // marolaPadY
 
     // Everything the winds do not carry: defaults, THE KARVELIN off, lane 1
     // silenced.

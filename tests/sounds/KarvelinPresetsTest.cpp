@@ -358,7 +358,7 @@ TEST(KarvelinPresets, TidePoolRunsAllFourLfos)
     for (size_t n = 0; n < 4; ++n)
         for (size_t k = 0; k < 5; ++k)
         {
-            EXPECT_EQ(p.values[389 + 5 * n + k], lfos[n][k])
+            EXPECT_EQ(p.values[param::lfo(n, static_cast<param::LfoKey>(k))], lfos[n][k])
                 << getParamSpec(static_cast<int>(389 + 5 * n + k)).id;
         }
 }
@@ -615,7 +615,7 @@ TEST(KarvelinPresets, ImportedEntriesCarryTheirWindSounds)
         EXPECT_EQ(p.values[param::voiceMode], 6.0f);
         for (size_t n = 0; n < 4; ++n)
         {
-            EXPECT_EQ(p.values[389 + 5 * n], 0.0f);
+            EXPECT_EQ(p.values[param::lfo(n, param::lfoOn)], 0.0f);
         }
     }
     EXPECT_EQ(next, list.size());

@@ -140,6 +140,10 @@ TEST_F(Standalone, NamesVersionAndSettingsOptions)
     StandaloneApp app;
     EXPECT_EQ(app.getApplicationName(), "VORL GRAVELOOM");
     EXPECT_EQ(app.getApplicationVersion(), "0.3.12");
+    // The version hosts see is the one the application shows and the state
+    // stores.
+    EXPECT_EQ(app.getApplicationVersion(), JucePlugin_VersionString);
+    EXPECT_STREQ(KARVELIN_VERSION, JucePlugin_VersionString);
     EXPECT_TRUE(app.moreThanOneInstanceAllowed());
 
     const auto options = StandaloneApp::settingsOptions();
@@ -210,10 +214,15 @@ TEST(StandalonePlacement, RestoredPositionStaysOnTheDisplayItOverlapsMost)
         EXPECT_EQ(StandaloneWindow::placeOnDisplays(c.stored, displays), c.placed) << c.stored.toString();
 }
 
+// The window cases need a display; they run under xvfb-run.
+class StandaloneOnADisplay : public Standalone
+{
+};
+
 // With a display: the window shows the editor, takes its place from the
 // settings, and a quit with a modal dialog open dismisses it and quits on
 // the retry.
-TEST_F(Standalone, WindowOpensWithTitleAndEditorAndQuitDismissesModalsFirst)
+TEST_F(StandaloneOnADisplay, WindowOpensWithTitleAndEditorAndQuitDismissesModalsFirst)
 {
     const auto& displays = juce::Desktop::getInstance().getDisplays();
     if (displays.displays.isEmpty())

@@ -152,7 +152,7 @@ public:
     void startRecording(int lane)
     {
         const int dest =
-            std::clamp(static_cast<int>(get(Engine::laneDestIndex(lane))), 0, karvelin::kNumDests - 1);
+            std::clamp(static_cast<int>(get(vorl::karvelin::param::lane(lane, vorl::karvelin::param::laneDest))), 0, karvelin::kNumDests - 1);
         const auto kind = karvelin::kDests[static_cast<std::size_t>(dest)].kind;
         const bool pitch = kind >= karvelin::destPitch && kind <= karvelin::destWave4Pitch;
         engine->recordLane.exchange(pitch ? lane : -1);
@@ -172,7 +172,7 @@ public:
         std::vector<Engine::LaneRecord> taken(32);
         taken.resize(static_cast<std::size_t>(engine->popRecords(taken.data(), 32)));
         for (const auto& r : taken)
-            set(Engine::laneStepIndex(r.lane, r.step), r.value);
+            set(vorl::karvelin::param::stepValue(r.lane, r.step), r.value);
         return taken;
     }
 

@@ -6,7 +6,8 @@
 // filter) fed from a MIDI buffer in host blocks of a chosen size.
 //
 // Also here: the built-in phrase, reading a standard MIDI file with its tempo
-// map, and setting a value by parameter id as the tool's --set does.
+// map into a list of timed events, and setting a value by parameter id as the
+// tool's --set does.
 //
 // Header-only; everything runs on the caller's thread. `renderMidi` with no
 // buffer to keep the output allocates nothing once the driver has rendered a
@@ -200,13 +201,44 @@ inline void readTrack(SmfBytes track, std::vector<SmfEvent>& events, std::vector
 
 } // namespace detail
 
+// A channel event at its sample position, as the file reader gives them.
+struct TimedMidi
+{
+    int samplePosition = 0;
+    juce::uint8 data[3]{};
+    int numBytes = 0;
+
+    juce::MidiMessage getMessage() const { return juce::MidiMessage(data, numBytes, 0.0); }
+};
+
+// Events in the order they play. The file reader collects and sorts them
+// once into this list rather than a juce::MidiBuffer, which looks through
+// all its events from the start for every one added (100,000 took 12 s).
+using MidiEvents = std::vector<TimedMidi>;
+
+// The channel events of a buffer (up to three bytes each), in its order.
+inline MidiEvents eventsOf(const juce::MidiBuffer& buffer)
+{
+    MidiEvents events;
+    events.reserve(static_cast<std::size_t>(buffer.getNumEvents()));
+    for (const auto m : buffer)
+    {
+        if (m.numBytes < 1 || m.numBytes > 3)
+            continue;
+        TimedMidi e{m.samplePosition, {}, m.numBytes};
+        std::copy(m.data, m.data + m.numBytes, e.data);
+        events.push_back(e);
+    }
+    return events;
+}
+
 // The channel events of a type 0 or type 1 file held in memory, every track
 // merged, at sample positions for `sampleRate` by the file's tempo map.
 // Events at the same time keep the file's order (track by track). Meta and
 // system events are left out; the tempo map goes to `tempo` when given.
 // Returns an error text, or nothing on success.
 inline std::optional<juce::String> readMidiData(const void* data, std::size_t size, double sampleRate,
-                                                juce::MidiBuffer& midi, TempoMap* tempo = nullptr)
+                                                MidiEvents& midi, TempoMap* tempo = nullptr)
 {
     detail::SmfBytes file{static_cast<const juce::uint8*>(data), size};
     if (file.field(4) != 0x4d546864) // "MThd"
@@ -277,19 +309,26 @@ inline std::optional<juce::String> readMidiData(const void* data, std::size_t si
     };
 
     midi.clear();
+    midi.reserve(events.size());
     for (const auto& e : events)
     {
         const double position = std::min(std::max(secondsAt(e.tick), 0.0) * sampleRate, 2.0e9);
-        midi.addEvent(e.data, e.size, static_cast<int>(position));
+        midi.push_back({static_cast<int>(position), {e.data[0], e.data[1], e.data[2]}, e.size});
     }
+    // In tick order the positions are in order too, but for rounding where
+    // the tempo changes; stable, as a MidiBuffer places an event after those
+    // at the same position.
+    std::stable_sort(midi.begin(), midi.end(),
+                     [](const TimedMidi& a, const TimedMidi& b)
+                     { return a.samplePosition < b.samplePosition; });
     if (tempo != nullptr)
         *tempo = map;
     return std::nullopt;
 }
 
 // The same from a file.
-inline std::optional<juce::String> readMidiFile(const juce::File& file, double sampleRate,
-                                                juce::MidiBuffer& midi, TempoMap* tempo = nullptr)
+inline std::optional<juce::String> readMidiFile(const juce::File& file, double sampleRate, MidiEvents& midi,
+                                                TempoMap* tempo = nullptr)
 {
     juce::FileInputStream stream(file);
     if (!stream.openedOk())
@@ -331,15 +370,16 @@ struct RenderStats
     double realTimeFactor = 0.0; // audio seconds per second of rendering
 };
 
-// Renders `totalSamples` from `midi` (positions from the start) through the
-// driver in host blocks of `block` samples. The output goes into `keep` when
+// Renders `totalSamples` from `midi` (a juce::MidiBuffer or MidiEvents,
+// positions from the start) through the driver in host blocks of `block`
+// samples. The output goes into `keep` when
 // given (resized to two channels by the length), else is only measured. Any
 // driver with `add`, `render`, `output`, `sampleRate` and a `host` record
 // will do (the KARVELIN, wind and both-engines drivers). With `tempo`, the
 // driver plays as a host would: the transport's tempo and position at each
 // block's start come from the map, and the host plays.
-template <typename Driver>
-RenderStats renderMidi(Driver& driver, const juce::MidiBuffer& midi, int totalSamples, int block,
+template <typename Driver, typename Events>
+RenderStats renderMidi(Driver& driver, const Events& midi, int totalSamples, int block,
                        juce::AudioBuffer<float>* keep = nullptr, const TempoMap* tempo = nullptr)
 {
     block = std::max(block, 1);

@@ -9,8 +9,16 @@
 #include "support/KitStage.h"
 
 #include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+
+namespace juce
+{
+// JUCE's own Linux message loop step (juce_linux_Messaging.cpp): one message
+// if one is waiting.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace vorl::test
 {
@@ -25,11 +33,25 @@ public:
     }
     void TearDown() override
     {
+        closeWhatIsStillOpen();
         stage.reset();
         home.reset();
     }
 
 private:
+    // A menu or dialog a test left open is deleted by JUCE's shutdown after
+    // the desktop it needs is gone: dismiss it and let its deletion run now.
+    static void closeWhatIsStillOpen()
+    {
+        if (auto* modal = juce::ModalComponentManager::getInstanceWithoutCreating())
+        {
+            modal->cancelAllModalComponents();
+            for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+            {
+            }
+        }
+    }
+
     std::unique_ptr<TempHome> home;
     std::unique_ptr<KitStage> stage;
 };

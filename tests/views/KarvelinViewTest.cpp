@@ -342,11 +342,11 @@ TEST_F(KarvelinViewTest, AWheelOverTheLanesBeginsAnUnnamedStepAndMovesOnlyValues
         rig.processor.undoManager.beginNewTransaction("BEFORE");
         rig.set(300, 0.3f);
         std::vector<float> before;
-        for (int i = 0; i < 619; ++i)
+        for (int i = 0; i < vorl::karvelin::kNumParams; ++i)
             before.push_back(rig.raw(i));
 
         view.mouseWheelMove(e(at), wheel(0.5f));
-        for (int i = 0; i < 619; ++i)
+        for (int i = 0; i < vorl::karvelin::kNumParams; ++i)
             ASSERT_EQ(rig.raw(i), before[static_cast<std::size_t>(i)]) << i;
 
         // A later change lands in the transaction the wheel began, not in BEFORE.
@@ -372,22 +372,22 @@ TEST_F(KarvelinViewTest, TheMeltDragsCutoffSidewaysAndResonanceUpward)
     rig.set(314, 1000.0f);
     rig.set(315, 0.2f);
     rig.freshHistory();
-    const float knob = toKnob(314, rig.raw(314));
+    const float knob = toKnob(vorl::karvelin::param::cutoff, rig.raw(vorl::karvelin::param::cutoff));
 
     // A quarter of the melt's width sideways: a quarter of the knob travel.
     const juce::Point<float> at{500, 70};
     stroke({at, at + juce::Point<float>(3, 1), at + juce::Point<float>(1148 * 0.25f, 20)});
-    EXPECT_NEAR(toKnob(314, rig.raw(314)), knob + 0.25f, 1e-3f);
+    EXPECT_NEAR(toKnob(vorl::karvelin::param::cutoff, rig.raw(vorl::karvelin::param::cutoff)), knob + 0.25f, 1e-3f);
     EXPECT_FLOAT_EQ(rig.raw(315), 0.2f);
     EXPECT_EQ(rig.steps(), juce::StringArray("CUTOFF  (THE MELT)"));
 
     // Half the melt's height upward: half the resonance range, linearly.
     stroke({at, at + juce::Point<float>(10, -70)});
     EXPECT_NEAR(rig.raw(315), 0.7f, 1e-4f);
-    EXPECT_NEAR(toKnob(314, rig.raw(314)), knob + 0.25f, 1e-3f);
+    EXPECT_NEAR(toKnob(vorl::karvelin::param::cutoff, rig.raw(vorl::karvelin::param::cutoff)), knob + 0.25f, 1e-3f);
     EXPECT_EQ(rig.steps()[1], "RESONANCE  (THE MELT)");
-    EXPECT_EQ(rig.begins[314], 1);
-    EXPECT_EQ(rig.begins[315], 1);
+    EXPECT_EQ(rig.begins[vorl::karvelin::param::cutoff], 1);
+    EXPECT_EQ(rig.begins[vorl::karvelin::param::resonance], 1);
     expectBalanced();
     EXPECT_TRUE(view.touch.live.isEmpty());
 
@@ -415,7 +415,7 @@ TEST_F(KarvelinViewTest, APopupClickOnTheMeltAsksForTheResonancesMidiMenu)
     ASSERT_EQ(asked.size(), 4u);
     for (const auto& a : asked)
     {
-        EXPECT_EQ(a.first, 315);
+        EXPECT_EQ(a.first, vorl::karvelin::param::resonance);
         EXPECT_EQ(a.second, &view);
     }
 
@@ -440,7 +440,7 @@ TEST_F(KarvelinViewTest, ADoubleClickOnTheMeltTogglesHoldAndNowhereElse)
 
     // The clicks of a double-click are an empty melt gesture.
     stroke({{400, 60}, {401, 60}});
-    EXPECT_TRUE(rig.begins.count(314) == 0 && rig.begins.count(315) == 0);
+    EXPECT_TRUE(rig.begins.count(vorl::karvelin::param::cutoff) == 0 && rig.begins.count(vorl::karvelin::param::resonance) == 0);
     expectBalanced();
 }
 
@@ -501,7 +501,7 @@ TEST_F(KarvelinViewTest, AViewTooNarrowForAGridWritesNoNonsense)
         stroke({at, at + juce::Point<float>(-30, 5), at + juce::Point<float>(40, -50)});
         stroke({{1, 1}, {60, 3}});
         view.mouseWheelMove(mouseAt(view, at), wheel(1));
-        for (int i = 0; i < 619; ++i)
+        for (int i = 0; i < vorl::karvelin::kNumParams; ++i)
             ASSERT_TRUE(std::isfinite(rig.raw(i))) << i;
         EXPECT_GE(rig.raw(7), 1.0f);
         Canvas canvas(std::max(w, 1), 30);

@@ -94,15 +94,14 @@ TEST_F(MidiMenuOnADisplay, ADismissedMenuChangesNothing)
 // The pad's group menu opens with its four learn items.
 TEST_F(MidiMenuOnADisplay, TheGroupMenuLearnsTheChosenAxis)
 {
-    const int x = VorlKarvelinProcessor::kNumParams;
-    ui::showMidiMenuFor(*h, {x, x + 1, x + 2, x + 3}, "THE PAD", &control, {});
+    ui::showMidiMenuFor(*h, {param::padX, param::padY, param::padZ, param::padW}, "THE PAD", &control, {});
     ASSERT_EQ(openMenus(), 1);
     auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent(0);
     ASSERT_NE(menu, nullptr);
     for (int i = 0; i < 3; ++i)
         menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
     menu->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
-    ASSERT_TRUE(runUntil([&] { return h->midiMap->learnTarget.load() == x + 2; }));
+    ASSERT_TRUE(runUntil([&] { return h->midiMap->learnTarget.load() == param::padZ; }));
 }
 
 } // namespace

@@ -22,7 +22,6 @@ namespace ui = vorl::karvelin::ui;
 
 constexpr int kCutoffRow = 18;
 constexpr int kHoldAction = vorl::MidiMap::kFirstAction + 3;
-constexpr int kPadX = VorlKarvelinProcessor::kNumParams; // the pad's axes X, Y, Z, W follow the table
 
 struct Item
 {
@@ -117,7 +116,7 @@ TEST_F(MidiMenu, CutoffOffersTheFourLanesWithWhatEachPlaysNow)
 
 TEST_F(MidiMenu, TargetsNoLaneCanPlayHaveOnlyTheMidiSection)
 {
-    for (const int target : {kHoldAction, param::hold, kPadX})
+    for (const int target : {kHoldAction, param::hold, param::padX})
     {
         const auto items = itemsOf(ui::midiMenu(p(), target));
         ASSERT_EQ(items.size(), 2u) << target;
@@ -200,7 +199,7 @@ TEST(MidiMenuLearn, ACcThroughTheAudioBlockAndTheTimerLinksTheArmedTarget)
 
 TEST_F(MidiMenu, TheGroupMenuNumbersEachTargetsLearnAndForget)
 {
-    const std::vector<int> axes{kPadX, kPadX + 1, kPadX + 2, kPadX + 3};
+    const std::vector<int> axes{param::padX, param::padY, param::padZ, param::padW};
     auto items = itemsOf(ui::groupMidiMenu(p(), axes, "THE PAD"));
     ASSERT_EQ(items.size(), 5u);
     EXPECT_EQ(items[0].text, "THE PAD  |  MIDI");
@@ -217,13 +216,13 @@ TEST_F(MidiMenu, TheGroupMenuNumbersEachTargetsLearnAndForget)
 
     // 105 forgets Z only; 102 arms Y; ids past the list or below 100 do nothing.
     ui::chooseGroupMidiItem(p(), axes, say, 105);
-    EXPECT_FALSE(ui::midiLinkOf(p(), kPadX + 2).has_value());
-    EXPECT_TRUE(ui::midiLinkOf(p(), kPadX + 3).has_value());
+    EXPECT_FALSE(ui::midiLinkOf(p(), param::padZ).has_value());
+    EXPECT_TRUE(ui::midiLinkOf(p(), param::padW).has_value());
     ui::chooseGroupMidiItem(p(), axes, say, 102);
-    EXPECT_EQ(p().midiMap->learnTarget.load(), kPadX + 1);
+    EXPECT_EQ(p().midiMap->learnTarget.load(), param::padY);
     for (const int id : {108, 109, 50, 10, 0})
         ui::chooseGroupMidiItem(p(), axes, say, id);
-    EXPECT_EQ(p().midiMap->learnTarget.load(), kPadX + 1);
+    EXPECT_EQ(p().midiMap->learnTarget.load(), param::padY);
     EXPECT_EQ(menuSaid,
               (juce::StringArray{"MIDI  |  WXYZ Z  |  FORGOTTEN",
                                  "MIDI LEARN  |  WXYZ Y  |  MOVE A KNOB OR FADER ON YOUR CONTROLLER"}));

@@ -13,8 +13,7 @@ namespace vorl::karvelin::ui
 
 namespace
 {
-constexpr int kLfoOnFirst = 389; // LFO i's ON switch is 389 + 5 i
-constexpr int kLfoOnStride = 5;
+namespace param = vorl::karvelin::param;
 constexpr float kIconBox = 14.0f;
 
 const Palette& palette()
@@ -158,7 +157,7 @@ void LfoScope::paint(juce::Graphics& g)
             trace.lineTo(pt);
     }
 
-    const bool on = rawValue(processor, kLfoOnFirst + kLfoOnStride * lfo) > 0.5f;
+    const bool on = rawValue(processor, param::lfo(lfo, param::lfoOn)) > 0.5f;
     g.setColour(on ? p.accent.withAlpha(static_cast<juce::uint8>(0xe6))
                    : p.dim.withAlpha(static_cast<juce::uint8>(0x73)));
     g.strokePath(trace,

@@ -32,7 +32,7 @@ constexpr float kStepGap = 4.0f;
 
 const juce::String& actName(int act)
 {
-    const auto& names = getParamSpec(laneActIndex(0, 0)).choices;
+    const auto& names = getParamSpec(param::stepAct(0, 0)).choices;
     return names.getReference(std::clamp(act, 0, names.size() - 1));
 }
 
@@ -80,12 +80,12 @@ template <typename Processor> int StepKeys<Processor>::actParam(int step) const
 
 template <typename Processor> int StepKeys<Processor>::actIndex(int laneIndex, int step)
 {
-    return laneActIndex(std::clamp(laneIndex, 0, 3), std::clamp(step, 0, kSteps - 1));
+    return param::stepAct(std::clamp(laneIndex, 0, 3), std::clamp(step, 0, kSteps - 1));
 }
 
 template <typename Processor> int StepKeys<Processor>::shownLength() const
 {
-    const float v = shownValue(processor, laneLengthIndex(std::clamp(lane, 0, 3)));
+    const float v = shownValue(processor, param::lane(std::clamp(lane, 0, 3), param::laneLength));
     return std::clamp(static_cast<int>(v), 1, kSteps);
 }
 

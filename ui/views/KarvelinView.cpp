@@ -35,19 +35,19 @@ int valueIndex(int k, int s)
 
 int actIndex(int k, int s)
 {
-    return laneActIndex(std::clamp(k, 0, kLanes - 1), std::clamp(s, 0, kSteps - 1));
+    return vorl::karvelin::param::stepAct(std::clamp(k, 0, kLanes - 1), std::clamp(s, 0, kSteps - 1));
 }
 
 const juce::String& actName(int act)
 {
-    const auto& names = getParamSpec(laneActIndex(0, 0)).choices;
+    const auto& names = getParamSpec(vorl::karvelin::param::stepAct(0, 0)).choices;
     return names.getReference(std::clamp(act, 0, names.size() - 1));
 }
 
 // The lane's length as the hit test and the drags read it: raw, 1..32.
 int rawLength(const VorlKarvelinProcessor& p, int k, int* unclamped = nullptr)
 {
-    const int n = truncatedValue(rawValue(p, laneLengthIndex(std::clamp(k, 0, kLanes - 1))));
+    const int n = truncatedValue(rawValue(p, vorl::karvelin::param::lane(std::clamp(k, 0, kLanes - 1), vorl::karvelin::param::laneLength)));
     if (unclamped != nullptr)
         *unclamped = n;
     return std::clamp(n, 1, kSteps);
@@ -356,7 +356,7 @@ void KarvelinView::dragLane(const juce::MouseEvent& e)
         if (f.S <= 0.0f)
             return; // no grid to measure a length on
         const int L = std::clamp(juce::roundToInt(std::clamp((x - kGridX) / f.S, -1.0f, 64.0f)), 1, kSteps);
-        set(laneLengthIndex(k), static_cast<float>(L));
+        set(vorl::karvelin::param::lane(k, vorl::karvelin::param::laneLength), static_cast<float>(L));
         text = "LANE " + juce::String(k + 1) + "  LENGTH " + juce::String(L);
         return;
     }

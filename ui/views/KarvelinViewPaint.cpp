@@ -85,7 +85,7 @@ vorl::anima::Ink inkOf(const Palette& p)
 
 juce::String rateName(int index)
 {
-    const auto& names = getParamSpec(laneRateIndex(0)).choices;
+    const auto& names = getParamSpec(vorl::karvelin::param::lane(0, vorl::karvelin::param::laneRate)).choices;
     return index >= 0 && index < names.size() ? names[index] : juce::String();
 }
 
@@ -258,8 +258,8 @@ void KarvelinView::paintLane(juce::Graphics& g, const Frame& f, int k)
     const int base = 5 + 7 * k;
     const int dest = std::clamp(shownInt(processor, base), 0, kNumDests - 1);
     const float amount = finite(shownValue(processor, base + 1));
-    const int L = std::clamp(shownInt(processor, laneLengthIndex(k)), 1, kSteps);
-    const int rate = shownInt(processor, laneRateIndex(k));
+    const int L = std::clamp(shownInt(processor, vorl::karvelin::param::lane(k, vorl::karvelin::param::laneLength)), 1, kSteps);
+    const int rate = shownInt(processor, vorl::karvelin::param::lane(k, vorl::karvelin::param::laneRate));
     const bool live = shownValue(processor, 0) > 0.5f && dest > 0;
     const auto& row = kDests[static_cast<std::size_t>(dest)];
 
@@ -300,7 +300,7 @@ void KarvelinView::paintLane(juce::Graphics& g, const Frame& f, int k)
     {
         const float x = f.stepX(j);
         const float v = std::clamp(finite(shownValue(processor, 33 + 32 * k + j)), 0.0f, 1.0f);
-        const int act = shownInt(processor, laneActIndex(k, j));
+        const int act = shownInt(processor, vorl::karvelin::param::stepAct(k, j));
         const bool inside = j < L;
         const bool isPlaying = inside && view.activeVoices > 0 && j == playing;
         const float bh = std::max(V * v, 1.0f);

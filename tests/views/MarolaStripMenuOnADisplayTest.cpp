@@ -1,0 +1,187 @@
+// The MAROLA strip's shore menu as it really opens: a click on a shore cell
+// or a corner row shows it under the shore's cell, a choice made with the
+// keyboard becomes the named shore step, and a dismissed menu or one whose
+// strip has gone changes nothing. Menus need a display: CTest runs these
+// under a virtual one; without one they are skipped.
+
+#include "MarolaStripScene.h"
+#include "controls/Rig.h"
+
+#include "ui/views/MarolaStrip.h"
+#include "engines/karvelin/ParamIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+// JUCE's own step of its message loop (juce_linux_Messaging.cpp).
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+
+using vorl::test::mouseAt;
+using Strip = vorl::karvelin::ui::MarolaStrip;
+
+// Dispatches messages until `done` holds or five seconds pass (not through
+// runDispatchLoop: once stopped, JUCE's loop never runs again in the process).
+bool runUntil(const std::function<bool()>& done)
+{
+    const auto start = juce::Time::getMillisecondCounter();
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounter() - start > 5000)
+            return false;
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            juce::Thread::sleep(1);
+    }
+    return true;
+}
+
+// A virtual display without a window manager lacks atoms JUCE sets on every
+// window; a test binary is no JUCE application, so Xlib's default error
+// handler would end the process. This one goes on.
+void keepGoingOnXErrors()
+{
+    using Handler = int (*)(void*, void*);
+    using SetHandler = Handler (*)(Handler);
+    if (void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD))
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler")))
+            set([](void*, void*) { return 0; });
+}
+
+int openMenus()
+{
+    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
+}
+
+void press(juce::Component* c, int key, int times = 1)
+{
+    for (int i = 0; i < times; ++i)
+        c->keyPressed(juce::KeyPress(key));
+}
+
+class MarolaStripMenuOnADisplay : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        keepGoingOnXErrors();
+        strip = std::make_unique<Strip>(rig.processor);
+        strip->setBounds(40, 300, 800, 52);
+        strip->addToDesktop(0);
+        strip->setVisible(true);
+        strip->onSay = [this](const juce::String& s) { said.add(s); };
+        rig.freshHistory();
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        runUntil([] { return openMenus() == 0; }); // the next case starts with no menu closing
+        strip.reset();
+    }
+
+    void click(juce::Point<float> p)
+    {
+        strip->mouseDown(mouseAt(*strip, p));
+        strip->mouseUp(mouseAt(*strip, p));
+    }
+
+    // Opens the shore menu at `at`, then A FACTORY PRESET and its first
+    // run (INIT); answers that run's submenu.
+    juce::Component::SafePointer<juce::Component> openInits(juce::Point<float> at)
+    {
+        click(at);
+        if (openMenus() != 1)
+            return nullptr;
+        auto& desktop = juce::Desktop::getInstance();
+        const int before = desktop.getNumComponents();
+        press(menu(), juce::KeyPress::downKey, 2);
+        press(menu(), juce::KeyPress::rightKey);
+        if (desktop.getNumComponents() != before + 1)
+            return nullptr;
+        press(desktop.getComponent(before), juce::KeyPress::rightKey);
+        if (desktop.getNumComponents() != before + 2)
+            return nullptr;
+        return desktop.getComponent(before + 1);
+    }
+
+    juce::Component* menu() const { return juce::ModalComponentManager::getInstance()->getModalComponent(0); }
+
+    vorl::test::Rig rig;
+    std::unique_ptr<Strip> strip;
+    juce::StringArray said;
+};
+
+TEST_F(MarolaStripMenuOnADisplay, TheKnobsIntoBFromItsCellAreTheNamedStep)
+{
+    click({150, 15}); // cell B
+    ASSERT_EQ(openMenus(), 1);
+    // The menu opens under B's cell.
+    const auto cell = strip->localAreaToGlobal(juce::Rectangle<int>(102, 0, 96, 30));
+    EXPECT_NEAR(menu()->getScreenBounds().getX(), cell.getX(), 40);
+    EXPECT_GE(menu()->getScreenBounds().getY(), cell.getY());
+
+    press(menu(), juce::KeyPress::downKey); // the header takes no selection
+    press(menu(), juce::KeyPress::returnKey);
+    ASSERT_TRUE(runUntil([&] { return rig.processor.shores[1].has_value(); }));
+    EXPECT_EQ(rig.processor.shores[1]->name, "INIT");
+    EXPECT_EQ(rig.steps(), juce::StringArray("SHORE B  INIT (THE KNOBS)"));
+    EXPECT_EQ(said, juce::StringArray("SHORE B  |  INIT  |  UNDO TAKES IT BACK"));
+}
+
+TEST_F(MarolaStripMenuOnADisplay, CornerRowZOnThePadFaceFillsShoreD)
+{
+    vorl::test::marolaSet(rig.processor, vorl::karvelin::param::marolaPad, 1.0f);
+    strip->setSize(800, 132);
+    rig.freshHistory();
+    click({400, 70}); // corner row Z
+    ASSERT_EQ(openMenus(), 1);
+    press(menu(), juce::KeyPress::downKey);
+    press(menu(), juce::KeyPress::returnKey);
+    ASSERT_TRUE(runUntil([&] { return rig.processor.shores[3].has_value(); }));
+    EXPECT_FALSE(rig.processor.shores[1].has_value());
+    EXPECT_FALSE(rig.processor.shores[2].has_value());
+    EXPECT_EQ(rig.steps(), juce::StringArray("SHORE D  INIT (THE KNOBS)"));
+}
+
+TEST_F(MarolaStripMenuOnADisplay, AFactoryPresetFromItsSubmenuFillsTheShore)
+{
+    auto inits = openInits({250, 15}); // cell C
+    ASSERT_NE(inits, nullptr);
+    press(inits, juce::KeyPress::returnKey);
+    ASSERT_TRUE(runUntil([&] { return rig.processor.shores[2].has_value(); }));
+    const auto& init = vorl::karvelin::getFactoryPresets()[0];
+    EXPECT_EQ(rig.processor.shores[2]->name, init.name);
+    EXPECT_EQ(rig.processor.shores[2]->values, init.values);
+    EXPECT_EQ(rig.steps(), juce::StringArray("SHORE C  " + init.name));
+}
+
+TEST_F(MarolaStripMenuOnADisplay, ADismissedMenuOrAGoneStripChangesNothing)
+{
+    click({250, 15}); // cell C
+    ASSERT_EQ(openMenus(), 1);
+    EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
+    ASSERT_TRUE(runUntil([] { return openMenus() == 0; }));
+
+    // The strip goes while the factory submenus are open.
+    auto inits = openInits({250, 15});
+    ASSERT_NE(inits, nullptr);
+    strip.reset();
+    ASSERT_NE(inits, nullptr); // the menu outlives the strip: the choice is made
+    if (inits != nullptr)
+        press(inits, juce::KeyPress::returnKey);
+    ASSERT_TRUE(runUntil([] { return openMenus() == 0; }));
+    for (const auto& shore : rig.processor.shores)
+        EXPECT_FALSE(shore.has_value());
+    EXPECT_EQ(rig.steps().size(), 0);
+    EXPECT_TRUE(said.isEmpty());
+}
+
+} // namespace
