@@ -9,6 +9,7 @@
 #include "shots/Shots.h"
 #include "plugin/TempHome.h" // tests/plugin
 #include "support/KitStage.h"
+#include "tools/PngWriter.h"
 #include "ui/kit/LookAndFeel.h"
 #include "ui/kit/Skin.h"
 
@@ -17,15 +18,7 @@
 namespace
 {
 
-bool writePng(const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    if (!out.openedOk())
-        return false;
-    juce::PNGImageFormat png;
-    return png.writeImageToStream(image, out);
-}
+using vorl::tools::writePng;
 
 int usage(const char* self)
 {
