@@ -6,8 +6,8 @@
 // writes "<name>-<skin>.png" (skin in lower case: vorl, noche, acero, rojo)
 // for every shot registered in tools/shots/, and prints each file written.
 
-#include "shots/Shots.h"
 #include "plugin/TempHome.h" // tests/plugin
+#include "shots/Shots.h"
 #include "support/KitStage.h"
 #include "tools/PngWriter.h"
 #include "ui/kit/LookAndFeel.h"

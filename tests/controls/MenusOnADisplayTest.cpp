@@ -80,8 +80,7 @@ TEST_F(StepKeysOnADisplay, AChoiceAfterTheKeysAreGoneDoesNothing)
 {
     popupClick();
     ASSERT_EQ(openMenus(), 1);
-    juce::Component::SafePointer<juce::Component> menu(
-        vorl::test::topModal());
+    juce::Component::SafePointer<juce::Component> menu(vorl::test::topModal());
     keys.reset();
     // The menu may close with its target; a choice can no longer reach the keys.
     if (menu != nullptr)

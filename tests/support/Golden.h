@@ -33,8 +33,8 @@ inline juce::String goldenFaceMismatch()
         juce::Font(juce::Font::getDefaultMonospacedFontName(), 12, 0).getTypefacePtr()->getName();
     if (mono == kGoldenMonospaced)
         return {};
-    return juce::String("the goldens were drawn with ") + kGoldenMonospaced
-           + ", this machine's monospaced face is " + mono;
+    return juce::String("the goldens were drawn with ") + kGoldenMonospaced +
+           ", this machine's monospaced face is " + mono;
 }
 
 inline int channelDistance(juce::Colour a, juce::Colour b)

@@ -4,9 +4,9 @@
 // history is unchanged, NOW kept in view, Escape, and the NOW row's paint.
 // The clicks through the list's own rows run under a display.
 
+#include "ui/views/HistoryPanel.h"
 #include "support/Display.h"
 #include "ui/kit/Skin.h"
-#include "ui/views/HistoryPanel.h"
 
 #include <gtest/gtest.h>
 

@@ -97,8 +97,7 @@ TEST_F(KarvelinViewMenuOnADisplay, ADismissedMenuOrAGoneViewChangesNothing)
 
     openOnLane2();
     ASSERT_EQ(openMenus(), 1);
-    juce::Component::SafePointer<juce::Component> menu(
-        vorl::test::topModal());
+    juce::Component::SafePointer<juce::Component> menu(vorl::test::topModal());
     view.reset();
     if (menu != nullptr)
     {

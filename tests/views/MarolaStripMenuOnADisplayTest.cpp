@@ -8,8 +8,8 @@
 #include "controls/Rig.h"
 #include "support/Display.h"
 
-#include "ui/views/MarolaStrip.h"
 #include "engines/karvelin/ParamIndex.h"
+#include "ui/views/MarolaStrip.h"
 
 #include <gtest/gtest.h>
 
