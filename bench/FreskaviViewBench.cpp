@@ -7,8 +7,8 @@
 // Scale 1 is one glow pixel per point, scale 2 a display at twice the density.
 // "frames_per_33ms" is how many such frames fit into one tick on one core.
 
-#include "tests/plugin/TempHome.h"
-#include "tests/support/KitStage.h"
+#include "PaintFrame.h"
+
 #include "tests/views/FreskaviViewScene.h"
 
 #include <benchmark/benchmark.h>
@@ -18,26 +18,21 @@ namespace
 
 void paintFrames(benchmark::State& state)
 {
-    static vorl::test::TempHome home;
-    static vorl::test::KitStage stage;
-    stage.useSkin(vorl::karvelin::VORL);
+    vorl::bench::paintStage();
 
     const float scale = static_cast<float>(state.range(0));
     VorlKarvelinProcessor processor;
     vorl::karvelin::ui::FreskaviView view(processor);
     vorl::test::setWindsScene(processor, view);
 
-    juce::Image image(juce::Image::ARGB, juce::roundToInt(view.getWidth() * scale),
-                      juce::roundToInt(view.getHeight() * scale), true);
-    juce::Graphics g(image);
-    g.addTransform(juce::AffineTransform::scale(scale));
+    vorl::bench::ScaledFrame frame(view.getWidth(), view.getHeight(), scale);
 
     int n = 0;
     auto one = [&]
     {
         view.elapsed += 1.0 / 30.0;
         view.faults.update(n % 12 == 0 ? 0.9f : 0.3f, 1.0f / 30.0f);
-        view.paintEntireComponent(g, true);
+        view.paintEntireComponent(frame.g, true);
         ++n;
     };
     one(); // sized
@@ -47,8 +42,7 @@ void paintFrames(benchmark::State& state)
         one();
         benchmark::ClobberMemory();
     }
-    state.counters["frames_per_33ms"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 0.033, benchmark::Counter::kIsRate);
+    state.counters["frames_per_33ms"] = vorl::bench::perTick(state);
 }
 
 BENCHMARK(paintFrames)

@@ -6,8 +6,8 @@
 // snapshot into the ring, the faults' tick) runs outside the measurement.
 // "paints_per_33ms" is how many paints fit into one tick on one core.
 
-#include "tests/plugin/TempHome.h"
-#include "tests/support/KitStage.h"
+#include "PaintFrame.h"
+
 #include "tests/views/KarvelinViewScene.h"
 
 #include <benchmark/benchmark.h>
@@ -17,21 +17,15 @@ namespace
 
 void KarvelinView_Paint(benchmark::State& state)
 {
-    // Made at the first run, after every static of the program.
-    static vorl::test::TempHome home;
-    static vorl::test::KitStage stage;
-    stage.useSkin(vorl::karvelin::VORL);
+    auto& stage = vorl::bench::paintStage();
 
     const float scale = static_cast<float>(state.range(0));
     VorlKarvelinProcessor processor;
     vorl::karvelin::ui::KarvelinView view(processor);
     vorl::test::stageKarvelinScene(view, processor);
 
-    juce::Image image(juce::Image::ARGB, juce::roundToInt(vorl::test::kKarvelinViewWidth * scale),
-                      juce::roundToInt(vorl::test::kKarvelinViewHeight * scale), true);
-    juce::Graphics g(image);
-    g.addTransform(juce::AffineTransform::scale(scale));
-    view.paint(g); // sizes the glow buffers
+    vorl::bench::ScaledFrame frame(vorl::test::kKarvelinViewWidth, vorl::test::kKarvelinViewHeight, scale);
+    view.paint(frame.g); // sizes the glow buffers
 
     int tick = 0;
     for (auto _ : state)
@@ -43,11 +37,10 @@ void KarvelinView_Paint(benchmark::State& state)
         ++tick;
         state.ResumeTiming();
 
-        view.paint(g);
+        view.paint(frame.g);
         benchmark::ClobberMemory();
     }
-    state.counters["paints_per_33ms"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 0.033, benchmark::Counter::kIsRate);
+    state.counters["paints_per_33ms"] = vorl::bench::perTick(state);
     stage.useSkin(vorl::karvelin::ACERO);
 }
 

@@ -6,24 +6,9 @@
 //   ui_contact_sheet [--out contact-sheet.png] [--golden tests/ui/golden]
 
 #include "tests/support/ContactSheet.h"
+#include "tools/PngWriter.h"
 
 #include <cstdio>
-
-namespace
-{
-
-bool writePng(const juce::Image& image, const juce::File& file)
-{
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    if (!out.openedOk())
-        return false;
-    juce::PNGImageFormat png;
-    return png.writeImageToStream(image, out);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -45,7 +30,7 @@ int main(int argc, char** argv)
     }
 
     vorl::test::KitStage stage;
-    if (!writePng(vorl::test::contactSheetAllSkins(stage), out))
+    if (!vorl::tools::writePng(vorl::test::contactSheetAllSkins(stage), out))
     {
         std::fprintf(stderr, "cannot write %s\n", out.getFullPathName().toRawUTF8());
         return 1;
@@ -58,7 +43,7 @@ int main(int argc, char** argv)
         {
             const auto file =
                 golden.getChildFile(juce::String(vorl::test::skinName(skin)).toLowerCase() + ".png");
-            if (!writePng(vorl::test::contactSheet(stage, skin), file))
+            if (!vorl::tools::writePng(vorl::test::contactSheet(stage, skin), file))
             {
                 std::fprintf(stderr, "cannot write %s\n", file.getFullPathName().toRawUTF8());
                 return 1;

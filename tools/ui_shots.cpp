@@ -6,9 +6,10 @@
 // writes "<name>-<skin>.png" (skin in lower case: vorl, noche, acero, rojo)
 // for every shot registered in tools/shots/, and prints each file written.
 
-#include "shots/Shots.h"
 #include "plugin/TempHome.h" // tests/plugin
+#include "shots/Shots.h"
 #include "support/KitStage.h"
+#include "tools/PngWriter.h"
 #include "ui/kit/LookAndFeel.h"
 #include "ui/kit/Skin.h"
 
@@ -17,15 +18,7 @@
 namespace
 {
 
-bool writePng(const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    if (!out.openedOk())
-        return false;
-    juce::PNGImageFormat png;
-    return png.writeImageToStream(image, out);
-}
+using vorl::tools::writePng;
 
 int usage(const char* self)
 {

@@ -4,64 +4,30 @@
 // under a virtual one; without one they are skipped.
 
 #include "Rig.h"
+#include "support/Display.h"
 
 #include "ui/controls/StepKeys.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 namespace
 {
 
 using Keys = vorl::karvelin::ui::StepKeys<VorlKarvelinProcessor>;
 using vorl::test::mouseAt;
-
-// Runs the message loop until `done` holds or five seconds pass.
-bool runUntil(const std::function<bool()>& done)
-{
-    const auto start = juce::Time::getMillisecondCounter();
-    while (!done())
-    {
-        if (juce::Time::getMillisecondCounter() - start > 5000)
-            return false;
-        juce::Timer::callAfterDelay(10, [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
-        juce::MessageManager::getInstance()->runDispatchLoop();
-    }
-    return true;
-}
-
-// A virtual display without a window manager lacks atoms (WM_PROTOCOLS
-// among them) that JUCE sets on every window it creates. A JUCE application
-// installs an X error handler that logs such errors and goes on; a test
-// binary is no application, so Xlib's default handler would end the
-// process. This one goes on too. JUCE loads Xlib itself, at run time.
-void keepGoingOnXErrors()
-{
-    using Handler = int (*)(void*, void*);
-    using SetHandler = Handler (*)(Handler);
-    if (void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD))
-        if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler")))
-            set([](void*, void*) { return 0; });
-}
-
-int openMenus()
-{
-    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
-}
+using vorl::test::openMenus;
+using vorl::test::runUntil;
 
 class StepKeysOnADisplay : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        keepGoingOnXErrors();
+        if (!vorl::test::readyForWindows())
+            GTEST_SKIP() << vorl::test::kNeedsADisplay;
         keys = std::make_unique<Keys>(rig.processor);
         keys->setBounds(100, 100, 268 + 16 * 40, 60);
-        keys->addToDesktop(0);
-        keys->setVisible(true);
+        vorl::test::showOnDesktop(*keys);
         keys->lane = 1;
         keys->page = 1;
         rig.freshHistory();
@@ -69,7 +35,7 @@ protected:
 
     void TearDown() override
     {
-        juce::PopupMenu::dismissAllActiveMenus();
+        vorl::test::closeMenus();
         keys.reset();
     }
 
@@ -84,7 +50,7 @@ TEST_F(StepKeysOnADisplay, AChoiceInTheOpenedMenuIsTheNamedStep)
 {
     popupClick();
     ASSERT_EQ(openMenus(), 1);
-    auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent(0);
+    auto* menu = vorl::test::topModal();
     ASSERT_NE(menu, nullptr);
     EXPECT_FLOAT_EQ(rig.raw(212), 0.0f); // nothing before the choice
 
@@ -114,8 +80,7 @@ TEST_F(StepKeysOnADisplay, AChoiceAfterTheKeysAreGoneDoesNothing)
 {
     popupClick();
     ASSERT_EQ(openMenus(), 1);
-    juce::Component::SafePointer<juce::Component> menu(
-        juce::ModalComponentManager::getInstance()->getModalComponent(0));
+    juce::Component::SafePointer<juce::Component> menu(vorl::test::topModal());
     keys.reset();
     // The menu may close with its target; a choice can no longer reach the keys.
     if (menu != nullptr)

@@ -6,19 +6,13 @@
 // as the editor installs them), for the whole test binary.
 
 #include "plugin/TempHome.h"
+#include "support/Display.h"
 #include "support/KitStage.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
-
-namespace juce
-{
-// JUCE's own Linux message loop step (juce_linux_Messaging.cpp): one message
-// if one is waiting.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace vorl::test
 {

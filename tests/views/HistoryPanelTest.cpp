@@ -4,10 +4,9 @@
 // history is unchanged, NOW kept in view, Escape, and the NOW row's paint.
 // The clicks through the list's own rows run under a display.
 
-#include "PanelsDisplay.h"
-
-#include "ui/kit/Skin.h"
 #include "ui/views/HistoryPanel.h"
+#include "support/Display.h"
+#include "ui/kit/Skin.h"
 
 #include <gtest/gtest.h>
 
@@ -227,13 +226,11 @@ class HistoryOnADisplay : public History
 protected:
     void SetUp() override
     {
-        if (!vorl::test::haveDisplay())
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        vorl::test::keepGoingOnXErrors();
+        if (!vorl::test::readyForWindows())
+            GTEST_SKIP() << vorl::test::kNeedsADisplay;
         History::SetUp();
         panel.setTopLeftPosition(100, 100);
-        panel.addToDesktop(0);
-        panel.setVisible(true);
+        vorl::test::showOnDesktop(panel);
     }
     void TearDown() override
     {

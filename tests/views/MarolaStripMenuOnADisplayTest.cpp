@@ -6,84 +6,39 @@
 
 #include "MarolaStripScene.h"
 #include "controls/Rig.h"
+#include "support/Display.h"
 
-#include "ui/views/MarolaStrip.h"
 #include "engines/karvelin/ParamIndex.h"
+#include "ui/views/MarolaStrip.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
-
-// JUCE's own step of its message loop (juce_linux_Messaging.cpp).
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
 
 namespace
 {
 
 using vorl::test::mouseAt;
+using vorl::test::openMenus;
+using vorl::test::pressKey;
+using vorl::test::runUntil;
 using Strip = vorl::karvelin::ui::MarolaStrip;
-
-// Dispatches messages until `done` holds or five seconds pass (not through
-// runDispatchLoop: once stopped, JUCE's loop never runs again in the process).
-bool runUntil(const std::function<bool()>& done)
-{
-    const auto start = juce::Time::getMillisecondCounter();
-    while (!done())
-    {
-        if (juce::Time::getMillisecondCounter() - start > 5000)
-            return false;
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
-            juce::Thread::sleep(1);
-    }
-    return true;
-}
-
-// A virtual display without a window manager lacks atoms JUCE sets on every
-// window; a test binary is no JUCE application, so Xlib's default error
-// handler would end the process. This one goes on.
-void keepGoingOnXErrors()
-{
-    using Handler = int (*)(void*, void*);
-    using SetHandler = Handler (*)(Handler);
-    if (void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD))
-        if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler")))
-            set([](void*, void*) { return 0; });
-}
-
-int openMenus()
-{
-    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
-}
-
-void press(juce::Component* c, int key, int times = 1)
-{
-    for (int i = 0; i < times; ++i)
-        c->keyPressed(juce::KeyPress(key));
-}
 
 class MarolaStripMenuOnADisplay : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        keepGoingOnXErrors();
+        if (!vorl::test::readyForWindows())
+            GTEST_SKIP() << vorl::test::kNeedsADisplay;
         strip = std::make_unique<Strip>(rig.processor);
         strip->setBounds(40, 300, 800, 52);
-        strip->addToDesktop(0);
-        strip->setVisible(true);
+        vorl::test::showOnDesktop(*strip);
         strip->onSay = [this](const juce::String& s) { said.add(s); };
         rig.freshHistory();
     }
 
     void TearDown() override
     {
-        juce::PopupMenu::dismissAllActiveMenus();
-        runUntil([] { return openMenus() == 0; }); // the next case starts with no menu closing
+        vorl::test::closeMenus();
         strip.reset();
     }
 
@@ -102,17 +57,17 @@ protected:
             return nullptr;
         auto& desktop = juce::Desktop::getInstance();
         const int before = desktop.getNumComponents();
-        press(menu(), juce::KeyPress::downKey, 2);
-        press(menu(), juce::KeyPress::rightKey);
+        pressKey(menu(), juce::KeyPress::downKey, 2);
+        pressKey(menu(), juce::KeyPress::rightKey);
         if (desktop.getNumComponents() != before + 1)
             return nullptr;
-        press(desktop.getComponent(before), juce::KeyPress::rightKey);
+        pressKey(desktop.getComponent(before), juce::KeyPress::rightKey);
         if (desktop.getNumComponents() != before + 2)
             return nullptr;
         return desktop.getComponent(before + 1);
     }
 
-    juce::Component* menu() const { return juce::ModalComponentManager::getInstance()->getModalComponent(0); }
+    juce::Component* menu() const { return vorl::test::topModal(); }
 
     vorl::test::Rig rig;
     std::unique_ptr<Strip> strip;
@@ -128,8 +83,8 @@ TEST_F(MarolaStripMenuOnADisplay, TheKnobsIntoBFromItsCellAreTheNamedStep)
     EXPECT_NEAR(menu()->getScreenBounds().getX(), cell.getX(), 40);
     EXPECT_GE(menu()->getScreenBounds().getY(), cell.getY());
 
-    press(menu(), juce::KeyPress::downKey); // the header takes no selection
-    press(menu(), juce::KeyPress::returnKey);
+    pressKey(menu(), juce::KeyPress::downKey); // the header takes no selection
+    pressKey(menu(), juce::KeyPress::returnKey);
     ASSERT_TRUE(runUntil([&] { return rig.processor.shores[1].has_value(); }));
     EXPECT_EQ(rig.processor.shores[1]->name, "INIT");
     EXPECT_EQ(rig.steps(), juce::StringArray("SHORE B  INIT (THE KNOBS)"));
@@ -143,8 +98,8 @@ TEST_F(MarolaStripMenuOnADisplay, CornerRowZOnThePadFaceFillsShoreD)
     rig.freshHistory();
     click({400, 70}); // corner row Z
     ASSERT_EQ(openMenus(), 1);
-    press(menu(), juce::KeyPress::downKey);
-    press(menu(), juce::KeyPress::returnKey);
+    pressKey(menu(), juce::KeyPress::downKey);
+    pressKey(menu(), juce::KeyPress::returnKey);
     ASSERT_TRUE(runUntil([&] { return rig.processor.shores[3].has_value(); }));
     EXPECT_FALSE(rig.processor.shores[1].has_value());
     EXPECT_FALSE(rig.processor.shores[2].has_value());
@@ -155,7 +110,7 @@ TEST_F(MarolaStripMenuOnADisplay, AFactoryPresetFromItsSubmenuFillsTheShore)
 {
     auto inits = openInits({250, 15}); // cell C
     ASSERT_NE(inits, nullptr);
-    press(inits, juce::KeyPress::returnKey);
+    pressKey(inits, juce::KeyPress::returnKey);
     ASSERT_TRUE(runUntil([&] { return rig.processor.shores[2].has_value(); }));
     const auto& init = vorl::karvelin::getFactoryPresets()[0];
     EXPECT_EQ(rig.processor.shores[2]->name, init.name);
@@ -176,7 +131,7 @@ TEST_F(MarolaStripMenuOnADisplay, ADismissedMenuOrAGoneStripChangesNothing)
     strip.reset();
     ASSERT_NE(inits, nullptr); // the menu outlives the strip: the choice is made
     if (inits != nullptr)
-        press(inits, juce::KeyPress::returnKey);
+        pressKey(inits, juce::KeyPress::returnKey);
     ASSERT_TRUE(runUntil([] { return openMenus() == 0; }));
     for (const auto& shore : rig.processor.shores)
         EXPECT_FALSE(shore.has_value());

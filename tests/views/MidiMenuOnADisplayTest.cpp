@@ -3,8 +3,8 @@
 // chosen in it becomes the named step, and a dismissed menu changes nothing.
 // Menus need a display: CTest runs these under a virtual one.
 
-#include "PanelsDisplay.h"
 #include "plugin/ProcessorHost.h"
+#include "support/Display.h"
 
 #include "engines/karvelin/ParamIndex.h"
 #include "ui/views/MidiMenu.h"
@@ -23,22 +23,20 @@ class MidiMenuOnADisplay : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!vorl::test::haveDisplay())
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        vorl::test::keepGoingOnXErrors();
+        if (!vorl::test::readyForWindows())
+            GTEST_SKIP() << vorl::test::kNeedsADisplay;
         control.setBounds(100, 100, 80, 30);
-        control.addToDesktop(0);
-        control.setVisible(true);
+        vorl::test::showOnDesktop(control);
     }
 
-    void TearDown() override { juce::PopupMenu::dismissAllActiveMenus(); }
+    void TearDown() override { vorl::test::closeMenus(); }
 
     // Opens the CUTOFF menu at the control and walks `downs` items down.
     void chooseInMenu(int downs)
     {
         ui::showMidiMenu(*h, param::cutoff, &control, [this](const juce::String& t) { said.add(t); });
         ASSERT_EQ(openMenus(), 1);
-        auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent(0);
+        auto* menu = vorl::test::topModal();
         ASSERT_NE(menu, nullptr);
         for (int i = 0; i < downs; ++i)
             menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
@@ -96,7 +94,7 @@ TEST_F(MidiMenuOnADisplay, TheGroupMenuLearnsTheChosenAxis)
 {
     ui::showMidiMenuFor(*h, {param::padX, param::padY, param::padZ, param::padW}, "THE PAD", &control, {});
     ASSERT_EQ(openMenus(), 1);
-    auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent(0);
+    auto* menu = vorl::test::topModal();
     ASSERT_NE(menu, nullptr);
     for (int i = 0; i < 3; ++i)
         menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));

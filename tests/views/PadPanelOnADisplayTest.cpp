@@ -7,68 +7,24 @@
 
 #include "PadPanelScene.h"
 #include "controls/Rig.h"
+#include "support/Display.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
-
-// JUCE's own step of the message loop (juce_events, Linux): one pending
-// message, or none.
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
 
 namespace
 {
 
-// Delivers messages until `done` holds or five seconds pass. Not through
-// runDispatchLoop and stopDispatchLoop: the first quit message delivered
-// ends every later dispatch loop of the process (its flag is never reset),
-// so later tests' menus and dialogs would never report back.
-bool runUntil(const std::function<bool()>& done)
-{
-    const auto start = juce::Time::getMillisecondCounter();
-    while (!done())
-    {
-        if (juce::Time::getMillisecondCounter() - start > 5000)
-            return false;
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
-            juce::Thread::sleep(1);
-    }
-    return true;
-}
-
-// A virtual display without a window manager lacks atoms JUCE sets on every
-// window; a test binary is no JUCE application, so without a handler of its
-// own Xlib would end the process on the first such error.
-void keepGoingOnXErrors()
-{
-    using Handler = int (*)(void*, void*);
-    using SetHandler = Handler (*)(Handler);
-    if (void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD))
-        if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler")))
-            set([](void*, void*) { return 0; });
-}
-
-int openModals()
-{
-    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
-}
-
-juce::Component* topModal()
-{
-    return juce::ModalComponentManager::getInstance()->getModalComponent(0);
-}
+using vorl::test::openModals;
+using vorl::test::runUntil;
+using vorl::test::topModal;
 
 class PadPanelOnADisplay : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        keepGoingOnXErrors();
+        if (!vorl::test::readyForWindows())
+            GTEST_SKIP() << vorl::test::kNeedsADisplay;
         // Without a window manager the application never counts as active,
         // and the engine's tick would close every menu as it does for an
         // application in the background.
@@ -76,14 +32,12 @@ protected:
         engine().userFile.deleteFile();
         panel = vorl::test::makePadPanel(rig.processor, {}, [this](juce::String text) { said.add(text); });
         panel->setTopLeftPosition(100, 100);
-        panel->addToDesktop(0);
-        panel->setVisible(true);
+        vorl::test::showOnDesktop(*panel);
     }
 
     void TearDown() override
     {
-        juce::PopupMenu::dismissAllActiveMenus();
-        runUntil([] { return openModals() == 0; });
+        vorl::test::closeMenus();
         panel.reset();
         if (rig.processor.pad != nullptr)
             engine().userFile.deleteFile();

@@ -2,8 +2,6 @@
 // both ways and its bad forms, picks and rolls, quick picks and their tips,
 // ORIGINAL, keys, and the layout on either side of 540 px.
 
-#include "PanelsDisplay.h"
-
 #include "ui/views/RandomDock.h"
 
 #include <gtest/gtest.h>
