@@ -6,8 +6,8 @@
 // Menus need a display: CTest runs these under a virtual one; without one
 // they are skipped.
 
-#include "PanelsDisplay.h"
 #include "controls/Rig.h"
+#include "support/Display.h"
 
 #include "engines/freskavi/WindParams.h"
 #include "engines/karvelin/Params.h"
@@ -41,20 +41,17 @@ class RackViewMenuOnADisplay : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!vorl::test::haveDisplay())
-            GTEST_SKIP() << "needs a display (run under xvfb-run)";
-        vorl::test::keepGoingOnXErrors();
+        if (!vorl::test::readyForWindows())
+            GTEST_SKIP() << vorl::test::kNeedsADisplay;
         view = std::make_unique<View>(rig.processor);
         view->setBounds(40, 40, View::kDefaultW, View::kDefaultH);
-        view->addToDesktop(0);
-        view->setVisible(true);
+        vorl::test::showOnDesktop(*view);
         rig.freshHistory();
     }
 
     void TearDown() override
     {
-        juce::PopupMenu::dismissAllActiveMenus();
-        runUntil([] { return openMenus() == 0; });
+        vorl::test::closeMenus();
         view.reset();
     }
 
