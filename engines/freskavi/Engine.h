@@ -60,6 +60,7 @@ public:
     static constexpr int kNumVoices = 64;
     static constexpr int kMaxStack = 32;       // mono stack and arpeggio list
     static constexpr int kSubBlock = 16;       // samples per sub-block
+    static constexpr int kLanes = 4;           // voices of one wind rendered side by side
     static constexpr int kDelayLength = 4096;  // per voice, two lines
     static constexpr int kScopeSize = 4096;
     static constexpr double kMinSampleRate = 8000.0;
@@ -179,13 +180,36 @@ public:
     // morphing), written into each module state's coef.
     void computeModuleCoefficients(Voice& voice, const CompiledLayer& layer);
 
-    // Adds one voice's next numSamples (at most 16) into left and right.
+    // Adds one voice's next numSamples (at most 16) into left and right:
+    // renderLanes for the voice alone, then mixVoice.
     void renderVoice(Voice& voice, const CompiledLayer& layer, float* left, float* right, int numSamples,
                      double beat);
+
+    // What a voice's output module left after each sample of a sub-block.
+    struct VoiceOutput
+    {
+        float left[kSubBlock];
+        float right[kSubBlock];
+        float pan[kSubBlock];
+    };
+
+    // Runs the modules of up to four voices of one wind (`lanes` of them,
+    // all of `layer`) side by side over the next numSamples (at most 16),
+    // each voice's outputs into its entry of `outputs`. Each voice computes
+    // exactly what it computes alone.
+    void renderLanes(Voice* const* voices, int lanes, const CompiledLayer& layer, int numSamples, double beat,
+                     VoiceOutput* outputs);
+
+    // Adds a voice's rendered outputs, levelled and panned, into left and
+    // right, and decides whether it has finished. The block processing mixes
+    // the voices in voice order.
+    void mixVoice(Voice& voice, const CompiledLayer& layer, const VoiceOutput& output, float* left,
+                  float* right, int numSamples);
 
     // --- state, in the order of the engine record ---
     double sampleRate = 48000.0;
     Voice voices[kNumVoices];
+    VoiceOutput voiceOutputs[kNumVoices] {}; // this sub-block's, by voice
     std::int64_t ageCounter = 0;
     LayerState layers[kNumWinds];
     bool keyDown[128] {};

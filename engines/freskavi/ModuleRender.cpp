@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace vorl::freskavi
 {
@@ -46,6 +47,16 @@ inline float cleanValue(float x) noexcept
         return x > 0.0f ? 64.0f : -64.0f;
     return 0.0f;
 }
+
+// The lanes of one renderer call and how many samples each runs: a fading
+// voice stops on the sample its fade ends.
+struct LaneRun
+{
+    ModuleContext* lanes[ModuleLanes::kLanes];
+    int running[ModuleLanes::kLanes];
+    int count;   // lanes in use, 1..4
+    int longest; // the most samples any lane runs
+};
 
 // One step of module u at sample m, then the clean-up of the type's outputs
 // (no module result leaves a module unclean, so feedback through cables
@@ -150,90 +161,98 @@ template <void (*Step)(const ModuleContext&, int) noexcept, int Outs>
     }
 }
 
-// Module u alone over samples 0..n-1, with the type's switch outside the loop.
+// Module u alone over the sub-block in every lane, with the type's switch
+// outside the loop. The lanes take turns at each sample: their steps do not
+// depend on one another, so the processor works on them side by side while
+// each lane's own chain of samples waits on itself.
 template <int Type, void (*Step)(const ModuleContext&, int) noexcept>
-[[gnu::always_inline]] inline void runSpanOf(ModuleContext& c, int u, int n) noexcept
+[[gnu::always_inline]] inline void runSpanOf(LaneRun& r, int u) noexcept
 {
-    for (int m = 0; m < n; ++m)
-    {
-        c.moveFor<Type>(m);
-        runStep<Step, kOutsOf[Type]>(c, u, m);
-    }
+    for (int m = 0; m < r.longest; ++m)
+        for (int l = 0; l < r.count; ++l)
+        {
+            if (m >= r.running[l])
+                continue;
+            ModuleContext& c = *r.lanes[l];
+            c.moveFor<Type>(m);
+            runStep<Step, kOutsOf[Type]>(c, u, m);
+        }
 }
 
-void runSpan(ModuleContext& c, int u, int type, int n) noexcept
+void runSpan(LaneRun& c, int u, int type) noexcept
 {
     switch (type)
     {
     case kOsc:
-        return runSpanOf<kOsc, stepOsc>(c, u, n);
+        return runSpanOf<kOsc, stepOsc>(c, u);
     case kNoise:
-        return runSpanOf<kNoise, stepNoise>(c, u, n);
+        return runSpanOf<kNoise, stepNoise>(c, u);
     case kSine:
-        return runSpanOf<kSine, stepSine>(c, u, n);
+        return runSpanOf<kSine, stepSine>(c, u);
     case kKeyboard:
-        return runSpanOf<kKeyboard, stepKeyboard>(c, u, n);
+        return runSpanOf<kKeyboard, stepKeyboard>(c, u);
     case kControls:
-        return runSpanOf<kControls, stepControls>(c, u, n);
+        return runSpanOf<kControls, stepControls>(c, u);
     case kConstant:
-        return runSpanOf<kConstant, stepConstant>(c, u, n);
+        return runSpanOf<kConstant, stepConstant>(c, u);
     case kEnv:
-        return runSpanOf<kEnv, stepEnv>(c, u, n);
+        return runSpanOf<kEnv, stepEnv>(c, u);
     case kAd:
-        return runSpanOf<kAd, stepAd>(c, u, n);
+        return runSpanOf<kAd, stepAd>(c, u);
     case kLfo:
-        return runSpanOf<kLfo, stepLfo>(c, u, n);
+        return runSpanOf<kLfo, stepLfo>(c, u);
     case kRandom:
-        return runSpanOf<kRandom, stepRandom>(c, u, n);
+        return runSpanOf<kRandom, stepRandom>(c, u);
     case kSampleHold:
-        return runSpanOf<kSampleHold, stepSampleHold>(c, u, n);
+        return runSpanOf<kSampleHold, stepSampleHold>(c, u);
     case kSlew:
-        return runSpanOf<kSlew, stepSlew>(c, u, n);
+        return runSpanOf<kSlew, stepSlew>(c, u);
     case kClock:
-        return runSpanOf<kClock, stepClock>(c, u, n);
+        return runSpanOf<kClock, stepClock>(c, u);
     case kSteps:
-        return runSpanOf<kSteps, stepSteps>(c, u, n);
+        return runSpanOf<kSteps, stepSteps>(c, u);
     case kFilter:
-        return runSpanOf<kFilter, stepFilter>(c, u, n);
+        return runSpanOf<kFilter, stepFilter>(c, u);
     case kComb:
-        return runSpanOf<kComb, stepComb>(c, u, n);
+        return runSpanOf<kComb, stepComb>(c, u);
     case kVowel:
-        return runSpanOf<kVowel, stepVowel>(c, u, n);
+        return runSpanOf<kVowel, stepVowel>(c, u);
     case kVca:
-        return runSpanOf<kVca, stepVca>(c, u, n);
+        return runSpanOf<kVca, stepVca>(c, u);
     case kMix:
-        return runSpanOf<kMix, stepMix>(c, u, n);
+        return runSpanOf<kMix, stepMix>(c, u);
     case kXfade:
-        return runSpanOf<kXfade, stepXfade>(c, u, n);
+        return runSpanOf<kXfade, stepXfade>(c, u);
     case kRing:
-        return runSpanOf<kRing, stepRing>(c, u, n);
+        return runSpanOf<kRing, stepRing>(c, u);
     case kFold:
-        return runSpanOf<kFold, stepFold>(c, u, n);
+        return runSpanOf<kFold, stepFold>(c, u);
     case kDrive:
-        return runSpanOf<kDrive, stepDrive>(c, u, n);
+        return runSpanOf<kDrive, stepDrive>(c, u);
     case kBits:
-        return runSpanOf<kBits, stepBits>(c, u, n);
+        return runSpanOf<kBits, stepBits>(c, u);
     case kScale:
-        return runSpanOf<kScale, stepScale>(c, u, n);
+        return runSpanOf<kScale, stepScale>(c, u);
     case kMath:
-        return runSpanOf<kMath, stepMath>(c, u, n);
+        return runSpanOf<kMath, stepMath>(c, u);
     case kQuantize:
-        return runSpanOf<kQuantize, stepQuantize>(c, u, n);
+        return runSpanOf<kQuantize, stepQuantize>(c, u);
     case kCompare:
-        return runSpanOf<kCompare, stepCompare>(c, u, n);
+        return runSpanOf<kCompare, stepCompare>(c, u);
     case kLogic:
-        return runSpanOf<kLogic, stepLogic>(c, u, n);
+        return runSpanOf<kLogic, stepLogic>(c, u);
     case kDivide:
-        return runSpanOf<kDivide, stepDivide>(c, u, n);
+        return runSpanOf<kDivide, stepDivide>(c, u);
     case kFollow:
-        return runSpanOf<kFollow, stepFollow>(c, u, n);
+        return runSpanOf<kFollow, stepFollow>(c, u);
     case kDelay:
-        return runSpanOf<kDelay, stepDelay>(c, u, n);
+        return runSpanOf<kDelay, stepDelay>(c, u);
     case kOut:
-        return runSpanOf<kOut, stepOut>(c, u, n);
+        return runSpanOf<kOut, stepOut>(c, u);
     default:
-        for (int m = 0; m < n; ++m)
-            runNothing(c, u, m);
+        for (int l = 0; l < c.count; ++l)
+            for (int m = 0; m < c.running[l]; ++m)
+                runNothing(*c.lanes[l], u, m);
         return;
     }
 }
@@ -371,33 +390,80 @@ void Engine::computeModuleCoefficients(Voice& voice, const CompiledLayer& layer)
     }
 }
 
-void Engine::renderVoice(Voice& voice, const CompiledLayer& layer, float* left, float* right, int numSamples,
-                         double firstBeat)
+void Engine::renderLanes(Voice* const* laneVoices, int laneCount, const CompiledLayer& layer, int numSamples,
+                         double firstBeat, VoiceOutput* outputs)
 {
-    const int w = std::clamp(static_cast<int>(voice.layer), 0, kNumWinds - 1);
-    const float* wind = (params != nullptr ? params : kNoValues) + kSlotsPerWind * w;
-    LayerState& state = layers[w];
+    laneCount = std::clamp(laneCount, 0, ModuleLanes::kLanes);
+    if (laneCount == 0)
+        return;
 
+    const int w = std::clamp(static_cast<int>(laneVoices[0]->layer), 0, kNumWinds - 1);
+    const float* wind = (params != nullptr ? params : kNoValues) + kSlotsPerWind * w;
     const float bendSemis = bend * wind[slotBend];
     const float octaveSemis = wind[slotOctave] * 12.0f;
-    const float basePan = wind[slotPan];
-    const float level = state.level;
-    const bool ramping = state.ramping;
-    const float unisonNorm = std::sqrt(static_cast<float>(std::max(1, static_cast<int>(voice.unisonCount))));
     const float fadeStep = 1.0f / (static_cast<float>(sampleRate) * kFadeSeconds);
 
     const int count = std::clamp(static_cast<int>(layer.count), 0, kMaxModules);
     const int outIndex = layer.outIndex < count ? static_cast<int>(layer.outIndex) : -1;
+    numSamples = std::clamp(numSamples, 0, kSubBlock);
 
     // The SUPER saws of every OSC start at random phases, drawn once per
     // fresh voice in compiled order.
-    if (voice.fresh && count > 0)
-        for (int u = 0; u < count; ++u)
-            if (layer.modules[static_cast<size_t>(u)].type == kOsc)
-                for (int i = 0; i < 7; ++i)
-                    voice.mods[u].slot[i] = voice.random.nextFloat();
+    for (int l = 0; l < laneCount; ++l)
+    {
+        Voice& voice = *laneVoices[l];
+        if (voice.fresh && count > 0)
+            for (int u = 0; u < count; ++u)
+                if (layer.modules[static_cast<size_t>(u)].type == kOsc)
+                    for (int i = 0; i < 7; ++i)
+                        voice.mods[u].slot[i] = voice.random.nextFloat();
+    }
 
-    ModuleContext context{*this, voice, layer, state};
+    ModuleLanes lanes{layer, layers[w]};
+    for (int m = 0; m < numSamples; ++m)
+    {
+        lanes.beats[m] = beatsPerSample * m + firstBeat;
+        lanes.times[m] = m / sampleRate + seconds;
+    }
+
+    // Constructed in place, one per lane in use (each starts its history).
+    alignas(ModuleContext) unsigned char room[ModuleLanes::kLanes][sizeof(ModuleContext)];
+    LaneRun run{};
+    run.count = laneCount;
+    for (int l = 0; l < laneCount; ++l)
+    {
+        Voice& voice = *laneVoices[l];
+        auto* context = new (room[l]) ModuleContext{*this, voice, lanes, l};
+        run.lanes[l] = context;
+
+        // A fading voice ends on the sample its fade reaches 0 (one already
+        // ended, after its first): the modules run up to and including that
+        // sample and no further.
+        int running = voice.active ? numSamples : std::min(numSamples, 1);
+        if (voice.fading)
+        {
+            float fade = voice.fade;
+            for (int m = 0; m < numSamples; ++m)
+            {
+                fade = fade - fadeStep;
+                if (fade <= 0.0f)
+                {
+                    running = m + 1;
+                    break;
+                }
+            }
+        }
+        run.running[l] = running;
+        run.longest = std::max(run.longest, running);
+
+        const auto note = static_cast<float>(voice.note);
+        for (int m = 0; m < running; ++m)
+        {
+            voice.glidePitch = voice.glidePitch + (note - voice.glidePitch) * voice.glideCoef;
+            context->kbOcts[m] =
+                (voice.glidePitch + bendSemis + octaveSemis + voice.pitchOffset - 60.0f) / 12.0f;
+        }
+    }
 
     // The types in compiled order, read once per call rather than from the
     // compiled records on every sample. A type outside 0..32 runs nothing.
@@ -406,34 +472,6 @@ void Engine::renderVoice(Voice& voice, const CompiledLayer& layer, float* left, 
     {
         const int type = layer.modules[static_cast<size_t>(u)].type;
         types[u] = static_cast<std::int8_t>(type >= 0 && type < kNumModuleTypes ? type : -1);
-    }
-
-    // A fading voice ends on the sample its fade reaches 0 (one already
-    // ended, after its first): the modules run up to and including that
-    // sample and no further.
-    numSamples = std::clamp(numSamples, 0, kSubBlock);
-    int running = voice.active ? numSamples : std::min(numSamples, 1);
-    if (voice.fading)
-    {
-        float fade = voice.fade;
-        for (int m = 0; m < numSamples; ++m)
-        {
-            fade = fade - fadeStep;
-            if (fade <= 0.0f)
-            {
-                running = m + 1;
-                break;
-            }
-        }
-    }
-
-    const auto note = static_cast<float>(voice.note);
-    for (int m = 0; m < running; ++m)
-    {
-        voice.glidePitch = voice.glidePitch + (note - voice.glidePitch) * voice.glideCoef;
-        context.kbOcts[m] = (voice.glidePitch + bendSemis + octaveSemis + voice.pitchOffset - 60.0f) / 12.0f;
-        context.beats[m] = beatsPerSample * m + firstBeat;
-        context.times[m] = m / sampleRate + seconds;
     }
 
     if (count > 0)
@@ -447,31 +485,61 @@ void Engine::renderVoice(Voice& voice, const CompiledLayer& layer, float* left, 
             // one of fewer than three outputs (never an OUT) keeps all four.
             const int last = lastOf[u];
             if (last == u && (u != outIndex || kOutsOf[types[u] >= 0 ? types[u] : 0] >= 3))
-                runSpan(context, u, types[u], running);
+                runSpan(run, u, types[u]);
             else
-                for (int m = 0; m < running; ++m)
-                {
-                    context.moveTo(m);
-                    for (int v = u; v <= last; ++v)
+                for (int m = 0; m < run.longest; ++m)
+                    for (int l = 0; l < laneCount; ++l)
                     {
-                        runModule(context, v, types[v], m);
-                        if (v == outIndex)
-                            context.keep<4>(v, m);
+                        if (m >= run.running[l])
+                            continue;
+                        ModuleContext& context = *run.lanes[l];
+                        context.moveTo(m);
+                        for (int v = u; v <= last; ++v)
+                        {
+                            runModule(context, v, types[v], m);
+                            if (v == outIndex)
+                                context.keep<4>(v, m);
+                        }
                     }
-                }
             u = last + 1;
         }
     }
 
+    for (int l = 0; l < laneCount; ++l)
+    {
+        VoiceOutput& out = outputs[l];
+        const int running = run.running[l];
+        for (int m = 0; m < kSubBlock; ++m)
+        {
+            const bool sounded = outIndex >= 0 && m < running;
+            out.left[m] = sounded ? lanes.history[l][outIndex][0][m + 1] : 0.0f;
+            out.right[m] = sounded ? lanes.history[l][outIndex][1][m + 1] : 0.0f;
+            out.pan[m] = sounded ? lanes.history[l][outIndex][2][m + 1] : 0.0f;
+        }
+        run.lanes[l]->~ModuleContext();
+    }
+}
+
+void Engine::mixVoice(Voice& voice, const CompiledLayer& layer, const VoiceOutput& out, float* left,
+                      float* right, int numSamples)
+{
+    const int w = std::clamp(static_cast<int>(voice.layer), 0, kNumWinds - 1);
+    const float* wind = (params != nullptr ? params : kNoValues) + kSlotsPerWind * w;
+    LayerState& state = layers[w];
+
+    const float basePan = wind[slotPan];
+    const float level = state.level;
+    const bool ramping = state.ramping;
+    const float unisonNorm = std::sqrt(static_cast<float>(std::max(1, static_cast<int>(voice.unisonCount))));
+    const float fadeStep = 1.0f / (static_cast<float>(sampleRate) * kFadeSeconds);
+    const int count = std::clamp(static_cast<int>(layer.count), 0, kMaxModules);
+
+    numSamples = std::clamp(numSamples, 0, kSubBlock);
     for (int m = 0; m < numSamples; ++m)
     {
-        float l = 0.0f, r = 0.0f, p = 0.0f;
-        if (outIndex >= 0)
-        {
-            l = context.history[outIndex][0][m + 1];
-            r = context.history[outIndex][1][m + 1];
-            p = context.history[outIndex][2][m + 1];
-        }
+        const float l = out.left[m];
+        const float r = out.right[m];
+        const float p = out.pan[m];
 
         if (voice.fading)
         {
@@ -515,6 +583,15 @@ void Engine::renderVoice(Voice& voice, const CompiledLayer& layer, float* left, 
     }
     else
         voice.fading = true; // the 20 ms fade runs from the next sub-block
+}
+
+void Engine::renderVoice(Voice& voice, const CompiledLayer& layer, float* left, float* right, int numSamples,
+                         double firstBeat)
+{
+    Voice* lane = &voice;
+    VoiceOutput out;
+    renderLanes(&lane, 1, layer, numSamples, firstBeat, &out);
+    mixVoice(voice, layer, out, left, right, numSamples);
 }
 
 } // namespace vorl::freskavi

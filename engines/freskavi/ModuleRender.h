@@ -68,90 +68,77 @@ struct PinFeeds
     bool patched;
 };
 
-struct ModuleContext
+// What the voices of one renderer call share: up to four voices of one wind
+// over one sub-block, side by side in lanes. Every input pin is resolved once
+// for all of them (the same layer, the same front scales), and each lane has
+// its own stretch of the history; the feeds point into lane 0's, and a lane
+// reads them at its own offset (ModuleContext::at), so one resolved list
+// serves every lane.
+struct ModuleLanes
 {
+    static constexpr int kLanes = Engine::kLanes;
     // Room for the resolved inputs of a layer; a layer with more reads its
     // compiled inputs directly.
     static constexpr int kMaxFeeds = 256;
     static constexpr int kRows = Engine::kSubBlock + 1;
+    static constexpr std::ptrdiff_t kLaneStride = std::ptrdiff_t{kMaxModules} * 4 * kRows;
 
     // Resolves the layer's inputs at once, with the wind's front scales as
     // they are now: they stay valid for one renderer call (one sub-block).
-    ModuleContext(Engine& e, Engine::Voice& v, const CompiledLayer& l, const Engine::LayerState& w) noexcept
-        : engine(e), voice(v), layer(l), wind(w)
+    ModuleLanes(const CompiledLayer& l, const Engine::LayerState& w) noexcept : layer(l), wind(w)
     {
         resolveInputs();
-        startHistory();
     }
 
-    Engine& engine;
-    Engine::Voice& voice;
     const CompiledLayer& layer;
-    const Engine::LayerState& wind; // the voice's wind (frontScale, level, ramps)
-    std::ptrdiff_t at = 0;          // m, the sample within the sub-block the feeds read
-    double beat = 0.0;              // song position in beats at this sample
-    double time = 0.0;              // running time in seconds at this sample
-    float kbOct = 0.0f;             // keyboard pitch in octaves from note 60
-    float kbSemis = 0.0f;           // the same in semitones
+    const Engine::LayerState& wind; // the voices' wind (frontScale, level, ramps)
 
     PinFeeds pins[kMaxModules][kMaxInputs];
     PinFeed feeds[kMaxFeeds];
-    float history[kMaxModules][4][kRows]; // by module, output pin, then row
+    float history[kLanes][kMaxModules][4][kRows]; // by lane, module, output pin, then row
 
-    // The per-sample values of the sub-block, worked out before any module
-    // runs; moveTo(m) makes sample m's the current ones.
+    // The song position and running time of each sample of the sub-block,
+    // the same for every lane.
     double beats[Engine::kSubBlock]{};
     double times[Engine::kSubBlock]{};
-    float kbOcts[Engine::kSubBlock]{};
 
-    [[gnu::always_inline]] void moveTo(int m) noexcept
+    int moduleCount() const noexcept
     {
-        at = m;
-        beat = beats[m];
-        time = times[m];
-        kbOct = kbOcts[m];
-        kbSemis = kbOcts[m] * 12.0f;
+        return layer.count > 0 ? (layer.count < kMaxModules ? layer.count : kMaxModules) : 0;
     }
 
-    // moveTo for a module of type `type` alone: only the values it reads.
-    template <int Type> [[gnu::always_inline]] void moveFor(int m) noexcept;
-
-    // Rows 0 and 1 of the history: every module's outputs as the sub-block
-    // starts, so that a step run on its own (one sample, m = 0) reads them
-    // as it would read the modules themselves.
-    void startHistory() noexcept
+    // Rows 0 and 1 of a lane's history: every module's outputs as the
+    // sub-block starts, so that a step run on its own (one sample, m = 0)
+    // reads them as it would read the modules themselves.
+    void startHistory(int lane, const Engine::Voice& voice) noexcept
     {
-        const int count = layer.count > 0 ? (layer.count < kMaxModules ? layer.count : kMaxModules) : 0;
+        const int count = moduleCount();
         for (int u = 0; u < count; ++u)
             for (int k = 0; k < 4; ++k)
             {
-                history[u][k][0] = voice.mods[u].out[k];
-                history[u][k][1] = voice.mods[u].out[k];
+                history[lane][u][k][0] = voice.mods[u].out[k];
+                history[lane][u][k][1] = voice.mods[u].out[k];
             }
     }
 
-    // Module u's first `outs` outputs after sample m, as its step and the
-    // clean-up left them (the others no cable reads). One float at a time:
-    // the step has just stored them one at a time.
-    template <int Outs> [[gnu::always_inline]] void keep(int u, int m) noexcept
-    {
-        for (int k = 0; k < Outs; ++k)
-            history[u][k][m + 1] = voice.mods[u].out[k];
-    }
-
-    // Where module u finds output pin `output` of `source` for sample 0:
-    // row 1 for an earlier module, row 0 (the sample before) for itself or
-    // a later one.
+    // Where module u finds output pin `output` of `source` for sample 0 in
+    // lane 0: row 1 for an earlier module, row 0 (the sample before) for
+    // itself or a later one.
     const float* rowOf(int source, int output, int u) const noexcept
     {
-        return &history[source][output][source < u ? 1 : 0];
+        return &history[0][source][output][source < u ? 1 : 0];
+    }
+
+    float frontScaleOf(int front) const noexcept
+    {
+        return front < 0 ? 1.0f : (front < 6 ? wind.frontScale[front] : 0.0f);
     }
 
     // Every input of the layer's modules: inputs whose scale is exactly 0
     // are left out, the rest keep their stored order.
     void resolveInputs() noexcept
     {
-        const int count = layer.count > 0 ? (layer.count < kMaxModules ? layer.count : kMaxModules) : 0;
+        const int count = moduleCount();
         int used = 0;
         bool full = false;
         for (int u = 0; u < count; ++u)
@@ -178,8 +165,7 @@ struct ModuleContext
                     if (used == kMaxFeeds)
                         full = true;
                     else
-                        feeds[used++] = {rowOf(in.source, in.output, u), in.amount,
-                                         scale};
+                        feeds[used++] = {rowOf(in.source, in.output, u), in.amount, scale};
                 }
                 if (full)
                     continue;
@@ -196,13 +182,67 @@ struct ModuleContext
                 for (auto& p : pins[u])
                     p.count = -1;
     }
+};
+
+// One lane as its module steps see it: the voice, the per-sample values the
+// steps read, and where the lane's history lies.
+struct ModuleContext
+{
+    static constexpr int kMaxFeeds = ModuleLanes::kMaxFeeds;
+    static constexpr int kRows = ModuleLanes::kRows;
+
+    ModuleContext(Engine& e, Engine::Voice& v, ModuleLanes& shared, int laneIndex) noexcept
+        : engine(e), voice(v), layer(shared.layer), wind(shared.wind), lanes(shared), lane(laneIndex),
+          history(shared.history[laneIndex]), base(laneIndex * ModuleLanes::kLaneStride), at(base)
+    {
+        shared.startHistory(laneIndex, v);
+    }
+
+    Engine& engine;
+    Engine::Voice& voice;
+    const CompiledLayer& layer;
+    const Engine::LayerState& wind; // the voice's wind (frontScale, level, ramps)
+    ModuleLanes& lanes;
+    int lane;
+    float (*history)[4][kRows];     // this lane's: by module, output pin, then row
+    std::ptrdiff_t base;            // this lane's history from lane 0's
+    std::ptrdiff_t at;              // base + m, the sample within the sub-block the feeds read
+    double beat = 0.0;              // song position in beats at this sample
+    double time = 0.0;              // running time in seconds at this sample
+    float kbOct = 0.0f;             // keyboard pitch in octaves from note 60
+    float kbSemis = 0.0f;           // the same in semitones
+
+    // The keyboard pitch of each sample of the sub-block, worked out before
+    // any module runs; moveTo(m) makes sample m's values the current ones.
+    float kbOcts[Engine::kSubBlock]{};
+
+    [[gnu::always_inline]] void moveTo(int m) noexcept
+    {
+        at = base + m;
+        beat = lanes.beats[m];
+        time = lanes.times[m];
+        kbOct = kbOcts[m];
+        kbSemis = kbOcts[m] * 12.0f;
+    }
+
+    // moveTo for a module of type `type` alone: only the values it reads.
+    template <int Type> [[gnu::always_inline]] void moveFor(int m) noexcept;
+
+    // Module u's first `outs` outputs after sample m, as its step and the
+    // clean-up left them (the others no cable reads). One float at a time:
+    // the step has just stored them one at a time.
+    template <int Outs> [[gnu::always_inline]] void keep(int u, int m) noexcept
+    {
+        for (int k = 0; k < Outs; ++k)
+            history[u][k][m + 1] = voice.mods[u].out[k];
+    }
 
     // The summed value of input pin `pin` of compiled module u: every
     // compiled input in stored order, scaled by its front owner's scale
     // (inputs whose scale is exactly 0 are skipped), 0 without inputs.
     [[gnu::always_inline]] float input(int u, int pin) const noexcept
     {
-        const PinFeeds& p = pins[u][pin];
+        const PinFeeds& p = lanes.pins[u][pin];
         if (p.count == 1)
             return 0.0f + p.first.value[at] * p.first.amount * p.first.scale;
         if (p.count == 0)
@@ -212,7 +252,7 @@ struct ModuleContext
 
         float sum = 0.0f + p.first.value[at] * p.first.amount * p.first.scale;
         for (int i = p.start + 1; i < p.start + p.count; ++i)
-            sum += feeds[i].value[at] * feeds[i].amount * feeds[i].scale;
+            sum += lanes.feeds[i].value[at] * lanes.feeds[i].amount * lanes.feeds[i].scale;
         return sum;
     }
 
@@ -226,24 +266,32 @@ struct ModuleContext
         for (int i = start; i < start + count; ++i)
         {
             const auto& in = layer.inputs[static_cast<size_t>(i)];
-            const float scale = frontScaleOf(in.front);
+            const float scale = lanes.frontScaleOf(in.front);
             if (scale == 0.0f)
                 continue;
-            sum += rowOf(in.source, in.output, u)[at] * in.amount * scale;
+            sum += lanes.rowOf(in.source, in.output, u)[at] * in.amount * scale;
         }
         return sum;
     }
 
-    float frontScaleOf(int front) const noexcept
-    {
-        return front < 0 ? 1.0f : (front < 6 ? wind.frontScale[front] : 0.0f);
-    }
-
     // Fed by at least one ordinary cable (cables owned by LFO DEST do not count).
-    bool patched(int u, int pin) const noexcept { return pins[u][pin].patched; }
+    bool patched(int u, int pin) const noexcept { return lanes.pins[u][pin].patched; }
 
     ModState& state(int u) const noexcept { return voice.mods[u]; }
     const float* knobs(int u) const noexcept { return voice.knobs[u]; }
+};
+
+// One voice on its own, for callers that run single steps (tests, tools):
+// the shared part and the voice's lane 0 together.
+struct SoloModuleContext
+{
+    SoloModuleContext(Engine& e, Engine::Voice& v, const CompiledLayer& l, const Engine::LayerState& w) noexcept
+        : lanes(l, w), context(e, v, lanes, 0)
+    {
+    }
+
+    ModuleLanes lanes;
+    ModuleContext context;
 };
 
 // How many out[] values of each type the frame cleans after the step: the
@@ -264,7 +312,7 @@ inline constexpr int kOutsOf[kNumModuleTypes] = {
 // listed here.
 template <int Type> [[gnu::always_inline]] inline void ModuleContext::moveFor(int m) noexcept
 {
-    at = m;
+    at = base + m;
     if constexpr (Type == kSine || Type == kKeyboard || Type == kFilter || Type == kComb)
     {
         kbOct = kbOcts[m];
@@ -272,8 +320,8 @@ template <int Type> [[gnu::always_inline]] inline void ModuleContext::moveFor(in
     }
     if constexpr (Type == kLfo || Type == kRandom || Type == kClock || Type == kSteps)
     {
-        beat = beats[m];
-        time = times[m];
+        beat = lanes.beats[m];
+        time = lanes.times[m];
     }
 }
 
