@@ -208,6 +208,11 @@ public:
 
     // --- state, in the order of the engine record ---
     double sampleRate = 48000.0;
+    // How the renderer runs the voices: up to laneWidth (1..4) of a wind side
+    // by side, with the whole-lane vector steps where they apply. Every
+    // setting gives the same bits; tests compare them.
+    std::int32_t laneWidth = kLanes;
+    bool vectorSteps = true;
     Voice voices[kNumVoices];
     VoiceOutput voiceOutputs[kNumVoices] {}; // this sub-block's, by voice
     std::int64_t ageCounter = 0;

@@ -11,6 +11,7 @@
 
 #include "engines/freskavi/ModuleRender.h"
 #include "engines/freskavi/Engine.h"
+#include "engines/freskavi/ModuleLaneSteps.h"
 #include "engines/freskavi/ModuleModulators.h"
 #include "engines/freskavi/ModuleOsc.h"
 #include "engines/freskavi/ModuleProcessors.h"
@@ -48,16 +49,6 @@ inline float cleanValue(float x) noexcept
     return 0.0f;
 }
 
-// The lanes of one renderer call and how many samples each runs: a fading
-// voice stops on the sample its fade ends.
-struct LaneRun
-{
-    ModuleContext* lanes[ModuleLanes::kLanes];
-    int running[ModuleLanes::kLanes];
-    int count;   // lanes in use, 1..4
-    int longest; // the most samples any lane runs
-};
-
 // One step of module u at sample m, then the clean-up of the type's outputs
 // (no module result leaves a module unclean, so feedback through cables
 // stays bounded) and their place in the history. An output in range, the
@@ -75,7 +66,7 @@ template <void (*Step)(const ModuleContext&, int) noexcept, int Outs>
             value = cleanValue(value);
             out[k] = value;
         }
-        c.history[u][k][m + 1] = value;
+        c.lanes.history[u][k][m + 1][c.lane] = value;
     }
 }
 
@@ -179,8 +170,37 @@ template <int Type, void (*Step)(const ModuleContext&, int) noexcept>
         }
 }
 
+// The vector step of module u's type, where it has one and the lanes allow.
+bool runLaneStep(LaneRun& r, int u, int type) noexcept
+{
+    switch (type)
+    {
+    case kKeyboard:
+        return lanes::keyboard(r, u);
+    case kOsc:
+        return lanes::oscSaw(r, u);
+    case kNoise:
+        return lanes::silentWhenOff(r, u, 1, kOutsOf[kNoise]);
+    case kLfo:
+        return lanes::silentWhenOff(r, u, 3, kOutsOf[kLfo]);
+    case kEnv:
+        return lanes::env(r, u);
+    case kFilter:
+        return lanes::filter(r, u);
+    case kVca:
+        return lanes::vca(r, u);
+    case kOut:
+        return lanes::out(r, u);
+    default:
+        return false;
+    }
+}
+
 void runSpan(LaneRun& c, int u, int type) noexcept
 {
+    if (c.vector && runLaneStep(c, u, type))
+        return;
+
     switch (type)
     {
     case kOsc:
@@ -465,6 +485,15 @@ void Engine::renderLanes(Voice* const* laneVoices, int laneCount, const Compiled
         }
     }
 
+    // Unused lanes start from lane 0's values, so that a vector step
+    // computes nothing out of the ordinary in them.
+    for (int l = laneCount; l < ModuleLanes::kLanes; ++l)
+        lanes.startHistory(l, *laneVoices[0]);
+    run.shared = &lanes;
+    run.vector = vectorSteps;
+    for (int l = 0; l < laneCount; ++l)
+        run.vector = run.vector && run.running[l] == run.longest;
+
     // The types in compiled order, read once per call rather than from the
     // compiled records on every sample. A type outside 0..32 runs nothing.
     std::int8_t types[kMaxModules];
@@ -512,9 +541,9 @@ void Engine::renderLanes(Voice* const* laneVoices, int laneCount, const Compiled
         for (int m = 0; m < kSubBlock; ++m)
         {
             const bool sounded = outIndex >= 0 && m < running;
-            out.left[m] = sounded ? lanes.history[l][outIndex][0][m + 1] : 0.0f;
-            out.right[m] = sounded ? lanes.history[l][outIndex][1][m + 1] : 0.0f;
-            out.pan[m] = sounded ? lanes.history[l][outIndex][2][m + 1] : 0.0f;
+            out.left[m] = sounded ? lanes.history[outIndex][0][m + 1][l] : 0.0f;
+            out.right[m] = sounded ? lanes.history[outIndex][1][m + 1][l] : 0.0f;
+            out.pan[m] = sounded ? lanes.history[outIndex][2][m + 1][l] : 0.0f;
         }
         run.lanes[l]->~ModuleContext();
     }

@@ -70,10 +70,11 @@ struct PinFeeds
 
 // What the voices of one renderer call share: up to four voices of one wind
 // over one sub-block, side by side in lanes. Every input pin is resolved once
-// for all of them (the same layer, the same front scales), and each lane has
-// its own stretch of the history; the feeds point into lane 0's, and a lane
-// reads them at its own offset (ModuleContext::at), so one resolved list
-// serves every lane.
+// for all of them (the same layer, the same front scales). The history holds
+// the lanes' values of one row next to each other (structure of arrays): a
+// feed points at lane 0's value, a lane reads it at its own offset
+// (ModuleContext::at = m x 4 + lane), and a step that runs all lanes at once
+// reads the four values of a row as one vector.
 struct ModuleLanes
 {
     static constexpr int kLanes = Engine::kLanes;
@@ -81,7 +82,6 @@ struct ModuleLanes
     // compiled inputs directly.
     static constexpr int kMaxFeeds = 256;
     static constexpr int kRows = Engine::kSubBlock + 1;
-    static constexpr std::ptrdiff_t kLaneStride = std::ptrdiff_t{kMaxModules} * 4 * kRows;
 
     // Resolves the layer's inputs at once, with the wind's front scales as
     // they are now: they stay valid for one renderer call (one sub-block).
@@ -95,7 +95,7 @@ struct ModuleLanes
 
     PinFeeds pins[kMaxModules][kMaxInputs];
     PinFeed feeds[kMaxFeeds];
-    float history[kLanes][kMaxModules][4][kRows]; // by lane, module, output pin, then row
+    alignas(16) float history[kMaxModules][4][kRows][kLanes]; // by module, output pin, row, then lane
 
     // The song position and running time of each sample of the sub-block,
     // the same for every lane.
@@ -116,8 +116,8 @@ struct ModuleLanes
         for (int u = 0; u < count; ++u)
             for (int k = 0; k < 4; ++k)
             {
-                history[lane][u][k][0] = voice.mods[u].out[k];
-                history[lane][u][k][1] = voice.mods[u].out[k];
+                history[u][k][0][lane] = voice.mods[u].out[k];
+                history[u][k][1][lane] = voice.mods[u].out[k];
             }
     }
 
@@ -126,7 +126,7 @@ struct ModuleLanes
     // itself or a later one.
     const float* rowOf(int source, int output, int u) const noexcept
     {
-        return &history[0][source][output][source < u ? 1 : 0];
+        return &history[source][output][source < u ? 1 : 0][0];
     }
 
     float frontScaleOf(int front) const noexcept
@@ -193,7 +193,7 @@ struct ModuleContext
 
     ModuleContext(Engine& e, Engine::Voice& v, ModuleLanes& shared, int laneIndex) noexcept
         : engine(e), voice(v), layer(shared.layer), wind(shared.wind), lanes(shared), lane(laneIndex),
-          history(shared.history[laneIndex]), base(laneIndex * ModuleLanes::kLaneStride), at(base)
+          at(laneIndex)
     {
         shared.startHistory(laneIndex, v);
     }
@@ -204,9 +204,7 @@ struct ModuleContext
     const Engine::LayerState& wind; // the voice's wind (frontScale, level, ramps)
     ModuleLanes& lanes;
     int lane;
-    float (*history)[4][kRows];     // this lane's: by module, output pin, then row
-    std::ptrdiff_t base;            // this lane's history from lane 0's
-    std::ptrdiff_t at;              // base + m, the sample within the sub-block the feeds read
+    std::ptrdiff_t at;              // m x 4 + lane: the sample within the sub-block the feeds read
     double beat = 0.0;              // song position in beats at this sample
     double time = 0.0;              // running time in seconds at this sample
     float kbOct = 0.0f;             // keyboard pitch in octaves from note 60
@@ -218,7 +216,7 @@ struct ModuleContext
 
     [[gnu::always_inline]] void moveTo(int m) noexcept
     {
-        at = base + m;
+        at = m * ModuleLanes::kLanes + lane;
         beat = lanes.beats[m];
         time = lanes.times[m];
         kbOct = kbOcts[m];
@@ -234,7 +232,7 @@ struct ModuleContext
     template <int Outs> [[gnu::always_inline]] void keep(int u, int m) noexcept
     {
         for (int k = 0; k < Outs; ++k)
-            history[u][k][m + 1] = voice.mods[u].out[k];
+            lanes.history[u][k][m + 1][lane] = voice.mods[u].out[k];
     }
 
     // The summed value of input pin `pin` of compiled module u: every
@@ -312,7 +310,7 @@ inline constexpr int kOutsOf[kNumModuleTypes] = {
 // listed here.
 template <int Type> [[gnu::always_inline]] inline void ModuleContext::moveFor(int m) noexcept
 {
-    at = base + m;
+    at = m * ModuleLanes::kLanes + lane;
     if constexpr (Type == kSine || Type == kKeyboard || Type == kFilter || Type == kComb)
     {
         kbOct = kbOcts[m];

@@ -615,7 +615,7 @@ void Engine::process(const WindValues& values, juce::AudioBuffer<float>& out, co
                 rendered[i] = true;
                 waiting[w][waitingCount[w]] = &voice;
                 waitingIndex[w][waitingCount[w]] = i;
-                if (++waitingCount[w] == kLanes)
+                if (++waitingCount[w] >= std::clamp(static_cast<int>(laneWidth), 1, kLanes))
                     renderWaiting(w);
             }
             for (int w = 0; w < kNumWinds; ++w)
