@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -376,9 +377,43 @@ void Engine::computeModuleCoefficients(Voice& voice, const CompiledLayer& layer)
     for (int u = 0; u < count; ++u)
     {
         const float* k = voice.knobs[u];
-        float* coef = voice.mods[u].coef;
+        ModState& state = voice.mods[u];
+        float* coef = state.coef;
+        const int type = layer.modules[static_cast<size_t>(u)].type;
 
-        switch (layer.modules[static_cast<size_t>(u)].type)
+        // The factors depend on up to three knobs and the sample rate (which
+        // only changes with a reset that clears the state): made again only
+        // when one of the knobs changed, bit for bit the same either way.
+        int first = 0, second = 1, third = 3;
+        switch (type)
+        {
+        case kEnv:
+            break;
+        case kAd:
+        case kSlew:
+        case kFollow:
+            third = 1;
+            break;
+        case kSteps:
+            first = second = third = 10;
+            break;
+        case kDrive:
+        case kDelay:
+            first = second = third = 2;
+            break;
+        default:
+            continue;
+        }
+        if (state.coefMade && std::memcmp(&state.coefKnobs[0], &k[first], sizeof(float)) == 0 &&
+            std::memcmp(&state.coefKnobs[1], &k[second], sizeof(float)) == 0 &&
+            std::memcmp(&state.coefKnobs[2], &k[third], sizeof(float)) == 0)
+            continue;
+        state.coefKnobs[0] = k[first];
+        state.coefKnobs[1] = k[second];
+        state.coefKnobs[2] = k[third];
+        state.coefMade = true;
+
+        switch (type)
         {
         case kEnv:
             coef[0] = attackFactor(k[0], sr);
