@@ -700,6 +700,258 @@ inline bool oscSaw(LaneRun& r, int u) noexcept
     return true;
 }
 
+// Knob k of module u in every lane.
+inline __m128 knob(const LaneRun& r, int u, int k) noexcept
+{
+    return gather(r, [&](int l) { return knobsOf(r, l, u)[k]; });
+}
+
+// A one-output module whose value at each sample is `value(m)`.
+template <typename Value> inline bool eachSample(LaneRun& r, int u, Value value) noexcept
+{
+    ModuleLanes& s = *r.shared;
+    for (int m = 0; m < r.longest; ++m)
+        keep(s, u, 0, m, value(m));
+    storeOuts<1>(r, u, r.longest);
+    return true;
+}
+
+// A maths function of the scalar code applied lane by lane.
+template <typename Fn> inline __m128 perLane(__m128 x, Fn fn) noexcept
+{
+    alignas(16) float v[kLanes];
+    _mm_store_ps(v, x);
+    for (float& value : v)
+        value = fn(value);
+    return _mm_load_ps(v);
+}
+
+// MIX: inputs 1..4, knobs 1..4.
+inline bool mix(LaneRun& r, int u) noexcept
+{
+    const ModuleLanes& s = *r.shared;
+    const __m128 k0 = knob(r, u, 0), k1 = knob(r, u, 1), k2 = knob(r, u, 2), k3 = knob(r, u, 3);
+    return eachSample(r, u,
+                      [&](int m)
+                      {
+                          const __m128 ab =
+                              _mm_add_ps(_mm_mul_ps(input(s, u, 0, m), k0), _mm_mul_ps(input(s, u, 1, m), k1));
+                          return _mm_add_ps(_mm_add_ps(ab, _mm_mul_ps(input(s, u, 2, m), k2)),
+                                            _mm_mul_ps(input(s, u, 3, m), k3));
+                      });
+}
+
+// XFADE: inputs A, B, CV; knob POSITION.
+inline bool xfade(LaneRun& r, int u) noexcept
+{
+    const ModuleLanes& s = *r.shared;
+    const __m128 position = knob(r, u, 0);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    return eachSample(r, u,
+                      [&](int m)
+                      {
+                          const __m128 v = _mm_add_ps(input(s, u, 2, m), position);
+                          const __m128 p = select(_mm_cmplt_ps(v, zero), zero, select(_mm_cmplt_ps(one, v), one, v));
+                          return _mm_add_ps(_mm_mul_ps(input(s, u, 1, m), p),
+                                            _mm_mul_ps(input(s, u, 0, m), _mm_sub_ps(one, p)));
+                      });
+}
+
+// RING: inputs A, B; knob MIX. Without B, A passes unchanged.
+inline bool ring(LaneRun& r, int u) noexcept
+{
+    const ModuleLanes& s = *r.shared;
+    if (!s.pins[u][1].patched)
+        return eachSample(r, u, [&](int m) { return input(s, u, 0, m); });
+    const __m128 amount = knob(r, u, 0);
+    const __m128 dry = _mm_sub_ps(_mm_set1_ps(1.0f), amount);
+    return eachSample(r, u,
+                      [&](int m)
+                      {
+                          const __m128 a = input(s, u, 0, m);
+                          const __m128 product = _mm_mul_ps(_mm_mul_ps(input(s, u, 1, m), a), amount);
+                          return _mm_add_ps(_mm_mul_ps(dry, a), _mm_mul_ps(product, _mm_set1_ps(1.4f)));
+                      });
+}
+
+// SCALE: input IN; knobs SCALE, OFFSET.
+inline bool scale(LaneRun& r, int u) noexcept
+{
+    const ModuleLanes& s = *r.shared;
+    const __m128 k0 = knob(r, u, 0), k1 = knob(r, u, 1);
+    return eachSample(r, u, [&](int m) { return _mm_add_ps(_mm_mul_ps(input(s, u, 0, m), k0), k1); });
+}
+
+inline bool constant(LaneRun& r, int u) noexcept
+{
+    const __m128 value = knob(r, u, 0);
+    return eachSample(r, u, [&](int) { return value; });
+}
+
+// MATH: inputs A, B; knob MODE, the same in every lane.
+inline bool math(LaneRun& r, int u) noexcept
+{
+    using detail::proc::truncKnob;
+    const int mode = truncKnob(knobsOf(r, 0, u)[0]);
+    if (!sameInEveryLane(r, [&](int l) { return truncKnob(knobsOf(r, l, u)[0]); }))
+        return false;
+    const ModuleLanes& s = *r.shared;
+    return eachSample(r, u,
+                      [&](int m)
+                      {
+                          const __m128 a = input(s, u, 0, m);
+                          const __m128 b = input(s, u, 1, m);
+                          switch (mode)
+                          {
+                          case 0:
+                              return _mm_add_ps(a, b);
+                          case 1:
+                              return _mm_sub_ps(a, b);
+                          case 2:
+                              return _mm_mul_ps(a, b);
+                          case 3:
+                              return _mm_min_ps(b, a); // std::min: b < a ? b : a
+                          case 4:
+                              return _mm_max_ps(b, a); // std::max: a < b ? b : a
+                          default:
+                              return absolute(_mm_sub_ps(a, b));
+                          }
+                      });
+}
+
+// FOLD: inputs IN, FOLD; knobs FOLD, SYMMETRY, MIX.
+inline bool fold(LaneRun& r, int u) noexcept
+{
+    const ModuleLanes& s = *r.shared;
+    const __m128 amount = knob(r, u, 0);
+    const __m128 symmetry = _mm_mul_ps(_mm_set1_ps(0.5f), knob(r, u, 1));
+    const __m128 wet = knob(r, u, 2);
+    const __m128 dry = _mm_sub_ps(_mm_set1_ps(1.0f), wet);
+    return eachSample(r, u,
+                      [&](int m)
+                      {
+                          const __m128 x = input(s, u, 0, m);
+                          const __m128 g = _mm_max_ps(
+                              _mm_setzero_ps(), _mm_mul_ps(_mm_add_ps(input(s, u, 1, m), _mm_set1_ps(1.0f)), amount));
+                          const __m128 angle =
+                              _mm_mul_ps(_mm_add_ps(_mm_mul_ps(g, x), symmetry), _mm_set1_ps(detail::proc::kHalfPiF));
+                          return _mm_add_ps(_mm_mul_ps(dry, x),
+                                            _mm_mul_ps(wet, perLane(angle, [](float a) { return std::sin(a); })));
+                      });
+}
+
+// SLEW (input IN; knobs RISE, FALL) and FOLLOW (input IN; knobs ATTACK,
+// RELEASE, GAIN): a one-pole towards the input, rising and falling by
+// coef[0] and coef[1]; slot 0 is the output.
+template <bool Follow> inline bool slew(LaneRun& r, int u) noexcept
+{
+    const ModuleLanes& s = *r.shared;
+    const __m128 rise = gather(r, [&](int l) { return stateOf(r, l, u).coef[0]; });
+    const __m128 fall = gather(r, [&](int l) { return stateOf(r, l, u).coef[1]; });
+    const __m128 gain = Follow ? knob(r, u, 2) : _mm_setzero_ps();
+    __m128 held = gather(r, [&](int l) { return stateOf(r, l, u).slot[0]; });
+    eachSample(r, u,
+               [&](int m)
+               {
+                   __m128 x = input(s, u, 0, m);
+                   if constexpr (Follow)
+                       x = _mm_mul_ps(absolute(x), gain);
+                   const __m128 factor = select(_mm_cmpgt_ps(x, held), rise, fall);
+                   held = _mm_add_ps(held, _mm_mul_ps(_mm_sub_ps(x, held), factor));
+                   return held;
+               });
+    alignas(16) float v[kLanes];
+    _mm_store_ps(v, held);
+    for (int l = 0; l < r.count; ++l)
+        r.lanes[l]->voice.mods[u].slot[0] = v[l];
+    return true;
+}
+
+// DRIVE: input IN; knobs DRIVE, TYPE (the same in every lane), TONE, LEVEL;
+// coef[0] the tone factor, slot 0 the tone low-pass.
+inline bool drive(LaneRun& r, int u) noexcept
+{
+    using detail::proc::truncKnob;
+    const int type = truncKnob(knobsOf(r, 0, u)[1]);
+    if (!sameInEveryLane(r, [&](int l) { return truncKnob(knobsOf(r, l, u)[1]); }))
+        return false;
+    const ModuleLanes& s = *r.shared;
+    const __m128 amount = knob(r, u, 0);
+    const __m128 gain = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(20.0f), amount), amount), _mm_set1_ps(1.0f));
+    const __m128 level = knob(r, u, 3);
+    const __m128 norm = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.5f), amount), _mm_set1_ps(1.0f));
+    const __m128 tone = gather(r, [&](int l) { return stateOf(r, l, u).coef[0]; });
+    __m128 held = gather(r, [&](int l) { return stateOf(r, l, u).slot[0]; });
+    eachSample(r, u,
+               [&](int m)
+               {
+                   const __m128 y = _mm_mul_ps(gain, input(s, u, 0, m));
+                   __m128 shaped;
+                   switch (type)
+                   {
+                   case 1:
+                   {
+                       const __m128 lo = _mm_set1_ps(-1.0f);
+                       const __m128 hi = _mm_set1_ps(1.0f);
+                       shaped = select(_mm_cmplt_ps(y, lo), lo, select(_mm_cmplt_ps(hi, y), hi, y));
+                       break;
+                   }
+                   case 2:
+                       shaped = perLane(y, [](float v) { return std::tanh(v + 0.25f) - 0.24491866f; });
+                       break;
+                   case 3:
+                       shaped = perLane(y, [](float v) { return std::copysign(1.0f - std::exp(-3.0f * std::abs(v)), v); });
+                       break;
+                   default:
+                       shaped = perLane(y, [](float v) { return std::tanh(v); });
+                       break;
+                   }
+                   held = _mm_add_ps(held, _mm_mul_ps(_mm_sub_ps(shaped, held), tone));
+                   return _mm_div_ps(_mm_mul_ps(held, level), norm);
+               });
+    alignas(16) float v[kLanes];
+    _mm_store_ps(v, held);
+    for (int l = 0; l < r.count; ++l)
+        r.lanes[l]->voice.mods[u].slot[0] = v[l];
+    return true;
+}
+
+// COMPARE: inputs A, B; knob THRESHOLD (used when B is unpatched); outputs
+// GATE, NOT.
+inline bool compare(LaneRun& r, int u) noexcept
+{
+    ModuleLanes& s = *r.shared;
+    const bool bPatched = s.pins[u][1].patched;
+    const __m128 threshold = knob(r, u, 0);
+    const __m128 one = _mm_set1_ps(1.0f);
+    for (int m = 0; m < r.longest; ++m)
+    {
+        const __m128 b = bPatched ? input(s, u, 1, m) : threshold;
+        const __m128 above = _mm_cmpgt_ps(input(s, u, 0, m), b);
+        keep(s, u, 0, m, _mm_and_ps(above, one));
+        keep(s, u, 1, m, _mm_andnot_ps(above, one));
+    }
+    storeOuts<2>(r, u, r.longest);
+    return true;
+}
+
+// RANDOM in NOTE mode in every lane: the value drawn at the note's start.
+inline bool randomNote(LaneRun& r, int u) noexcept
+{
+    for (int l = 0; l < r.count; ++l)
+    {
+        const int mode = knobIndex(knobsOf(r, l, u)[0]);
+        if (mode == 1 || mode == 2)
+            return false;
+    }
+    const __m128 value =
+        _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), gather(r, [&](int l) { return voiceOf(r, l).noteRandom; })),
+                              _mm_set1_ps(1.0f)),
+                   knob(r, u, 2));
+    return eachSample(r, u, [&](int) { return value; });
+}
+
 } // namespace lanes
 
 } // namespace vorl::freskavi

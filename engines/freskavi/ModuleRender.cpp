@@ -192,6 +192,30 @@ bool runLaneStep(LaneRun& r, int u, int type) noexcept
         return lanes::vca(r, u);
     case kOut:
         return lanes::out(r, u);
+    case kMix:
+        return lanes::mix(r, u);
+    case kXfade:
+        return lanes::xfade(r, u);
+    case kRing:
+        return lanes::ring(r, u);
+    case kScale:
+        return lanes::scale(r, u);
+    case kConstant:
+        return lanes::constant(r, u);
+    case kMath:
+        return lanes::math(r, u);
+    case kFold:
+        return lanes::fold(r, u);
+    case kSlew:
+        return lanes::slew<false>(r, u);
+    case kFollow:
+        return lanes::slew<true>(r, u);
+    case kDrive:
+        return lanes::drive(r, u);
+    case kCompare:
+        return lanes::compare(r, u);
+    case kRandom:
+        return lanes::randomNote(r, u);
     default:
         return false;
     }
