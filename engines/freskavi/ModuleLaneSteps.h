@@ -413,6 +413,23 @@ inline bool env(LaneRun& r, int u) noexcept
     return true;
 }
 
+// Per-lane countdowns of FILTER and VOWEL: the lanes in use that refresh at
+// this sample, as bits.
+inline int refreshesDue(const LaneRun& r, std::int32_t* countdown) noexcept
+{
+    int due = 0;
+    for (int l = 0; l < r.count; ++l)
+    {
+        const int before = countdown[l];
+        countdown[l] = before - 1;
+        if (before > 0)
+            continue;
+        countdown[l] = 3;
+        due |= 1 << l;
+    }
+    return due;
+}
+
 // FILTER in the state-variable types (LP 12, LP 24, BP, HP, NOTCH), the same
 // type in every lane; the LADDER runs the scalar step.
 inline bool filter(LaneRun& r, int u) noexcept
@@ -455,16 +472,7 @@ inline bool filter(LaneRun& r, int u) noexcept
     {
         // The refresh on the samples each lane's countdown gives (the lanes
         // in use only), with that lane's inputs of this sample.
-        int due = 0;
-        for (int l = 0; l < r.count; ++l)
-        {
-            const int before = countdown[l];
-            countdown[l] = before - 1;
-            if (before > 0)
-                continue;
-            countdown[l] = 3;
-            due |= 1 << l;
-        }
+        const int due = refreshesDue(r, countdown);
         if (due != 0)
         {
             alignas(16) float cutoffIn[kLanes];
@@ -950,6 +958,195 @@ inline bool randomNote(LaneRun& r, int u) noexcept
                               _mm_set1_ps(1.0f)),
                    knob(r, u, 2));
     return eachSample(r, u, [&](int) { return value; });
+}
+
+// VOWEL: inputs IN, VOWEL; knobs VOWEL, RES, MIX. Three band-passes.
+inline bool vowel(LaneRun& r, int u) noexcept
+{
+    ModuleLanes& s = *r.shared;
+    const double sampleRate = r.lanes[0]->engine.sampleRate;
+    const __m128 wet = knob(r, u, 2);
+    const __m128 dry = _mm_sub_ps(_mm_set1_ps(1.0f), wet);
+
+    alignas(16) float coef[4][kLanes];
+    alignas(16) std::int32_t countdown[kLanes];
+    for (int l = 0; l < kLanes; ++l)
+    {
+        const ModState& state = stateOf(r, l, u);
+        for (int n = 0; n < 4; ++n)
+            coef[n][l] = state.coef[n];
+        countdown[l] = state.countdown;
+    }
+    __m128 slots[6];
+    for (int n = 0; n < 6; ++n)
+        slots[n] = gather(r, [&](int l) { return stateOf(r, l, u).slot[n]; });
+
+    for (int m = 0; m < r.longest; ++m)
+    {
+        const int due = refreshesDue(r, countdown);
+        if (due != 0)
+        {
+            alignas(16) float vowelIn[kLanes];
+            _mm_store_ps(vowelIn, input(s, u, 1, m));
+            for (int l = 0; l < r.count; ++l)
+            {
+                if (((due >> l) & 1) == 0)
+                    continue;
+                float made[4];
+                detail::proc::vowelCoefficients(made, knobsOf(r, l, u), vowelIn[l], sampleRate);
+                for (int n = 0; n < 4; ++n)
+                    coef[n][l] = made[n];
+            }
+        }
+
+        const __m128 x = input(s, u, 0, m);
+        const __m128 damping = _mm_load_ps(coef[3]);
+        const __m128 twice = _mm_mul_ps(_mm_set1_ps(2.0f), damping);
+        const __m128 b1 = svf(x, _mm_load_ps(coef[0]), damping, slots[0], slots[1]).band;
+        const __m128 b2 = svf(x, _mm_load_ps(coef[1]), damping, slots[2], slots[3]).band;
+        const __m128 b3 = svf(x, _mm_load_ps(coef[2]), damping, slots[4], slots[5]).band;
+        const __m128 bands = _mm_add_ps(_mm_add_ps(_mm_mul_ps(twice, b1), _mm_mul_ps(_mm_mul_ps(twice, b2), _mm_set1_ps(0.7f))),
+                                        _mm_mul_ps(_mm_mul_ps(twice, b3), _mm_set1_ps(0.45f)));
+        keep(s, u, 0, m, _mm_add_ps(_mm_mul_ps(dry, x), _mm_mul_ps(wet, bands)));
+    }
+
+    alignas(16) float held[6][kLanes];
+    for (int n = 0; n < 6; ++n)
+        _mm_store_ps(held[n], slots[n]);
+    for (int l = 0; l < r.count; ++l)
+    {
+        ModState& state = r.lanes[l]->voice.mods[u];
+        for (int n = 0; n < 6; ++n)
+            state.slot[n] = held[n][l];
+        for (int n = 0; n < 4; ++n)
+            state.coef[n] = coef[n][l];
+        state.countdown = countdown[l];
+    }
+    storeOuts<1>(r, u, r.longest);
+    return true;
+}
+
+// SINE: inputs PITCH, PM; knobs PITCH, FINE, KEY, PM, LEVEL.
+inline bool sine(LaneRun& r, int u) noexcept
+{
+    ModuleLanes& s = *r.shared;
+    const double sampleRate = r.lanes[0]->engine.sampleRate;
+    const float top = static_cast<float>(0.45 * sampleRate);
+    const __m128 pitch = knob(r, u, 0);
+    const __m128 fine = _mm_mul_ps(knob(r, u, 1), _mm_set1_ps(0.01f));
+    const __m128 keyed = gatherMask(r, [&](int l) { return knobsOf(r, l, u)[2] >= 0.5f; });
+    const __m128 depth = knob(r, u, 3);
+    const __m128 level = knob(r, u, 4);
+    alignas(16) double phase[kLanes];
+    for (int l = 0; l < kLanes; ++l)
+        phase[l] = stateOf(r, l, u).phase[0];
+    __m128d phaseLo = _mm_load_pd(phase);
+    __m128d phaseHi = _mm_load_pd(phase + 2);
+    const __m128d rate = _mm_set1_pd(sampleRate);
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d all = _mm_castsi128_pd(_mm_set1_epi32(-1));
+
+    for (int m = 0; m < r.longest; ++m)
+    {
+        const __m128 kbSemis =
+            _mm_mul_ps(gather(r, [&](int l) { return r.lanes[l]->kbOcts[m]; }), _mm_set1_ps(12.0f));
+        const __m128 semitones = _mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(12.0f), input(s, u, 0, m)),
+                                             _mm_and_ps(keyed, kbSemis)),
+                                  _mm_set1_ps(60.0f)),
+                       pitch),
+            fine);
+        const __m128 f = perLane(semitones,
+                                 [top](float st)
+                                 { return std::clamp(440.0f * std::exp2((st - 69.0f) / 12.0f), 0.001f, top); });
+        const __m128d nextLo = _mm_add_pd(phaseLo, _mm_div_pd(lowHalf(f), rate));
+        const __m128d nextHi = _mm_add_pd(phaseHi, _mm_div_pd(highHalf(f), rate));
+        phaseLo = wrapped(nextLo, _mm_or_pd(_mm_cmpge_pd(nextLo, one), _mm_cmplt_pd(nextLo, zero)));
+        phaseHi = wrapped(nextHi, _mm_or_pd(_mm_cmpge_pd(nextHi, one), _mm_cmplt_pd(nextHi, zero)));
+
+        const __m128 pm = _mm_mul_ps(input(s, u, 1, m), depth);
+        const __m128 cycle = toFloat(wrapped(_mm_add_pd(phaseLo, lowHalf(pm)), all),
+                                     wrapped(_mm_add_pd(phaseHi, highHalf(pm)), all));
+        const __m128 wave = perLane(cycle, [](float x) { return std::sin(6.2831853f * x); });
+        keep(s, u, 0, m, _mm_mul_ps(level, wave));
+    }
+
+    _mm_store_pd(phase, phaseLo);
+    _mm_store_pd(phase + 2, phaseHi);
+    for (int l = 0; l < r.count; ++l)
+        r.lanes[l]->voice.mods[u].phase[0] = phase[l];
+    storeOuts<1>(r, u, r.longest);
+    return true;
+}
+
+// AD: input TRIG; knobs ATTACK, DECAY, LOOP, VEL; outputs ENV, END. Slot 0
+// the level, slot 1 the samples left of the END pulse.
+inline bool ad(LaneRun& r, int u) noexcept
+{
+    ModuleLanes& s = *r.shared;
+    const bool trigPatched = s.pins[u][0].patched;
+    const __m128 voiceGate = gatherMask(r, [&](int l) { return voiceOf(r, l).gate; });
+    const __m128 loops = gatherMask(r, [&](int l) { return knobsOf(r, l, u)[2] >= 0.5f; });
+    const __m128 again = trigPatched ? loops : _mm_and_ps(loops, voiceGate);
+    const __m128 scale =
+        gather(r, [&](int l) { return detail::velocityScale(voiceOf(r, l).velocity, knobsOf(r, l, u)[3]); });
+    const __m128 attack = gather(r, [&](int l) { return stateOf(r, l, u).coef[0]; });
+    const __m128 decay = gather(r, [&](int l) { return stateOf(r, l, u).coef[1]; });
+    const __m128 pulse = _mm_set1_ps(static_cast<float>(r.lanes[0]->engine.sampleRate * 0.002));
+    __m128 level = gather(r, [&](int l) { return stateOf(r, l, u).slot[0]; });
+    __m128 left = gather(r, [&](int l) { return stateOf(r, l, u).slot[1]; });
+    __m128 edge = gatherMask(r, [&](int l) { return stateOf(r, l, u).edge; });
+    alignas(16) std::int32_t stages[kLanes];
+    for (int l = 0; l < kLanes; ++l)
+        stages[l] = stateOf(r, l, u).stage;
+    __m128 stage = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(stages)));
+
+    const __m128 one = _mm_castsi128_ps(_mm_set1_epi32(1));
+    const __m128 two = _mm_castsi128_ps(_mm_set1_epi32(2));
+    const __m128 unit = _mm_set1_ps(1.0f);
+    for (int m = 0; m < r.longest; ++m)
+    {
+        const __m128 trig = trigPatched ? _mm_cmpgt_ps(input(s, u, 0, m), _mm_set1_ps(0.5f)) : voiceGate;
+        stage = select(_mm_andnot_ps(edge, trig), one, stage);
+        edge = trig;
+
+        const __m128 s1 = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(stage), _mm_castps_si128(one)));
+        const __m128 s2 = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(stage), _mm_castps_si128(two)));
+        const __m128 a1 = _mm_add_ps(level, _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.3f), level), attack));
+        const __m128 a2 = _mm_add_ps(level, _mm_mul_ps(_mm_sub_ps(_mm_setzero_ps(), level), decay));
+        const __m128 arrived = _mm_and_ps(s1, _mm_cmpge_ps(a1, unit));
+        const __m128 ended = _mm_and_ps(s2, _mm_cmplt_ps(a2, _mm_set1_ps(0.001f)));
+        const __m128 restarts = _mm_and_ps(ended, again);
+
+        level = select(s1, select(arrived, unit, a1), select(s2, select(_mm_andnot_ps(restarts, ended), _mm_setzero_ps(), a2), level));
+        stage = select(arrived, two, stage);
+        stage = select(ended, _mm_and_ps(restarts, one), stage);
+        left = select(ended, pulse, left);
+
+        keep(s, u, 0, m, _mm_mul_ps(scale, level));
+        const __m128 pulsing = _mm_cmpgt_ps(left, _mm_setzero_ps());
+        keep(s, u, 1, m, _mm_and_ps(pulsing, unit));
+        left = select(pulsing, _mm_sub_ps(left, unit), left);
+    }
+
+    alignas(16) float levels[kLanes];
+    alignas(16) float lefts[kLanes];
+    alignas(16) std::int32_t edges[kLanes];
+    _mm_store_ps(levels, level);
+    _mm_store_ps(lefts, left);
+    _mm_store_si128(reinterpret_cast<__m128i*>(stages), _mm_castps_si128(stage));
+    _mm_store_si128(reinterpret_cast<__m128i*>(edges), _mm_castps_si128(edge));
+    for (int l = 0; l < r.count; ++l)
+    {
+        ModState& state = r.lanes[l]->voice.mods[u];
+        state.slot[0] = levels[l];
+        state.slot[1] = lefts[l];
+        state.stage = stages[l];
+        state.edge = edges[l] != 0;
+    }
+    storeOuts<2>(r, u, r.longest);
+    return true;
 }
 
 } // namespace lanes

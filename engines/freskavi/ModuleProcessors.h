@@ -158,6 +158,24 @@ inline void filterCoefficients(float* coef, const float* k, int type, float cuto
     coef[1] = 2.0f - 1.97f * k[2];
 }
 
+// VOWEL's refresh: the three formants' factors into coef[0..2] and the
+// damping into coef[3], from knobs k and the VOWEL input of this sample.
+inline void vowelCoefficients(float* coef, const float* k, float vowelIn, double sampleRate) noexcept
+{
+    const float p = 0.5f * vowelIn + k[0];
+    const float q = p > 1.0f ? 4.0f : (p >= 0.0f ? 4.0f * p : 0.0f);
+    const int j = std::min(static_cast<int>(q), 3);
+    const float t = q - static_cast<float>(j);
+    const float rate = static_cast<float>(sampleRate);
+    const float top = static_cast<float>(0.42 * sampleRate);
+    for (int n = 0; n < 3; ++n)
+    {
+        const float f = kVowels[j][n] + (kVowels[j + 1][n] - kVowels[j][n]) * t;
+        coef[n] = std::tan(kPiF * std::min(top, f) / rate);
+    }
+    coef[3] = 0.5f - 0.46f * k[1];
+}
+
 inline void advanceWrite(const ModuleContext& c, int u) noexcept
 {
     auto& w = c.voice.delayWrite[c.layer.modules[static_cast<size_t>(u)].delaySlot];
@@ -288,20 +306,7 @@ inline int writePos(const ModuleContext& c, int u) noexcept
     const float* k = c.knobs(u);
 
     if (refreshDue(s))
-    {
-        const float p = 0.5f * c.input(u, 1) + k[0];
-        const float q = p > 1.0f ? 4.0f : (p >= 0.0f ? 4.0f * p : 0.0f);
-        const int j = std::min(static_cast<int>(q), 3);
-        const float t = q - static_cast<float>(j);
-        const float rate = static_cast<float>(c.engine.sampleRate);
-        const float top = static_cast<float>(0.42 * c.engine.sampleRate);
-        for (int n = 0; n < 3; ++n)
-        {
-            const float f = kVowels[j][n] + (kVowels[j + 1][n] - kVowels[j][n]) * t;
-            s.coef[n] = std::tan(kPiF * std::min(top, f) / rate);
-        }
-        s.coef[3] = 0.5f - 0.46f * k[1];
-    }
+        vowelCoefficients(s.coef, k, c.input(u, 1), c.engine.sampleRate);
 
     const float x = c.input(u, 0);
     const float damping = s.coef[3];

@@ -216,6 +216,12 @@ bool runLaneStep(LaneRun& r, int u, int type) noexcept
         return lanes::compare(r, u);
     case kRandom:
         return lanes::randomNote(r, u);
+    case kVowel:
+        return lanes::vowel(r, u);
+    case kSine:
+        return lanes::sine(r, u);
+    case kAd:
+        return lanes::ad(r, u);
     default:
         return false;
     }

@@ -62,6 +62,26 @@ Patch makeCyclePatch()
     return patch;
 }
 
+// The default patch with a looping AD on the VCA's AM and its END pulses
+// on the right channel, with attack and decay short enough to loop often.
+Patch makeLoopingAdPatch()
+{
+    Patch patch = makeDefaultPatch();
+    Module ad = makeModule(patch, kAd, 2.0f, 2.0f, kRoleNone);
+    ad.p[0] = 1.0f;
+    ad.p[1] = 4.0f;
+    ad.p[2] = 1.0f;
+    patch.modules.push_back(ad);
+    for (const auto& m : patch.modules)
+    {
+        if (m.type == kVca)
+            patch.cables.push_back({ad.id, 0, m.id, 2, 0.8f, false, -1});
+        if (m.type == kOut)
+            patch.cables.push_back({ad.id, 1, m.id, 1, 0.5f, false, -1});
+    }
+    return patch;
+}
+
 struct Case
 {
     const char* name;
@@ -215,6 +235,13 @@ TEST(WindLanes, LanesRenderEveryVoiceAsItRendersAlone)
              pinWinds(d, 1, 8, 1);
          },
          chord(44, 7, 20)},
+        {"a looping AD and its END pulses",
+         [](WindDriver& d)
+         {
+             d.rack.patches[0] = makeLoopingAdPatch();
+             pinWinds(d, 1, 16, 1);
+         },
+         chord(50, 3, 15), 25},
         {"the 32-module patch", [](WindDriver& d)
          {
              d.rack.patches[0] = vorl::test::makeFullPatch();
