@@ -308,46 +308,6 @@ void runSpan(LaneRun& c, int u, int type) noexcept
     }
 }
 
-// The stretches the modules run in, as the last module of each stretch by
-// its first: a stretch of one module runs alone over the sub-block; a longer
-// one, sample by sample, spans every cycle through its modules (an input
-// from the module itself or a later one) and every module between. NOISE
-// draws from the voice's one generator, so two or more NOISE modules and
-// all between them run sample by sample as well, keeping the draws in order.
-void findStretches(const CompiledLayer& layer, const std::int8_t* types, int count, std::int8_t* lastOf) noexcept
-{
-    int firstNoise = -1, lastNoise = -1;
-    for (int u = 0; u < count; ++u)
-    {
-        int reach = u;
-        const auto& module = layer.modules[static_cast<size_t>(u)];
-        for (int pin = 0; pin < kMaxInputs; ++pin)
-        {
-            const int start = module.inStart[static_cast<size_t>(pin)];
-            for (int i = start; i < start + module.inCount[static_cast<size_t>(pin)]; ++i)
-                reach = std::max(reach, static_cast<int>(layer.inputs[static_cast<size_t>(i)].source));
-        }
-        lastOf[u] = static_cast<std::int8_t>(std::min(reach, count - 1));
-        if (types[u] == kNoise)
-        {
-            firstNoise = firstNoise < 0 ? u : firstNoise;
-            lastNoise = u;
-        }
-    }
-    if (firstNoise >= 0)
-        lastOf[firstNoise] = std::max(lastOf[firstNoise], static_cast<std::int8_t>(lastNoise));
-
-    // Stretches that overlap merge into one.
-    for (int u = 0; u < count;)
-    {
-        int last = lastOf[u];
-        for (int v = u + 1; v <= last; ++v)
-            last = std::max(last, static_cast<int>(lastOf[v]));
-        lastOf[u] = static_cast<std::int8_t>(last);
-        u = last + 1;
-    }
-}
-
 // A releasing ENV whose level has died away counts as finished; so does any
 // envelope at rest.
 bool hasLiveEnvelope(const Engine::Voice& voice, const CompiledLayer& layer, int count) noexcept
@@ -550,29 +510,34 @@ void Engine::renderLanes(Voice* const* laneVoices, int laneCount, const Compiled
         }
     }
 
-    // Unused lanes start from lane 0's values, so that a vector step
-    // computes nothing out of the ordinary in them.
-    for (int l = laneCount; l < ModuleLanes::kLanes; ++l)
-        lanes.startHistory(l, *laneVoices[0]);
+    // Row 0 of the history: every output a cable can read as the sub-block
+    // starts, which a cycle reads at its first sample (every later row a
+    // module writes before any other reads it). Unused lanes start from
+    // lane 0's values, so that a vector step computes nothing out of the
+    // ordinary in them.
+    const ModState* laneMods[ModuleLanes::kLanes];
+    for (int l = 0; l < ModuleLanes::kLanes; ++l)
+        laneMods[l] = laneVoices[l < laneCount ? l : 0]->mods;
+    for (int u = 0; u < count; ++u)
+    {
+        const int type = layer.types[static_cast<size_t>(u)];
+        const int outs = type >= 0 ? kOutsOf[type] : 4;
+        for (int k = 0; k < outs; ++k)
+            _mm_store_ps(lanes.history[u][k][0], _mm_setr_ps(laneMods[0][u].out[k], laneMods[1][u].out[k],
+                                                             laneMods[2][u].out[k], laneMods[3][u].out[k]));
+    }
     run.shared = &lanes;
     run.vector = vectorSteps;
     for (int l = 0; l < laneCount; ++l)
         run.vector = run.vector && run.running[l] == run.longest;
 
-    // The types in compiled order, read once per call rather than from the
-    // compiled records on every sample. A type outside 0..32 runs nothing.
-    std::int8_t types[kMaxModules];
-    for (int u = 0; u < count; ++u)
-    {
-        const int type = layer.modules[static_cast<size_t>(u)].type;
-        types[u] = static_cast<std::int8_t>(type >= 0 && type < kNumModuleTypes ? type : -1);
-    }
+    // The types in compiled order and the stretches the modules run in, as
+    // the compiler resolved them. A type outside 0..32 runs nothing.
+    const std::int8_t* types = layer.types.data();
+    const std::int8_t* lastOf = layer.stretchEnd.data();
 
     if (count > 0)
     {
-        std::int8_t lastOf[kMaxModules];
-        findStretches(layer, types, count, lastOf);
-
         for (int u = 0; u < count;)
         {
             // The voice reads left, right and pan from its output module, so

@@ -195,7 +195,6 @@ struct ModuleContext
         : engine(e), voice(v), layer(shared.layer), wind(shared.wind), lanes(shared), lane(laneIndex),
           at(laneIndex)
     {
-        shared.startHistory(laneIndex, v);
     }
 
     Engine& engine;
@@ -286,6 +285,7 @@ struct SoloModuleContext
     SoloModuleContext(Engine& e, Engine::Voice& v, const CompiledLayer& l, const Engine::LayerState& w) noexcept
         : lanes(l, w), context(e, v, lanes, 0)
     {
+        lanes.startHistory(0, v);
     }
 
     ModuleLanes lanes;
