@@ -594,7 +594,49 @@ void Engine::mixVoice(Voice& voice, const CompiledLayer& layer, const VoiceOutpu
     const int count = std::clamp(static_cast<int>(layer.count), 0, kMaxModules);
 
     numSamples = std::clamp(numSamples, 0, kSubBlock);
-    for (int m = 0; m < numSamples; ++m)
+
+    // A voice that neither fades nor has ended mixes four samples at a time:
+    // the same operations per sample, each sample's sum its own.
+    int first = 0;
+    if (vectorSteps && voice.active && !voice.fading)
+    {
+        const __m128 half = _mm_set1_ps(0.5f);
+        const __m128 norm = _mm_set1_ps(unisonNorm);
+        const __m128 fade = _mm_set1_ps(voice.fade);
+        const __m128 lo = _mm_set1_ps(-1.0f);
+        const __m128 hi = _mm_set1_ps(1.0f);
+        for (; first + 4 <= numSamples; first += 4)
+        {
+            const __m128 l = _mm_loadu_ps(out.left + first);
+            const __m128 r = _mm_loadu_ps(out.right + first);
+            const __m128 p = _mm_loadu_ps(out.pan + first);
+            const __m128 base = ramping ? _mm_loadu_ps(state.panRamp + first) : _mm_set1_ps(basePan);
+            const __m128 panned = _mm_add_ps(_mm_add_ps(base, _mm_set1_ps(voice.panOffset)), p);
+            const __m128 pan =
+                lanes::select(_mm_cmplt_ps(panned, lo), lo, lanes::select(_mm_cmplt_ps(hi, panned), hi, panned));
+            const __m128 levels = ramping ? _mm_loadu_ps(state.levelRamp + first) : _mm_set1_ps(level);
+            const __m128 voiceGain = _mm_mul_ps(_mm_div_ps(_mm_mul_ps(levels, half), norm), fade);
+
+            _mm_storeu_ps(left + first, _mm_add_ps(_mm_loadu_ps(left + first),
+                                                   _mm_mul_ps(_mm_mul_ps(_mm_sqrt_ps(_mm_sub_ps(hi, pan)), voiceGain), l)));
+            _mm_storeu_ps(right + first, _mm_add_ps(_mm_loadu_ps(right + first),
+                                                    _mm_mul_ps(_mm_mul_ps(_mm_sqrt_ps(_mm_add_ps(hi, pan)), voiceGain), r)));
+            alignas(16) float magnitudes[4];
+            _mm_store_ps(magnitudes, lanes::absolute(_mm_mul_ps(voiceGain, l)));
+            for (const float magnitude : magnitudes)
+                state.peak = std::max(state.peak, magnitude);
+
+            if (!voice.gate)
+            {
+                alignas(16) float quiet[4];
+                _mm_store_ps(quiet, _mm_add_ps(lanes::absolute(l), lanes::absolute(r)));
+                for (const float q : quiet)
+                    voice.silentSamples = q < kSilence ? voice.silentSamples + 1 : 0;
+            }
+        }
+    }
+
+    for (int m = first; m < numSamples; ++m)
     {
         const float l = out.left[m];
         const float r = out.right[m];

@@ -172,8 +172,17 @@ TEST(WindLanes, LanesRenderEveryVoiceAsItRendersAlone)
              d.setWind(0, slotAD, 30.0f);
          },
          chord(55, 3, 20), 30},
-        {"two winds taking turns in the voice pool", [](WindDriver& d) { pinWinds(d, 2, 8, 2); },
-         chord(45, 6, 22)},
+        {"two winds taking turns in the voice pool, their level and pan ramping",
+         [](WindDriver& d) { pinWinds(d, 2, 8, 2); },
+         [chord](WindDriver& d, int b)
+         {
+             chord(45, 6, 22)(d, b);
+             if (b == 10)
+             {
+                 d.setWind(0, slotLevel, 0.3f);
+                 d.setWind(1, slotPan, -0.6f);
+             }
+         }},
         {"the front panel moved: LFO on every route, shapes, drive, noise, filter types",
          [](WindDriver& d)
          {
