@@ -16,9 +16,11 @@
 // clean) per lane through the same scalar code. No vector approximation of
 // a maths function is used.
 //
-// A call with fewer than four voices fills the unused lanes with copies of
-// lane 0 (their history columns start from lane 0's voice) and writes back
-// only the lanes in use. All lanes must run the same number of samples.
+// A call with two or three voices fills the unused lanes with copies of
+// lane 0 (their history columns start from lane 0's voice), runs the maths
+// functions only in the lanes in use, and writes back only those. All lanes
+// must run the same number of samples. A voice alone takes the scalar steps,
+// which do a quarter of the work.
 
 #include "engines/freskavi/Dsp.h"
 #include "engines/freskavi/ModuleModulators.h"
@@ -649,8 +651,13 @@ inline bool oscSaw(LaneRun& r, int u) noexcept
             {
                 if (st[l] == key[l] && freq[l] > 0.0f)
                     continue;
-                const float power = 440.0f * std::exp2((st[l] - 69.0f) / 12.0f);
-                freq[l] = heldWithin(power, 0.01f, top);
+                if (l < r.count)
+                {
+                    const float power = 440.0f * std::exp2((st[l] - 69.0f) / 12.0f);
+                    freq[l] = heldWithin(power, 0.01f, top);
+                }
+                else
+                    freq[l] = freq[0];
                 key[l] = st[l];
             }
             f = _mm_load_ps(freq);
@@ -724,13 +731,16 @@ template <typename Value> inline bool eachSample(LaneRun& r, int u, Value value)
     return true;
 }
 
-// A maths function of the scalar code applied lane by lane.
-template <typename Fn> inline __m128 perLane(__m128 x, Fn fn) noexcept
+// A maths function of the scalar code applied lane by lane, in the lanes in
+// use (the others repeat lane 0's result).
+template <typename Fn> inline __m128 perLane(const LaneRun& r, __m128 x, Fn fn) noexcept
 {
     alignas(16) float v[kLanes];
     _mm_store_ps(v, x);
-    for (float& value : v)
-        value = fn(value);
+    for (int l = 0; l < r.count; ++l)
+        v[l] = fn(v[l]);
+    for (int l = r.count; l < kLanes; ++l)
+        v[l] = v[0];
     return _mm_load_ps(v);
 }
 
@@ -845,7 +855,7 @@ inline bool fold(LaneRun& r, int u) noexcept
                           const __m128 angle =
                               _mm_mul_ps(_mm_add_ps(_mm_mul_ps(g, x), symmetry), _mm_set1_ps(detail::proc::kHalfPiF));
                           return _mm_add_ps(_mm_mul_ps(dry, x),
-                                            _mm_mul_ps(wet, perLane(angle, [](float a) { return std::sin(a); })));
+                                            _mm_mul_ps(wet, perLane(r, angle, [](float a) { return std::sin(a); })));
                       });
 }
 
@@ -906,13 +916,13 @@ inline bool drive(LaneRun& r, int u) noexcept
                        break;
                    }
                    case 2:
-                       shaped = perLane(y, [](float v) { return std::tanh(v + 0.25f) - 0.24491866f; });
+                       shaped = perLane(r, y, [](float v) { return std::tanh(v + 0.25f) - 0.24491866f; });
                        break;
                    case 3:
-                       shaped = perLane(y, [](float v) { return std::copysign(1.0f - std::exp(-3.0f * std::abs(v)), v); });
+                       shaped = perLane(r, y, [](float v) { return std::copysign(1.0f - std::exp(-3.0f * std::abs(v)), v); });
                        break;
                    default:
-                       shaped = perLane(y, [](float v) { return std::tanh(v); });
+                       shaped = perLane(r, y, [](float v) { return std::tanh(v); });
                        break;
                    }
                    held = _mm_add_ps(held, _mm_mul_ps(_mm_sub_ps(shaped, held), tone));
@@ -1057,7 +1067,7 @@ inline bool sine(LaneRun& r, int u) noexcept
                                   _mm_set1_ps(60.0f)),
                        pitch),
             fine);
-        const __m128 f = perLane(semitones,
+        const __m128 f = perLane(r, semitones,
                                  [top](float st)
                                  { return std::clamp(440.0f * std::exp2((st - 69.0f) / 12.0f), 0.001f, top); });
         const __m128d nextLo = _mm_add_pd(phaseLo, _mm_div_pd(lowHalf(f), rate));
@@ -1068,7 +1078,7 @@ inline bool sine(LaneRun& r, int u) noexcept
         const __m128 pm = _mm_mul_ps(input(s, u, 1, m), depth);
         const __m128 cycle = toFloat(wrapped(_mm_add_pd(phaseLo, lowHalf(pm)), all),
                                      wrapped(_mm_add_pd(phaseHi, highHalf(pm)), all));
-        const __m128 wave = perLane(cycle, [](float x) { return std::sin(6.2831853f * x); });
+        const __m128 wave = perLane(r, cycle, [](float x) { return std::sin(6.2831853f * x); });
         keep(s, u, 0, m, _mm_mul_ps(level, wave));
     }
 

@@ -527,7 +527,7 @@ void Engine::renderLanes(Voice* const* laneVoices, int laneCount, const Compiled
                                                              laneMods[2][u].out[k], laneMods[3][u].out[k]));
     }
     run.shared = &lanes;
-    run.vector = vectorSteps;
+    run.vector = vectorSteps && laneCount > 1;
     for (int l = 0; l < laneCount; ++l)
         run.vector = run.vector && run.running[l] == run.longest;
 
