@@ -1159,6 +1159,229 @@ inline bool ad(LaneRun& r, int u) noexcept
     return true;
 }
 
+// The delay line of COMB or DELAY module u in each lane in use and its write
+// position, or false when a lane has none (the scalar step passes its input
+// through then).
+inline bool delayLinesOf(const LaneRun& r, int u, float** lines, int* writes) noexcept
+{
+    for (int l = 0; l < r.count; ++l)
+    {
+        lines[l] = detail::proc::delayLine(*r.lanes[l], u);
+        if (lines[l] == nullptr)
+            return false;
+        writes[l] = detail::proc::writePos(*r.lanes[l], u);
+    }
+    return true;
+}
+
+// One sample of the lines: each lane in use reads `behind` samples back,
+// then, once the caller has the value to write, writes it and moves on.
+struct LaneLines
+{
+    float* lines[kLanes]{};
+    int writes[kLanes]{};
+    int count = 0;
+
+    __m128 read(__m128 behind) const noexcept
+    {
+        alignas(16) float d[kLanes];
+        alignas(16) float v[kLanes]{};
+        _mm_store_ps(d, behind);
+        for (int l = 0; l < count; ++l)
+            v[l] = detail::proc::readBehind(lines[l], writes[l], d[l]);
+        return _mm_load_ps(v);
+    }
+
+    void write(__m128 value) noexcept
+    {
+        alignas(16) float v[kLanes];
+        _mm_store_ps(v, value);
+        for (int l = 0; l < count; ++l)
+        {
+            lines[l][writes[l]] = v[l];
+            writes[l] = (writes[l] + 1) & 4095;
+        }
+    }
+
+    // The write positions back into the voices.
+    void store(const LaneRun& r, int u) const noexcept
+    {
+        for (int l = 0; l < count; ++l)
+            r.lanes[l]->voice.delayWrite[r.shared->layer.modules[static_cast<size_t>(u)].delaySlot] = writes[l];
+    }
+};
+
+// COMB: inputs IN, PITCH; knobs TUNE, FEEDBACK, DAMP, MIX. slot[0] the
+// damping low-pass; slot[1], slot[2] the delay length's semitone value and
+// the length.
+inline bool comb(LaneRun& r, int u) noexcept
+{
+    LaneLines lines;
+    lines.count = r.count;
+    if (!delayLinesOf(r, u, lines.lines, lines.writes))
+        return false;
+
+    ModuleLanes& s = *r.shared;
+    const float rate = static_cast<float>(r.lanes[0]->engine.sampleRate);
+    const __m128 tune = knob(r, u, 0);
+    const __m128 feedback = knob(r, u, 1);
+    const __m128 damp = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_mul_ps(_mm_set1_ps(0.9f), knob(r, u, 2)));
+    const __m128 wet = knob(r, u, 3);
+    const __m128 dry = _mm_sub_ps(_mm_set1_ps(1.0f), wet);
+    alignas(16) float key[kLanes];
+    alignas(16) float length[kLanes];
+    for (int l = 0; l < kLanes; ++l)
+    {
+        key[l] = stateOf(r, l, u).slot[1];
+        length[l] = stateOf(r, l, u).slot[2];
+    }
+    __m128 held = gather(r, [&](int l) { return stateOf(r, l, u).slot[0]; });
+
+    for (int m = 0; m < r.longest; ++m)
+    {
+        const __m128 x = input(s, u, 0, m);
+        const __m128 kbOct = gather(r, [&](int l) { return r.lanes[l]->kbOcts[m]; });
+        const __m128 semitones = _mm_add_ps(
+            _mm_add_ps(_mm_mul_ps(_mm_add_ps(input(s, u, 1, m), kbOct), _mm_set1_ps(12.0f)), _mm_set1_ps(60.0f)),
+            tune);
+        alignas(16) float st[kLanes];
+        _mm_store_ps(st, semitones);
+        for (int l = 0; l < r.count; ++l)
+            if (st[l] != key[l] || !(length[l] > 0.0f))
+            {
+                const float f = 440.0f * std::exp2((st[l] - 69.0f) / 12.0f);
+                key[l] = st[l];
+                length[l] = heldWithin(rate / std::max(f, 1.0f), 2.0f, 4092.0f);
+            }
+
+        const __m128 a = lines.read(_mm_load_ps(length));
+        held = _mm_add_ps(held, _mm_mul_ps(_mm_sub_ps(a, held), damp));
+        lines.write(softClip(_mm_add_ps(_mm_mul_ps(held, feedback), x)));
+        keep(s, u, 0, m,
+             _mm_add_ps(_mm_mul_ps(dry, x), _mm_mul_ps(_mm_mul_ps(wet, held), _mm_set1_ps(1.4f))));
+    }
+
+    alignas(16) float v[kLanes];
+    _mm_store_ps(v, held);
+    for (int l = 0; l < r.count; ++l)
+    {
+        ModState& state = r.lanes[l]->voice.mods[u];
+        state.slot[0] = v[l];
+        state.slot[1] = key[l];
+        state.slot[2] = length[l];
+    }
+    lines.store(r, u);
+    storeOuts<1>(r, u, r.longest);
+    return true;
+}
+
+// DELAY: inputs IN, TIME; knobs TIME (ms), FEEDBACK, TONE, MIX; coef[0] the
+// tone factor, slot 0 the low-pass inside the loop.
+inline bool delay(LaneRun& r, int u) noexcept
+{
+    LaneLines lines;
+    lines.count = r.count;
+    if (!delayLinesOf(r, u, lines.lines, lines.writes))
+        return false;
+
+    ModuleLanes& s = *r.shared;
+    const __m128 rate = _mm_set1_ps(static_cast<float>(r.lanes[0]->engine.sampleRate));
+    const __m128 ms = knob(r, u, 0);
+    const __m128 feedback = knob(r, u, 1);
+    const __m128 wet = knob(r, u, 3);
+    const __m128 dry = _mm_sub_ps(_mm_set1_ps(1.0f), wet);
+    const __m128 tone = gather(r, [&](int l) { return stateOf(r, l, u).coef[0]; });
+    __m128 held = gather(r, [&](int l) { return stateOf(r, l, u).slot[0]; });
+    const __m128 shortest = _mm_set1_ps(0.05f);
+    const __m128 longest = _mm_set1_ps(2.0f);
+
+    for (int m = 0; m < r.longest; ++m)
+    {
+        const __m128 x = input(s, u, 0, m);
+        const __m128 t = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.9f), input(s, u, 1, m)), _mm_set1_ps(1.0f));
+        const __m128 factor = select(_mm_cmplt_ps(t, shortest), shortest, select(_mm_cmplt_ps(longest, t), longest, t));
+        const __m128 seconds = _mm_mul_ps(_mm_mul_ps(factor, ms), _mm_set1_ps(0.001f));
+        const __m128 samples = _mm_mul_ps(rate, seconds);
+        const __m128 low = select(_mm_cmpge_ps(samples, _mm_set1_ps(1.0f)), samples, _mm_set1_ps(1.0f));
+        const __m128 d = select(_mm_cmple_ps(low, _mm_set1_ps(4092.0f)), low, _mm_set1_ps(4092.0f));
+
+        const __m128 a = lines.read(d);
+        held = _mm_add_ps(held, _mm_mul_ps(_mm_sub_ps(a, held), tone));
+        lines.write(softClip(_mm_add_ps(_mm_mul_ps(held, feedback), x)));
+        keep(s, u, 0, m, _mm_add_ps(_mm_mul_ps(dry, x), _mm_mul_ps(wet, held)));
+    }
+
+    alignas(16) float v[kLanes];
+    _mm_store_ps(v, held);
+    for (int l = 0; l < r.count; ++l)
+        r.lanes[l]->voice.mods[u].slot[0] = v[l];
+    lines.store(r, u);
+    storeOuts<1>(r, u, r.longest);
+    return true;
+}
+
+// BITS: input IN; knobs BITS, RATE, MIX. slot[0] the held value, slot[1]
+// the hold counter; slot[2], slot[3] the quantiser's levels and the BITS
+// they are for.
+inline bool bits(LaneRun& r, int u) noexcept
+{
+    ModuleLanes& s = *r.shared;
+    const __m128 rate = knob(r, u, 1);
+    const __m128 wet = knob(r, u, 2);
+    const __m128 dry = _mm_sub_ps(_mm_set1_ps(1.0f), wet);
+    __m128 counter = gather(r, [&](int l) { return stateOf(r, l, u).slot[1]; });
+    alignas(16) float heldValue[kLanes];
+    alignas(16) float levels[kLanes];
+    alignas(16) float levelsOf[kLanes];
+    for (int l = 0; l < kLanes; ++l)
+    {
+        const ModState& state = stateOf(r, l, u);
+        heldValue[l] = state.slot[0];
+        levels[l] = state.slot[2];
+        levelsOf[l] = state.slot[3];
+    }
+
+    for (int m = 0; m < r.longest; ++m)
+    {
+        const __m128 x = input(s, u, 0, m);
+        counter = _mm_add_ps(counter, _mm_set1_ps(1.0f));
+        const __m128 due = _mm_cmpge_ps(counter, rate);
+        counter = select(due, _mm_sub_ps(counter, rate), counter);
+        const int dueLanes = _mm_movemask_ps(due);
+        if (dueLanes != 0)
+        {
+            alignas(16) float in[kLanes];
+            _mm_store_ps(in, x);
+            for (int l = 0; l < r.count; ++l)
+            {
+                if (((dueLanes >> l) & 1) == 0)
+                    continue;
+                const float depth = knobsOf(r, l, u)[0];
+                if (depth != levelsOf[l] || !(levels[l] > 0.0f))
+                {
+                    levelsOf[l] = depth;
+                    levels[l] = std::exp2(depth - 1.0f);
+                }
+                heldValue[l] = std::round(in[l] * levels[l]) / levels[l];
+            }
+        }
+        keep(s, u, 0, m, _mm_add_ps(_mm_mul_ps(dry, x), _mm_mul_ps(wet, _mm_load_ps(heldValue))));
+    }
+
+    alignas(16) float counts[kLanes];
+    _mm_store_ps(counts, counter);
+    for (int l = 0; l < r.count; ++l)
+    {
+        ModState& state = r.lanes[l]->voice.mods[u];
+        state.slot[0] = heldValue[l];
+        state.slot[1] = counts[l];
+        state.slot[2] = levels[l];
+        state.slot[3] = levelsOf[l];
+    }
+    storeOuts<1>(r, u, r.longest);
+    return true;
+}
+
 } // namespace lanes
 
 } // namespace vorl::freskavi

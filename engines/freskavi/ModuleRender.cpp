@@ -222,6 +222,12 @@ bool runLaneStep(LaneRun& r, int u, int type) noexcept
         return lanes::sine(r, u);
     case kAd:
         return lanes::ad(r, u);
+    case kComb:
+        return lanes::comb(r, u);
+    case kDelay:
+        return lanes::delay(r, u);
+    case kBits:
+        return lanes::bits(r, u);
     default:
         return false;
     }
