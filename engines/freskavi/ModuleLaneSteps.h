@@ -230,6 +230,14 @@ inline __m128d blep(__m128d t, __m128d dt) noexcept
     return select(early, b1, _mm_and_pd(late, b2));
 }
 
+// The same, where most samples are far from a jump: 0 without dividing
+// when neither lane is near one.
+inline __m128d blepNear(__m128d t, __m128d dt) noexcept
+{
+    const __m128d near = _mm_or_pd(_mm_cmplt_pd(t, dt), _mm_cmpgt_pd(t, _mm_sub_pd(_mm_set1_pd(1.0), dt)));
+    return _mm_movemask_pd(near) == 0 ? _mm_setzero_pd() : blep(t, dt);
+}
+
 inline __m128 toFloat(__m128d lo, __m128d hi) noexcept
 {
     return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
@@ -584,7 +592,7 @@ inline __m128 sawHalves(__m128d tLo, __m128d tHi, __m128d dtLo, __m128d dtHi) no
     const __m128d two = _mm_set1_pd(2.0);
     const __m128d one = _mm_set1_pd(1.0);
     const __m128 ramp = toFloat(_mm_sub_pd(_mm_mul_pd(two, tLo), one), _mm_sub_pd(_mm_mul_pd(two, tHi), one));
-    return _mm_sub_ps(ramp, toFloat(blep(tLo, dtLo), blep(tHi, dtHi)));
+    return _mm_sub_ps(ramp, toFloat(blepNear(tLo, dtLo), blepNear(tHi, dtHi)));
 }
 
 inline __m128 triHalves(__m128d tLo, __m128d tHi) noexcept
@@ -636,12 +644,17 @@ inline bool oscSaw(LaneRun& r, int u) noexcept
     const __m128d most = _mm_set1_pd(0.45);
     const __m128 half = _mm_set1_ps(0.5f);
 
+    // The phase steps change only with the frequencies: divided again only
+    // when one of them changes.
+    __m128 f = _mm_load_ps(freq);
+    __m128d stepLo = _mm_div_pd(lowHalf(f), rate);
+    __m128d stepHi = _mm_div_pd(highHalf(f), rate);
+
     for (int m = 0; m < r.longest; ++m)
     {
         const __m128 semitones = _mm_add_ps(
             _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(12.0f), input(s, u, 0, m)), _mm_set1_ps(60.0f)), pitch),
             _mm_mul_ps(fine, _mm_set1_ps(0.01f)));
-        __m128 f = _mm_load_ps(freq);
         const __m128 cached = _mm_and_ps(_mm_cmpeq_ps(semitones, _mm_load_ps(key)), _mm_cmpgt_ps(f, _mm_setzero_ps()));
         if (_mm_movemask_ps(cached) != 0xf)
         {
@@ -661,10 +674,10 @@ inline bool oscSaw(LaneRun& r, int u) noexcept
                 key[l] = st[l];
             }
             f = _mm_load_ps(freq);
+            stepLo = _mm_div_pd(lowHalf(f), rate);
+            stepHi = _mm_div_pd(highHalf(f), rate);
         }
 
-        const __m128d stepLo = _mm_div_pd(lowHalf(f), rate);
-        const __m128d stepHi = _mm_div_pd(highHalf(f), rate);
         const __m128 shapeIn = _mm_add_ps(_mm_mul_ps(half, input(s, u, 3, m)), shapeKnob);
         const __m128 low = select(_mm_cmpge_ps(shapeIn, _mm_setzero_ps()), shapeIn, _mm_setzero_ps());
         const __m128 shape = select(_mm_cmple_ps(low, _mm_set1_ps(1.0f)), low, _mm_set1_ps(1.0f));
