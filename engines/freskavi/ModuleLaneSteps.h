@@ -27,6 +27,7 @@
 #include "engines/freskavi/ModuleOsc.h"
 #include "engines/freskavi/ModuleProcessors.h"
 #include "engines/freskavi/ModuleRender.h"
+#include "engines/freskavi/ModuleSources.h"
 
 #include <emmintrin.h>
 
@@ -493,12 +494,15 @@ inline bool filter(LaneRun& r, int u) noexcept
             {
                 if (((due >> l) & 1) == 0)
                     continue;
-                float coef[2];
+                ModState& state = r.lanes[l]->voice.mods[u];
+                float coef[4] = {g[l], damping[l], state.coef[2], state.coef[3]};
                 const ModuleContext& c = *r.lanes[l];
                 detail::proc::filterCoefficients(coef, knobsOf(r, l, u), type, cutoffIn[l], envIn[l], c.kbOcts[m],
                                    c.voice.velocity, sampleRate);
                 g[l] = coef[0];
                 damping[l] = coef[1];
+                state.coef[2] = coef[2];
+                state.coef[3] = coef[3];
             }
         }
         const __m128 gv = _mm_load_ps(g);
@@ -546,7 +550,14 @@ inline bool filter(LaneRun& r, int u) noexcept
             y = _mm_and_ps(finite, y);
             for (int l = 0; l < kLanes; ++l)
                 if ((bad >> l) & 1)
+                {
                     g[l] = damping[l] = 0.0f;
+                    if (l < r.count)
+                    {
+                        ModState& state = r.lanes[l]->voice.mods[u];
+                        state.coef[2] = state.coef[3] = 0.0f;
+                    }
+                }
         }
         keep(s, u, 0, m, y);
     }
@@ -562,7 +573,6 @@ inline bool filter(LaneRun& r, int u) noexcept
         if ((blownUp >> l) & 1)
         {
             std::fill(std::begin(state.slot), std::end(state.slot), 0.0f);
-            std::fill(std::begin(state.coef), std::end(state.coef), 0.0f);
             std::fill(std::begin(state.aux), std::end(state.aux), 0.0f);
         }
         for (int k = 0; k < 4; ++k)
@@ -1054,15 +1064,23 @@ inline bool sine(LaneRun& r, int u) noexcept
 {
     ModuleLanes& s = *r.shared;
     const double sampleRate = r.lanes[0]->engine.sampleRate;
-    const float top = static_cast<float>(0.45 * sampleRate);
     const __m128 pitch = knob(r, u, 0);
     const __m128 fine = _mm_mul_ps(knob(r, u, 1), _mm_set1_ps(0.01f));
     const __m128 keyed = gatherMask(r, [&](int l) { return knobsOf(r, l, u)[2] >= 0.5f; });
     const __m128 depth = knob(r, u, 3);
     const __m128 level = knob(r, u, 4);
     alignas(16) double phase[kLanes];
+    alignas(16) float freq[kLanes];
+    struct Pitch
+    {
+        float slot[2];
+    } pitches[kLanes];
     for (int l = 0; l < kLanes; ++l)
-        phase[l] = stateOf(r, l, u).phase[0];
+    {
+        const ModState& state = stateOf(r, l, u);
+        phase[l] = state.phase[0];
+        pitches[l] = {{state.slot[0], state.slot[1]}};
+    }
     __m128d phaseLo = _mm_load_pd(phase);
     __m128d phaseHi = _mm_load_pd(phase + 2);
     const __m128d rate = _mm_set1_pd(sampleRate);
@@ -1080,9 +1098,13 @@ inline bool sine(LaneRun& r, int u) noexcept
                                   _mm_set1_ps(60.0f)),
                        pitch),
             fine);
-        const __m128 f = perLane(r, semitones,
-                                 [top](float st)
-                                 { return std::clamp(440.0f * std::exp2((st - 69.0f) / 12.0f), 0.001f, top); });
+        alignas(16) float st[kLanes];
+        _mm_store_ps(st, semitones);
+        for (int l = 0; l < r.count; ++l)
+            freq[l] = sinePitch(pitches[l], st[l], sampleRate);
+        for (int l = r.count; l < kLanes; ++l)
+            freq[l] = freq[0];
+        const __m128 f = _mm_load_ps(freq);
         const __m128d nextLo = _mm_add_pd(phaseLo, _mm_div_pd(lowHalf(f), rate));
         const __m128d nextHi = _mm_add_pd(phaseHi, _mm_div_pd(highHalf(f), rate));
         phaseLo = wrapped(nextLo, _mm_or_pd(_mm_cmpge_pd(nextLo, one), _mm_cmplt_pd(nextLo, zero)));
@@ -1098,7 +1120,12 @@ inline bool sine(LaneRun& r, int u) noexcept
     _mm_store_pd(phase, phaseLo);
     _mm_store_pd(phase + 2, phaseHi);
     for (int l = 0; l < r.count; ++l)
-        r.lanes[l]->voice.mods[u].phase[0] = phase[l];
+    {
+        ModState& state = r.lanes[l]->voice.mods[u];
+        state.phase[0] = phase[l];
+        state.slot[0] = pitches[l].slot[0];
+        state.slot[1] = pitches[l].slot[1];
+    }
     storeOuts<1>(r, u, r.longest);
     return true;
 }

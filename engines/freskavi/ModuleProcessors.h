@@ -141,14 +141,20 @@ inline float* delayLine(const ModuleContext& c, int u) noexcept
 
 // FILTER's refresh: the cutoff factor into coef[0] (tan, or the LADDER's
 // one-pole factor) and the damping into coef[1], from knobs k, the CUTOFF and
-// ENV inputs and the keyboard pitch of this sample.
+// ENV inputs and the keyboard pitch of this sample. The CUTOFF knob's octaves
+// are kept in coef[2] beside the knob (coef[3]), made again when it changes
+// (they are at least log2 20, so a cleared 0 is never taken for them).
 inline void filterCoefficients(float* coef, const float* k, int type, float cutoffIn, float envIn, float kbOct,
                                float velocity, double sampleRate) noexcept
 {
     const float rate = static_cast<float>(sampleRate);
     const float velocityScale = 1.0f - (1.0f - velocity) * k[6];
-    const float octaves =
-        std::log2(std::max(k[1], 20.0f)) + cutoffIn + envIn * k[4] * 8.0f * velocityScale + k[5] * kbOct;
+    if (!(k[1] == coef[3] && coef[2] > 0.0f))
+    {
+        coef[2] = std::log2(std::max(k[1], 20.0f));
+        coef[3] = k[1];
+    }
+    const float octaves = coef[2] + cutoffIn + envIn * k[4] * 8.0f * velocityScale + k[5] * kbOct;
     float fc = std::exp2(std::clamp(octaves, 4.0f, 15.0f));
     fc = std::max(std::min(fc, static_cast<float>(0.45 * sampleRate)), 20.0f);
     if (type == 2)
