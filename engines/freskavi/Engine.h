@@ -209,8 +209,9 @@ public:
     // --- state, in the order of the engine record ---
     double sampleRate = 48000.0;
     // How the renderer runs the voices: up to laneWidth (1..4) of a wind side
-    // by side, with the whole-lane vector steps (and the four-sample mix)
-    // where they apply. Every setting gives the same bits; tests compare them.
+    // by side, with the whole-lane vector steps (and the lanes' glide and the
+    // four-sample mix) where they apply. Every setting gives the same bits;
+    // tests compare them.
     std::int32_t laneWidth = kLanes;
     bool vectorSteps = true;
     Voice voices[kNumVoices];

@@ -283,7 +283,7 @@ inline bool keyboard(LaneRun& r, int u) noexcept
     const __m128 pressure = _mm_set1_ps(r.lanes[0]->engine.pressure);
     for (int m = 0; m < n; ++m)
     {
-        keep(s, u, 0, m, gather(r, [&](int l) { return r.lanes[l]->kbOcts[m]; }));
+        keep(s, u, 0, m, _mm_load_ps(s.kbOcts[m]));
         keep(s, u, 1, m, velocity);
         keep(s, u, 2, m, gate);
         keep(s, u, 3, m, pressure);
@@ -497,7 +497,7 @@ inline bool filter(LaneRun& r, int u) noexcept
                 ModState& state = r.lanes[l]->voice.mods[u];
                 float coef[4] = {g[l], damping[l], state.coef[2], state.coef[3]};
                 const ModuleContext& c = *r.lanes[l];
-                detail::proc::filterCoefficients(coef, knobsOf(r, l, u), type, cutoffIn[l], envIn[l], c.kbOcts[m],
+                detail::proc::filterCoefficients(coef, knobsOf(r, l, u), type, cutoffIn[l], envIn[l], s.kbOcts[m][l],
                                    c.voice.velocity, sampleRate);
                 g[l] = coef[0];
                 damping[l] = coef[1];
@@ -1091,7 +1091,7 @@ inline bool sine(LaneRun& r, int u) noexcept
     for (int m = 0; m < r.longest; ++m)
     {
         const __m128 kbSemis =
-            _mm_mul_ps(gather(r, [&](int l) { return r.lanes[l]->kbOcts[m]; }), _mm_set1_ps(12.0f));
+            _mm_mul_ps(_mm_load_ps(s.kbOcts[m]), _mm_set1_ps(12.0f));
         const __m128 semitones = _mm_add_ps(
             _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(12.0f), input(s, u, 0, m)),
                                              _mm_and_ps(keyed, kbSemis)),
@@ -1280,7 +1280,7 @@ inline bool comb(LaneRun& r, int u) noexcept
     for (int m = 0; m < r.longest; ++m)
     {
         const __m128 x = input(s, u, 0, m);
-        const __m128 kbOct = gather(r, [&](int l) { return r.lanes[l]->kbOcts[m]; });
+        const __m128 kbOct = _mm_load_ps(s.kbOcts[m]);
         const __m128 semitones = _mm_add_ps(
             _mm_add_ps(_mm_mul_ps(_mm_add_ps(input(s, u, 1, m), kbOct), _mm_set1_ps(12.0f)), _mm_set1_ps(60.0f)),
             tune);

@@ -1,13 +1,15 @@
-// One wind voice, sample by sample: the glide, every compiled module in
-// compiled order through one plain switch, the clean-up of what each module
-// produced, and the voice's levelled and panned output; then whether the
-// voice has finished. Also the per-sub-block coefficients the modulators,
-// DRIVE, DELAY and FOLLOW read, so no exponential runs per sample.
+// The wind voices, up to four of one wind at a time: the glide, every
+// compiled module in compiled order (a vector step for all lanes where one
+// applies, else the scalar step lane by lane through one plain switch), the
+// clean-up of what each module produced; then each voice's levelled and
+// panned output, mixed in voice order, and whether it has finished. Also
+// the per-sub-block coefficients the modulators, DRIVE, DELAY and FOLLOW
+// read, so no exponential runs per sample.
 //
-// Audio thread only, called by the block processing for every active voice
-// once per sub-block of at most 16 samples. Nothing here allocates, locks or
-// builds a table: the output counts are a constant table, and the wavetables
-// are built by prepare.
+// Audio thread only, called by the block processing once per sub-block of
+// at most 16 samples. Nothing here allocates, locks or builds a table: the
+// output counts are a constant table, and the wavetables are built by
+// prepare.
 
 #include "engines/freskavi/ModuleRender.h"
 #include "engines/freskavi/Engine.h"
@@ -484,8 +486,7 @@ void Engine::renderLanes(Voice* const* laneVoices, int laneCount, const Compiled
     for (int l = 0; l < laneCount; ++l)
     {
         Voice& voice = *laneVoices[l];
-        auto* context = new (room[l]) ModuleContext{*this, voice, lanes, l};
-        run.lanes[l] = context;
+        run.lanes[l] = new (room[l]) ModuleContext{*this, voice, lanes, l};
 
         // A fading voice ends on the sample its fade reaches 0 (one already
         // ended, after its first): the modules run up to and including that
@@ -506,14 +507,57 @@ void Engine::renderLanes(Voice* const* laneVoices, int laneCount, const Compiled
         }
         run.running[l] = running;
         run.longest = std::max(run.longest, running);
+    }
 
-        const auto note = static_cast<float>(voice.note);
-        for (int m = 0; m < running; ++m)
+    // The glide of every lane, side by side: each lane's pitch moves on the
+    // samples it runs, with the same operations as one voice alone. Unused
+    // lanes repeat lane 0. Without the vector steps, lane by lane.
+    if (!vectorSteps)
+        for (int l = 0; l < laneCount; ++l)
         {
-            voice.glidePitch = voice.glidePitch + (note - voice.glidePitch) * voice.glideCoef;
-            context->kbOcts[m] =
-                (voice.glidePitch + bendSemis + octaveSemis + voice.pitchOffset - 60.0f) / 12.0f;
+            Voice& voice = *laneVoices[l];
+            const auto note = static_cast<float>(voice.note);
+            for (int m = 0; m < run.running[l]; ++m)
+            {
+                voice.glidePitch = voice.glidePitch + (note - voice.glidePitch) * voice.glideCoef;
+                lanes.kbOcts[m][l] =
+                    (voice.glidePitch + bendSemis + octaveSemis + voice.pitchOffset - 60.0f) / 12.0f;
+            }
         }
+    else
+    {
+        alignas(16) float pitch[ModuleLanes::kLanes];
+        alignas(16) float note[ModuleLanes::kLanes];
+        alignas(16) float coef[ModuleLanes::kLanes];
+        alignas(16) float offset[ModuleLanes::kLanes];
+        alignas(16) std::int32_t running[ModuleLanes::kLanes];
+        for (int l = 0; l < ModuleLanes::kLanes; ++l)
+        {
+            const Voice& voice = *laneVoices[l < laneCount ? l : 0];
+            pitch[l] = voice.glidePitch;
+            note[l] = static_cast<float>(voice.note);
+            coef[l] = voice.glideCoef;
+            offset[l] = voice.pitchOffset;
+            running[l] = l < laneCount ? run.running[l] : 0;
+        }
+        __m128 glide = _mm_load_ps(pitch);
+        const __m128 target = _mm_load_ps(note);
+        const __m128 factor = _mm_load_ps(coef);
+        const __m128 pitchOffset = _mm_load_ps(offset);
+        const __m128i runs = _mm_load_si128(reinterpret_cast<const __m128i*>(running));
+        for (int m = 0; m < run.longest; ++m)
+        {
+            const __m128 moving = _mm_castsi128_ps(_mm_cmpgt_epi32(runs, _mm_set1_epi32(m)));
+            glide = lanes::select(moving, _mm_add_ps(glide, _mm_mul_ps(_mm_sub_ps(target, glide), factor)), glide);
+            const __m128 semis = _mm_add_ps(_mm_add_ps(_mm_add_ps(glide, _mm_set1_ps(bendSemis)),
+                                                       _mm_set1_ps(octaveSemis)),
+                                            pitchOffset);
+            _mm_store_ps(lanes.kbOcts[m],
+                         _mm_div_ps(_mm_sub_ps(semis, _mm_set1_ps(60.0f)), _mm_set1_ps(12.0f)));
+        }
+        _mm_store_ps(pitch, glide);
+        for (int l = 0; l < laneCount; ++l)
+            laneVoices[l]->glidePitch = pitch[l];
     }
 
     // Row 0 of the history: every output a cable can read as the sub-block

@@ -1,12 +1,12 @@
 #pragma once
 
-// Internal to the wind engine's renderer: what one module step sees while a
-// voice renders one sample. renderVoice (ModuleRender.cpp) walks the compiled
-// modules in order and calls each type's step through a plain switch; the
-// steps live as inline functions in headers grouped by kind, marked
-// always_inline so the switch inlines every one of them (left to itself the
-// compiler keeps the larger steps as calls, whose entry and exit cost as
-// much as a small step):
+// Internal to the wind engine's renderer: what one module step sees while
+// up to four voices of one wind render a sub-block side by side in lanes.
+// renderLanes (ModuleRender.cpp) walks the compiled modules in order and
+// calls each type's step through a plain switch; the steps live as inline
+// functions in headers grouped by kind, marked always_inline so the switch
+// inlines every one of them (left to itself the compiler keeps the larger
+// steps as calls, whose entry and exit cost as much as a small step):
 //
 //   ModuleSources.h     NOISE, SINE, KEYBOARD, CONTROLS, CONSTANT
 //   ModuleModulators.h  ENV, AD, LFO, RANDOM, S&H, SLEW, CLOCK, STEPS
@@ -14,28 +14,32 @@
 //   ModuleProcessors.h  FILTER, COMB, VOWEL, VCA, MIX, XFADE, RING, FOLD,
 //                       DRIVE, BITS, SCALE, MATH, QUANTIZE, COMPARE, LOGIC,
 //                       DIVIDE, FOLLOW, DELAY, OUT
+//   ModuleLaneSteps.h   the same steps for all four lanes at once in SSE2
+//                       registers, for the types (and knob settings) they
+//                       cover; the scalar steps are the reference
 //
-// Every step has the form `void stepX(const ModuleContext& c, int u)`: u is
-// the module's compiled position; its state is c.voice.mods[u], its knob
+// Every scalar step has the form `void stepX(const ModuleContext& c, int u)`:
+// u is the module's compiled position; its state is c.voice.mods[u], its knob
 // values c.voice.knobs[u], its compiled record c.layer.modules[u]. A step
 // writes its outputs into mods[u].out; the frame cleans them afterwards
 // (non-finite to 0, clamped to -64..64). Steps run on the audio thread:
 // no allocation, no locks, no exponentials beyond what their type needs.
 //
-// The context is made once per renderer call (one voice, one sub-block) and
-// resolves every input pin then: where the source's values lie in the
-// context's history, the amount and the front scale, inputs of scale 0 left
-// out. The per-sample sums are the same multiplications and additions in the
-// same order as summing the compiled inputs, so they give the same bits.
+// The shared part of a renderer call (ModuleLanes, one wind, one sub-block)
+// resolves every input pin once: where the source's values lie in the
+// history, the amount and the front scale, inputs of scale 0 left out. The
+// per-sample sums are the same multiplications and additions in the same
+// order as summing the compiled inputs, so they give the same bits.
 //
 // The history keeps every module's out values after each sample of the
-// sub-block (row 1 + m), with row 0 what they were before it. An input from
-// a module earlier in compiled order reads the source's value at this sample,
-// one from itself or a later module (a cycle) the value of the sample before,
-// as when the modules run sample by sample. So a module that no cycle passes
-// through can run all its samples before the next module starts: the
-// renderer runs a stretch of modules sample by sample only where a cycle
-// joins them, and each other module alone over the whole sub-block.
+// sub-block (row 1 + m), with row 0 what they were before it, the four
+// lanes of a row side by side. An input from a module earlier in compiled
+// order reads the source's value at this sample, one from itself or a later
+// module (a cycle) the value of the sample before, as when the modules run
+// sample by sample. So a module that no cycle passes through can run all
+// its samples before the next module starts: the renderer runs a stretch of
+// modules sample by sample only where a cycle joins them (the compiler finds
+// the stretches), and each other module alone over the whole sub-block.
 
 #include "engines/freskavi/Engine.h"
 
@@ -98,9 +102,12 @@ struct ModuleLanes
     alignas(16) float history[kMaxModules][4][kRows][kLanes]; // by module, output pin, row, then lane
 
     // The song position and running time of each sample of the sub-block,
-    // the same for every lane.
+    // the same for every lane, and each lane's keyboard pitch, worked out
+    // before any module runs; ModuleContext::moveTo(m) makes sample m's
+    // values the current ones.
     double beats[Engine::kSubBlock]{};
     double times[Engine::kSubBlock]{};
+    alignas(16) float kbOcts[Engine::kSubBlock][kLanes]{};
 
     int moduleCount() const noexcept
     {
@@ -209,20 +216,18 @@ struct ModuleContext
     float kbOct = 0.0f;             // keyboard pitch in octaves from note 60
     float kbSemis = 0.0f;           // the same in semitones
 
-    // The keyboard pitch of each sample of the sub-block, worked out before
-    // any module runs; moveTo(m) makes sample m's values the current ones.
-    float kbOcts[Engine::kSubBlock]{};
 
     [[gnu::always_inline]] void moveTo(int m) noexcept
     {
         at = m * ModuleLanes::kLanes + lane;
         beat = lanes.beats[m];
         time = lanes.times[m];
-        kbOct = kbOcts[m];
-        kbSemis = kbOcts[m] * 12.0f;
+        kbOct = lanes.kbOcts[m][lane];
+        kbSemis = lanes.kbOcts[m][lane] * 12.0f;
     }
 
-    // moveTo for a module of type `type` alone: only the values it reads.
+    // Makes sample m's values the current ones; moveFor, for a module of
+    // type `type` alone, only the values it reads.
     template <int Type> [[gnu::always_inline]] void moveFor(int m) noexcept;
 
     // Module u's first `outs` outputs after sample m, as its step and the
@@ -313,8 +318,8 @@ template <int Type> [[gnu::always_inline]] inline void ModuleContext::moveFor(in
     at = m * ModuleLanes::kLanes + lane;
     if constexpr (Type == kSine || Type == kKeyboard || Type == kFilter || Type == kComb)
     {
-        kbOct = kbOcts[m];
-        kbSemis = kbOcts[m] * 12.0f;
+        kbOct = lanes.kbOcts[m][lane];
+        kbSemis = lanes.kbOcts[m][lane] * 12.0f;
     }
     if constexpr (Type == kLfo || Type == kRandom || Type == kClock || Type == kSteps)
     {
