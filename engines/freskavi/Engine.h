@@ -23,6 +23,7 @@
 // Arp.cpp, block processing and the display record in Process.cpp, and the
 // per-sample module rendering in the ModuleRender files.
 
+#include "engines/freskavi/ModuleInputs.h"
 #include "engines/freskavi/ModuleState.h"
 #include "engines/freskavi/Rack.h"
 #include "engines/freskavi/RackCompiler.h"
@@ -197,8 +198,10 @@ public:
     // all of `layer`) side by side over the next numSamples (at most 16),
     // each voice's outputs into its entry of `outputs`. Each voice computes
     // exactly what it computes alone.
+    // `inputs` are the wind's inputs resolved with its front scales of this
+    // chunk, or null to resolve them for this call.
     void renderLanes(Voice* const* voices, int lanes, const CompiledLayer& layer, int numSamples, double beat,
-                     VoiceOutput* outputs);
+                     VoiceOutput* outputs, const ResolvedInputs* inputs = nullptr);
 
     // Adds a voice's rendered outputs, levelled and panned, into left and
     // right, and decides whether it has finished. The block processing mixes
@@ -216,6 +219,8 @@ public:
     bool vectorSteps = true;
     Voice voices[kNumVoices];
     VoiceOutput voiceOutputs[kNumVoices] {}; // this sub-block's, by voice
+    ResolvedInputs windInputs[kNumWinds];     // this chunk's, by wind, once a voice of the wind renders
+    bool windInputsMade[kNumWinds] {};
     std::int64_t ageCounter = 0;
     LayerState layers[kNumWinds];
     bool keyDown[128] {};

@@ -129,14 +129,14 @@ template <typename Get> inline bool sameInEveryLane(const LaneRun& r, Get get) n
         return _mm_setzero_ps();
     if (p.count > 0)
     {
-        const std::ptrdiff_t at = m * kLanes;
-        __m128 sum = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(_mm_mul_ps(_mm_load_ps(p.first.value + at),
+        const float* values = s.values() + m * kLanes;
+        __m128 sum = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(_mm_mul_ps(_mm_load_ps(values + p.first.offset),
                                                                           _mm_set1_ps(p.first.amount)),
                                                                _mm_set1_ps(p.first.scale)));
         for (int i = p.start + 1; i < p.start + p.count; ++i)
         {
             const PinFeed& f = s.feeds[i];
-            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(_mm_load_ps(f.value + at), _mm_set1_ps(f.amount)),
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(_mm_load_ps(values + f.offset), _mm_set1_ps(f.amount)),
                                              _mm_set1_ps(f.scale)));
         }
         return sum;

@@ -444,7 +444,7 @@ void Engine::computeModuleCoefficients(Voice& voice, const CompiledLayer& layer)
 }
 
 void Engine::renderLanes(Voice* const* laneVoices, int laneCount, const CompiledLayer& layer, int numSamples,
-                         double firstBeat, VoiceOutput* outputs)
+                         double firstBeat, VoiceOutput* outputs, const ResolvedInputs* inputs)
 {
     laneCount = std::clamp(laneCount, 0, ModuleLanes::kLanes);
     if (laneCount == 0)
@@ -472,7 +472,13 @@ void Engine::renderLanes(Voice* const* laneVoices, int laneCount, const Compiled
                         voice.mods[u].slot[i] = voice.random.nextFloat();
     }
 
-    ModuleLanes lanes{layer, layers[w]};
+    ResolvedInputs ownInputs;
+    if (inputs == nullptr)
+    {
+        ownInputs.resolve(layer, layers[w].frontScale);
+        inputs = &ownInputs;
+    }
+    ModuleLanes lanes{layer, layers[w], *inputs};
     for (int m = 0; m < numSamples; ++m)
     {
         lanes.beats[m] = beatsPerSample * m + firstBeat;

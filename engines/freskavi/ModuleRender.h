@@ -49,29 +49,6 @@
 namespace vorl::freskavi
 {
 
-// One input of a pin as a renderer call sees it: the source's value in the
-// history's row 0 or row 1 (a cycle or not), the cable's amount and its
-// front owner's scale (1 for an ordinary cable). Made once per context,
-// since none of them changes within a renderer call.
-struct PinFeed
-{
-    const float* value; // read at [at]: the row of the current sample
-    float amount;
-    float scale;
-};
-
-// A pin as a renderer call reads it: its inputs with a scale other than 0
-// (`count` entries of ModuleContext::feeds from `start`, the first of them
-// kept here as well), or count -1 to read the compiled inputs instead; and
-// whether an ordinary cable feeds it.
-struct PinFeeds
-{
-    PinFeed first;
-    std::int32_t start;
-    std::int32_t count;
-    bool patched;
-};
-
 // What the voices of one renderer call share: up to four voices of one wind
 // over one sub-block, side by side in lanes. Every input pin is resolved once
 // for all of them (the same layer, the same front scales). The history holds
@@ -82,23 +59,22 @@ struct PinFeeds
 struct ModuleLanes
 {
     static constexpr int kLanes = Engine::kLanes;
-    // Room for the resolved inputs of a layer; a layer with more reads its
-    // compiled inputs directly.
-    static constexpr int kMaxFeeds = 256;
+    static constexpr int kMaxFeeds = ResolvedInputs::kMaxFeeds;
     static constexpr int kRows = Engine::kSubBlock + 1;
+    static_assert(kLanes == ResolvedInputs::kLanes && kRows == ResolvedInputs::kRows);
 
-    // Resolves the layer's inputs at once, with the wind's front scales as
-    // they are now: they stay valid for one renderer call (one sub-block).
-    ModuleLanes(const CompiledLayer& l, const Engine::LayerState& w) noexcept : layer(l), wind(w)
+    // With the wind's inputs as `resolved` holds them (resolved with the
+    // wind's front scales of this chunk).
+    ModuleLanes(const CompiledLayer& l, const Engine::LayerState& w, const ResolvedInputs& resolved) noexcept
+        : layer(l), wind(w), pins(resolved.pins), feeds(resolved.feeds)
     {
-        resolveInputs();
     }
 
     const CompiledLayer& layer;
     const Engine::LayerState& wind; // the voices' wind (frontScale, level, ramps)
+    const PinFeeds (&pins)[kMaxModules][kMaxInputs];
+    const PinFeed (&feeds)[kMaxFeeds];
 
-    PinFeeds pins[kMaxModules][kMaxInputs];
-    PinFeed feeds[kMaxFeeds];
     alignas(16) float history[kMaxModules][4][kRows][kLanes]; // by module, output pin, row, then lane
 
     // The song position and running time of each sample of the sub-block,
@@ -108,6 +84,9 @@ struct ModuleLanes
     double beats[Engine::kSubBlock]{};
     double times[Engine::kSubBlock]{};
     alignas(16) float kbOcts[Engine::kSubBlock][kLanes]{};
+
+    // The history as the feeds' offsets count.
+    const float* values() const noexcept { return &history[0][0][0][0]; }
 
     int moduleCount() const noexcept
     {
@@ -136,59 +115,7 @@ struct ModuleLanes
         return &history[source][output][source < u ? 1 : 0][0];
     }
 
-    float frontScaleOf(int front) const noexcept
-    {
-        return front < 0 ? 1.0f : (front < 6 ? wind.frontScale[front] : 0.0f);
-    }
-
-    // Every input of the layer's modules: inputs whose scale is exactly 0
-    // are left out, the rest keep their stored order.
-    void resolveInputs() noexcept
-    {
-        const int count = moduleCount();
-        int used = 0;
-        bool full = false;
-        for (int u = 0; u < count; ++u)
-        {
-            const auto& module = layer.modules[static_cast<size_t>(u)];
-            for (int pin = 0; pin < kMaxInputs; ++pin)
-            {
-                PinFeeds& p = pins[u][pin];
-                p.patched = module.patched[static_cast<size_t>(pin)];
-                p.first = {nullptr, 0.0f, 0.0f};
-                p.start = used;
-                p.count = -1;
-                if (full)
-                    continue;
-
-                const int start = module.inStart[static_cast<size_t>(pin)];
-                const int n = module.inCount[static_cast<size_t>(pin)];
-                for (int i = start; i < start + n && !full; ++i)
-                {
-                    const auto& in = layer.inputs[static_cast<size_t>(i)];
-                    const float scale = frontScaleOf(in.front);
-                    if (scale == 0.0f)
-                        continue;
-                    if (used == kMaxFeeds)
-                        full = true;
-                    else
-                        feeds[used++] = {rowOf(in.source, in.output, u), in.amount, scale};
-                }
-                if (full)
-                    continue;
-                p.count = used - p.start;
-                if (p.count > 0)
-                    p.first = feeds[p.start];
-            }
-        }
-
-        // Once the room ran out, every pin reads the compiled inputs, so no
-        // pin depends on where the room ended.
-        if (full)
-            for (int u = 0; u < count; ++u)
-                for (auto& p : pins[u])
-                    p.count = -1;
-    }
+    float frontScaleOf(int front) const noexcept { return ResolvedInputs::frontScaleOf(wind.frontScale, front); }
 };
 
 // One lane as its module steps see it: the voice, the per-sample values the
@@ -246,15 +173,16 @@ struct ModuleContext
     {
         const PinFeeds& p = lanes.pins[u][pin];
         if (p.count == 1)
-            return 0.0f + p.first.value[at] * p.first.amount * p.first.scale;
+            return 0.0f + lanes.values()[p.first.offset + at] * p.first.amount * p.first.scale;
         if (p.count == 0)
             return 0.0f;
         if (p.count < 0)
             return inputFromLayer(u, pin);
 
-        float sum = 0.0f + p.first.value[at] * p.first.amount * p.first.scale;
+        const float* values = lanes.values() + at;
+        float sum = 0.0f + values[p.first.offset] * p.first.amount * p.first.scale;
         for (int i = p.start + 1; i < p.start + p.count; ++i)
-            sum += lanes.feeds[i].value[at] * lanes.feeds[i].amount * lanes.feeds[i].scale;
+            sum += values[lanes.feeds[i].offset] * lanes.feeds[i].amount * lanes.feeds[i].scale;
         return sum;
     }
 
@@ -288,11 +216,18 @@ struct ModuleContext
 struct SoloModuleContext
 {
     SoloModuleContext(Engine& e, Engine::Voice& v, const CompiledLayer& l, const Engine::LayerState& w) noexcept
-        : lanes(l, w), context(e, v, lanes, 0)
+        : lanes(l, w, resolvedInputs(l, w)), context(e, v, lanes, 0)
     {
         lanes.startHistory(0, v);
     }
 
+    const ResolvedInputs& resolvedInputs(const CompiledLayer& l, const Engine::LayerState& w) noexcept
+    {
+        resolved.resolve(l, w.frontScale);
+        return resolved;
+    }
+
+    ResolvedInputs resolved;
     ModuleLanes lanes;
     ModuleContext context;
 };

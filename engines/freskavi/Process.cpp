@@ -534,6 +534,7 @@ void Engine::process(const WindValues& values, juce::AudioBuffer<float>& out, co
 
     for (int w = 0; w < kNumWinds; ++w)
         startWind(*this, w);
+    std::fill(std::begin(windInputsMade), std::end(windInputsMade), false); // the front scales are new
 
     const bool hold = switchOn(params[kHold]);
     if (holdWas && !hold && !pedal)
@@ -588,7 +589,12 @@ void Engine::process(const WindValues& values, juce::AudioBuffer<float>& out, co
             const auto renderWaiting = [&](int w)
             {
                 const auto& compiled = live->layers[static_cast<size_t>(w)];
-                renderLanes(waiting[w], waitingCount[w], compiled, n, beat, laneOutputs);
+                if (!windInputsMade[w])
+                {
+                    windInputs[w].resolve(compiled, layers[w].frontScale);
+                    windInputsMade[w] = true;
+                }
+                renderLanes(waiting[w], waitingCount[w], compiled, n, beat, laneOutputs, &windInputs[w]);
                 for (int l = 0; l < waitingCount[w]; ++l)
                     voiceOutputs[waitingIndex[w][l]] = laneOutputs[l];
                 waitingCount[w] = 0;
