@@ -1219,17 +1219,33 @@ inline bool delayLinesOf(const LaneRun& r, int u, float** lines, int* writes) no
 struct LaneLines
 {
     float* lines[kLanes]{};
-    int writes[kLanes]{};
+    alignas(16) std::int32_t writes[kLanes]{};
     int count = 0;
 
+    // readBehind in every lane: the read position and the blend in vector
+    // registers (a position is below 4096, so its conversions are exact),
+    // the two frames from each lane's own line.
     __m128 read(__m128 behind) const noexcept
     {
-        alignas(16) float d[kLanes];
-        alignas(16) float v[kLanes]{};
-        _mm_store_ps(d, behind);
+        const __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(writes));
+        __m128 r = _mm_sub_ps(_mm_cvtepi32_ps(w), behind);
+        r = select(_mm_cmplt_ps(r, _mm_setzero_ps()), _mm_add_ps(r, _mm_set1_ps(4096.0f)), r);
+        __m128i i = _mm_cvttps_epi32(r);
+        const __m128i top = _mm_set1_epi32(4095);
+        i = _mm_andnot_si128(_mm_cmpgt_epi32(_mm_setzero_si128(), i), i); // below 0: 0
+        const __m128i above = _mm_cmpgt_epi32(i, top);
+        i = _mm_or_si128(_mm_and_si128(above, top), _mm_andnot_si128(above, i));
+        alignas(16) std::int32_t at[kLanes];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), i);
+        alignas(16) float a[kLanes]{};
+        alignas(16) float b[kLanes]{};
         for (int l = 0; l < count; ++l)
-            v[l] = detail::proc::readBehind(lines[l], writes[l], d[l]);
-        return _mm_load_ps(v);
+        {
+            a[l] = lines[l][at[l]];
+            b[l] = lines[l][(at[l] + 1) & 4095];
+        }
+        const __m128 first = _mm_load_ps(a);
+        return _mm_add_ps(first, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(b), first), _mm_sub_ps(r, _mm_cvtepi32_ps(i))));
     }
 
     void write(__m128 value) noexcept
