@@ -94,7 +94,8 @@ struct ResolvedInputs
                     if (used == kMaxFeeds)
                         full = true;
                     else
-                        feeds[used++] = {offsetOf(in.source, in.output, in.source < u ? 1 : 0), in.amount, scale};
+                        feeds[used++] = {offsetOf(in.source, in.output, in.source < u ? 1 : 0), in.amount,
+                                         scale};
                 }
                 if (full)
                     continue;

@@ -131,13 +131,14 @@ template <typename Get> inline bool sameInEveryLane(const LaneRun& r, Get get) n
     {
         const float* values = s.values() + m * kLanes;
         __m128 sum = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(_mm_mul_ps(_mm_load_ps(values + p.first.offset),
-                                                                          _mm_set1_ps(p.first.amount)),
-                                                               _mm_set1_ps(p.first.scale)));
+                                                                        _mm_set1_ps(p.first.amount)),
+                                                             _mm_set1_ps(p.first.scale)));
         for (int i = p.start + 1; i < p.start + p.count; ++i)
         {
             const PinFeed& f = s.feeds[i];
-            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(_mm_load_ps(values + f.offset), _mm_set1_ps(f.amount)),
-                                             _mm_set1_ps(f.scale)));
+            sum =
+                _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(_mm_load_ps(values + f.offset), _mm_set1_ps(f.amount)),
+                                           _mm_set1_ps(f.scale)));
         }
         return sum;
     }
@@ -202,7 +203,8 @@ template <int Outs> inline void storeOuts(const LaneRun& r, int u, int n) noexce
 // (0 <= x < 2^30) by truncation, any other lane through std::floor.
 inline __m128d wrapped(__m128d x, __m128d due) noexcept
 {
-    const __m128d usual = _mm_and_pd(_mm_cmpge_pd(x, _mm_setzero_pd()), _mm_cmplt_pd(x, _mm_set1_pd(1073741824.0)));
+    const __m128d usual =
+        _mm_and_pd(_mm_cmpge_pd(x, _mm_setzero_pd()), _mm_cmplt_pd(x, _mm_set1_pd(1073741824.0)));
     __m128d result = _mm_sub_pd(x, _mm_cvtepi32_pd(_mm_cvttpd_epi32(x)));
     if (_mm_movemask_pd(_mm_andnot_pd(usual, due)) != 0)
     {
@@ -314,7 +316,8 @@ inline bool vca(LaneRun& r, int u) noexcept
     ModuleLanes& s = *r.shared;
     const bool ctrlPatched = s.pins[u][1].patched;
     const __m128 gain = gather(r, [&](int l) { return knobsOf(r, l, u)[0]; });
-    const __m128 curve = gatherMask(r, [&](int l) { return detail::proc::truncKnob(knobsOf(r, l, u)[1]) == 1; });
+    const __m128 curve =
+        gatherMask(r, [&](int l) { return detail::proc::truncKnob(knobsOf(r, l, u)[1]) == 1; });
     for (int m = 0; m < r.longest; ++m)
     {
         __m128 ctrl = ctrlPatched ? input(s, u, 1, m) : _mm_set1_ps(1.0f);
@@ -378,7 +381,8 @@ inline bool env(LaneRun& r, int u) noexcept
         const __m128 attacks = _mm_andnot_ps(edge, gate);
         const __m128 releases = _mm_andnot_ps(_mm_or_ps(gate, _mm_castsi128_ps(idle)), edge);
         stage = _mm_castps_si128(select(attacks, _mm_castsi128_ps(one), _mm_castsi128_ps(stage)));
-        stage = _mm_castps_si128(select(releases, _mm_castsi128_ps(_mm_set1_epi32(4)), _mm_castsi128_ps(stage)));
+        stage =
+            _mm_castps_si128(select(releases, _mm_castsi128_ps(_mm_set1_epi32(4)), _mm_castsi128_ps(stage)));
         edge = gate;
 
         const __m128 s1 = _mm_castsi128_ps(_mm_cmpeq_epi32(stage, one));
@@ -497,8 +501,8 @@ inline bool filter(LaneRun& r, int u) noexcept
                 ModState& state = r.lanes[l]->voice.mods[u];
                 float coef[4] = {g[l], damping[l], state.coef[2], state.coef[3]};
                 const ModuleContext& c = *r.lanes[l];
-                detail::proc::filterCoefficients(coef, knobsOf(r, l, u), type, cutoffIn[l], envIn[l], s.kbOcts[m][l],
-                                   c.voice.velocity, sampleRate);
+                detail::proc::filterCoefficients(coef, knobsOf(r, l, u), type, cutoffIn[l], envIn[l],
+                                                 s.kbOcts[m][l], c.voice.velocity, sampleRate);
                 g[l] = coef[0];
                 damping[l] = coef[1];
                 state.coef[2] = coef[2];
@@ -663,9 +667,11 @@ inline bool oscSaw(LaneRun& r, int u) noexcept
     for (int m = 0; m < r.longest; ++m)
     {
         const __m128 semitones = _mm_add_ps(
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(12.0f), input(s, u, 0, m)), _mm_set1_ps(60.0f)), pitch),
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(12.0f), input(s, u, 0, m)), _mm_set1_ps(60.0f)),
+                       pitch),
             _mm_mul_ps(fine, _mm_set1_ps(0.01f)));
-        const __m128 cached = _mm_and_ps(_mm_cmpeq_ps(semitones, _mm_load_ps(key)), _mm_cmpgt_ps(f, _mm_setzero_ps()));
+        const __m128 cached =
+            _mm_and_ps(_mm_cmpeq_ps(semitones, _mm_load_ps(key)), _mm_cmpgt_ps(f, _mm_setzero_ps()));
         if (_mm_movemask_ps(cached) != 0xf)
         {
             alignas(16) float st[kLanes];
@@ -694,8 +700,10 @@ inline bool oscSaw(LaneRun& r, int u) noexcept
 
         const __m128d nextLo = _mm_add_pd(phaseLo, stepLo);
         const __m128d nextHi = _mm_add_pd(phaseHi, stepHi);
-        phaseLo = wrapped(nextLo, _mm_or_pd(_mm_cmpge_pd(nextLo, one), _mm_cmplt_pd(nextLo, _mm_setzero_pd())));
-        phaseHi = wrapped(nextHi, _mm_or_pd(_mm_cmpge_pd(nextHi, one), _mm_cmplt_pd(nextHi, _mm_setzero_pd())));
+        phaseLo =
+            wrapped(nextLo, _mm_or_pd(_mm_cmpge_pd(nextLo, one), _mm_cmplt_pd(nextLo, _mm_setzero_pd())));
+        phaseHi =
+            wrapped(nextHi, _mm_or_pd(_mm_cmpge_pd(nextHi, one), _mm_cmplt_pd(nextHi, _mm_setzero_pd())));
 
         const __m128d dtLo = _mm_min_pd(most, stepLo);
         const __m128d dtHi = _mm_min_pd(most, stepHi);
@@ -775,8 +783,8 @@ inline bool mix(LaneRun& r, int u) noexcept
     return eachSample(r, u,
                       [&](int m)
                       {
-                          const __m128 ab =
-                              _mm_add_ps(_mm_mul_ps(input(s, u, 0, m), k0), _mm_mul_ps(input(s, u, 1, m), k1));
+                          const __m128 ab = _mm_add_ps(_mm_mul_ps(input(s, u, 0, m), k0),
+                                                       _mm_mul_ps(input(s, u, 1, m), k1));
                           return _mm_add_ps(_mm_add_ps(ab, _mm_mul_ps(input(s, u, 2, m), k2)),
                                             _mm_mul_ps(input(s, u, 3, m), k3));
                       });
@@ -793,7 +801,8 @@ inline bool xfade(LaneRun& r, int u) noexcept
                       [&](int m)
                       {
                           const __m128 v = _mm_add_ps(input(s, u, 2, m), position);
-                          const __m128 p = select(_mm_cmplt_ps(v, zero), zero, select(_mm_cmplt_ps(one, v), one, v));
+                          const __m128 p =
+                              select(_mm_cmplt_ps(v, zero), zero, select(_mm_cmplt_ps(one, v), one, v));
                           return _mm_add_ps(_mm_mul_ps(input(s, u, 1, m), p),
                                             _mm_mul_ps(input(s, u, 0, m), _mm_sub_ps(one, p)));
                       });
@@ -869,17 +878,18 @@ inline bool fold(LaneRun& r, int u) noexcept
     const __m128 symmetry = _mm_mul_ps(_mm_set1_ps(0.5f), knob(r, u, 1));
     const __m128 wet = knob(r, u, 2);
     const __m128 dry = _mm_sub_ps(_mm_set1_ps(1.0f), wet);
-    return eachSample(r, u,
-                      [&](int m)
-                      {
-                          const __m128 x = input(s, u, 0, m);
-                          const __m128 g = _mm_max_ps(
-                              _mm_setzero_ps(), _mm_mul_ps(_mm_add_ps(input(s, u, 1, m), _mm_set1_ps(1.0f)), amount));
-                          const __m128 angle =
-                              _mm_mul_ps(_mm_add_ps(_mm_mul_ps(g, x), symmetry), _mm_set1_ps(detail::proc::kHalfPiF));
-                          return _mm_add_ps(_mm_mul_ps(dry, x),
-                                            _mm_mul_ps(wet, perLane(r, angle, [](float a) { return std::sin(a); })));
-                      });
+    return eachSample(
+        r, u,
+        [&](int m)
+        {
+            const __m128 x = input(s, u, 0, m);
+            const __m128 g = _mm_max_ps(_mm_setzero_ps(),
+                                        _mm_mul_ps(_mm_add_ps(input(s, u, 1, m), _mm_set1_ps(1.0f)), amount));
+            const __m128 angle =
+                _mm_mul_ps(_mm_add_ps(_mm_mul_ps(g, x), symmetry), _mm_set1_ps(detail::proc::kHalfPiF));
+            return _mm_add_ps(_mm_mul_ps(dry, x),
+                              _mm_mul_ps(wet, perLane(r, angle, [](float a) { return std::sin(a); })));
+        });
 }
 
 // SLEW (input IN; knobs RISE, FALL) and FOLLOW (input IN; knobs ATTACK,
@@ -919,7 +929,8 @@ inline bool drive(LaneRun& r, int u) noexcept
         return false;
     const ModuleLanes& s = *r.shared;
     const __m128 amount = knob(r, u, 0);
-    const __m128 gain = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(20.0f), amount), amount), _mm_set1_ps(1.0f));
+    const __m128 gain =
+        _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(20.0f), amount), amount), _mm_set1_ps(1.0f));
     const __m128 level = knob(r, u, 3);
     const __m128 norm = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.5f), amount), _mm_set1_ps(1.0f));
     const __m128 tone = gather(r, [&](int l) { return stateOf(r, l, u).coef[0]; });
@@ -942,7 +953,9 @@ inline bool drive(LaneRun& r, int u) noexcept
                        shaped = perLane(r, y, [](float v) { return std::tanh(v + 0.25f) - 0.24491866f; });
                        break;
                    case 3:
-                       shaped = perLane(r, y, [](float v) { return std::copysign(1.0f - std::exp(-3.0f * std::abs(v)), v); });
+                       shaped = perLane(r, y,
+                                        [](float v)
+                                        { return std::copysign(1.0f - std::exp(-3.0f * std::abs(v)), v); });
                        break;
                    default:
                        shaped = perLane(r, y, [](float v) { return std::tanh(v); });
@@ -986,10 +999,10 @@ inline bool randomNote(LaneRun& r, int u) noexcept
         if (mode == 1 || mode == 2)
             return false;
     }
-    const __m128 value =
-        _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), gather(r, [&](int l) { return voiceOf(r, l).noteRandom; })),
-                              _mm_set1_ps(1.0f)),
-                   knob(r, u, 2));
+    const __m128 value = _mm_mul_ps(
+        _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), gather(r, [&](int l) { return voiceOf(r, l).noteRandom; })),
+                   _mm_set1_ps(1.0f)),
+        knob(r, u, 2));
     return eachSample(r, u, [&](int) { return value; });
 }
 
@@ -1038,8 +1051,9 @@ inline bool vowel(LaneRun& r, int u) noexcept
         const __m128 b1 = svf(x, _mm_load_ps(coef[0]), damping, slots[0], slots[1]).band;
         const __m128 b2 = svf(x, _mm_load_ps(coef[1]), damping, slots[2], slots[3]).band;
         const __m128 b3 = svf(x, _mm_load_ps(coef[2]), damping, slots[4], slots[5]).band;
-        const __m128 bands = _mm_add_ps(_mm_add_ps(_mm_mul_ps(twice, b1), _mm_mul_ps(_mm_mul_ps(twice, b2), _mm_set1_ps(0.7f))),
-                                        _mm_mul_ps(_mm_mul_ps(twice, b3), _mm_set1_ps(0.45f)));
+        const __m128 bands = _mm_add_ps(
+            _mm_add_ps(_mm_mul_ps(twice, b1), _mm_mul_ps(_mm_mul_ps(twice, b2), _mm_set1_ps(0.7f))),
+            _mm_mul_ps(_mm_mul_ps(twice, b3), _mm_set1_ps(0.45f)));
         keep(s, u, 0, m, _mm_add_ps(_mm_mul_ps(dry, x), _mm_mul_ps(wet, bands)));
     }
 
@@ -1090,14 +1104,13 @@ inline bool sine(LaneRun& r, int u) noexcept
 
     for (int m = 0; m < r.longest; ++m)
     {
-        const __m128 kbSemis =
-            _mm_mul_ps(_mm_load_ps(s.kbOcts[m]), _mm_set1_ps(12.0f));
-        const __m128 semitones = _mm_add_ps(
-            _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(12.0f), input(s, u, 0, m)),
-                                             _mm_and_ps(keyed, kbSemis)),
-                                  _mm_set1_ps(60.0f)),
-                       pitch),
-            fine);
+        const __m128 kbSemis = _mm_mul_ps(_mm_load_ps(s.kbOcts[m]), _mm_set1_ps(12.0f));
+        const __m128 semitones =
+            _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(12.0f), input(s, u, 0, m)),
+                                                        _mm_and_ps(keyed, kbSemis)),
+                                             _mm_set1_ps(60.0f)),
+                                  pitch),
+                       fine);
         alignas(16) float st[kLanes];
         _mm_store_ps(st, semitones);
         for (int l = 0; l < r.count; ++l)
@@ -1169,7 +1182,8 @@ inline bool ad(LaneRun& r, int u) noexcept
         const __m128 ended = _mm_and_ps(s2, _mm_cmplt_ps(a2, _mm_set1_ps(0.001f)));
         const __m128 restarts = _mm_and_ps(ended, again);
 
-        level = select(s1, select(arrived, unit, a1), select(s2, select(_mm_andnot_ps(restarts, ended), _mm_setzero_ps(), a2), level));
+        level = select(s1, select(arrived, unit, a1),
+                       select(s2, select(_mm_andnot_ps(restarts, ended), _mm_setzero_ps(), a2), level));
         stage = select(arrived, two, stage);
         stage = select(ended, _mm_and_ps(restarts, one), stage);
         left = select(ended, pulse, left);
@@ -1245,7 +1259,8 @@ struct LaneLines
             b[l] = lines[l][(at[l] + 1) & 4095];
         }
         const __m128 first = _mm_load_ps(a);
-        return _mm_add_ps(first, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(b), first), _mm_sub_ps(r, _mm_cvtepi32_ps(i))));
+        return _mm_add_ps(first,
+                          _mm_mul_ps(_mm_sub_ps(_mm_load_ps(b), first), _mm_sub_ps(r, _mm_cvtepi32_ps(i))));
     }
 
     void write(__m128 value) noexcept
@@ -1263,7 +1278,8 @@ struct LaneLines
     void store(const LaneRun& r, int u) const noexcept
     {
         for (int l = 0; l < count; ++l)
-            r.lanes[l]->voice.delayWrite[r.shared->layer.modules[static_cast<size_t>(u)].delaySlot] = writes[l];
+            r.lanes[l]->voice.delayWrite[r.shared->layer.modules[static_cast<size_t>(u)].delaySlot] =
+                writes[l];
     }
 };
 
@@ -1297,9 +1313,10 @@ inline bool comb(LaneRun& r, int u) noexcept
     {
         const __m128 x = input(s, u, 0, m);
         const __m128 kbOct = _mm_load_ps(s.kbOcts[m]);
-        const __m128 semitones = _mm_add_ps(
-            _mm_add_ps(_mm_mul_ps(_mm_add_ps(input(s, u, 1, m), kbOct), _mm_set1_ps(12.0f)), _mm_set1_ps(60.0f)),
-            tune);
+        const __m128 semitones =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(input(s, u, 1, m), kbOct), _mm_set1_ps(12.0f)),
+                                  _mm_set1_ps(60.0f)),
+                       tune);
         alignas(16) float st[kLanes];
         _mm_store_ps(st, semitones);
         for (int l = 0; l < r.count; ++l)
@@ -1355,7 +1372,8 @@ inline bool delay(LaneRun& r, int u) noexcept
     {
         const __m128 x = input(s, u, 0, m);
         const __m128 t = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.9f), input(s, u, 1, m)), _mm_set1_ps(1.0f));
-        const __m128 factor = select(_mm_cmplt_ps(t, shortest), shortest, select(_mm_cmplt_ps(longest, t), longest, t));
+        const __m128 factor =
+            select(_mm_cmplt_ps(t, shortest), shortest, select(_mm_cmplt_ps(longest, t), longest, t));
         const __m128 seconds = _mm_mul_ps(_mm_mul_ps(factor, ms), _mm_set1_ps(0.001f));
         const __m128 samples = _mm_mul_ps(rate, seconds);
         const __m128 low = select(_mm_cmpge_ps(samples, _mm_set1_ps(1.0f)), samples, _mm_set1_ps(1.0f));

@@ -144,8 +144,8 @@ inline float* delayLine(const ModuleContext& c, int u) noexcept
 // ENV inputs and the keyboard pitch of this sample. The CUTOFF knob's octaves
 // are kept in coef[2] beside the knob (coef[3]), made again when it changes
 // (they are at least log2 20, so a cleared 0 is never taken for them).
-inline void filterCoefficients(float* coef, const float* k, int type, float cutoffIn, float envIn, float kbOct,
-                               float velocity, double sampleRate) noexcept
+inline void filterCoefficients(float* coef, const float* k, int type, float cutoffIn, float envIn,
+                               float kbOct, float velocity, double sampleRate) noexcept
 {
     const float rate = static_cast<float>(sampleRate);
     const float velocityScale = 1.0f - (1.0f - velocity) * k[6];

@@ -554,10 +554,10 @@ void Engine::renderLanes(Voice* const* laneVoices, int laneCount, const Compiled
         for (int m = 0; m < run.longest; ++m)
         {
             const __m128 moving = _mm_castsi128_ps(_mm_cmpgt_epi32(runs, _mm_set1_epi32(m)));
-            glide = lanes::select(moving, _mm_add_ps(glide, _mm_mul_ps(_mm_sub_ps(target, glide), factor)), glide);
-            const __m128 semis = _mm_add_ps(_mm_add_ps(_mm_add_ps(glide, _mm_set1_ps(bendSemis)),
-                                                       _mm_set1_ps(octaveSemis)),
-                                            pitchOffset);
+            glide = lanes::select(moving, _mm_add_ps(glide, _mm_mul_ps(_mm_sub_ps(target, glide), factor)),
+                                  glide);
+            const __m128 semis = _mm_add_ps(
+                _mm_add_ps(_mm_add_ps(glide, _mm_set1_ps(bendSemis)), _mm_set1_ps(octaveSemis)), pitchOffset);
             _mm_store_ps(lanes.kbOcts[m],
                          _mm_div_ps(_mm_sub_ps(semis, _mm_set1_ps(60.0f)), _mm_set1_ps(12.0f)));
         }
@@ -668,15 +668,17 @@ void Engine::mixVoice(Voice& voice, const CompiledLayer& layer, const VoiceOutpu
             const __m128 p = _mm_loadu_ps(out.pan + first);
             const __m128 base = ramping ? _mm_loadu_ps(state.panRamp + first) : _mm_set1_ps(basePan);
             const __m128 panned = _mm_add_ps(_mm_add_ps(base, _mm_set1_ps(voice.panOffset)), p);
-            const __m128 pan =
-                lanes::select(_mm_cmplt_ps(panned, lo), lo, lanes::select(_mm_cmplt_ps(hi, panned), hi, panned));
+            const __m128 pan = lanes::select(_mm_cmplt_ps(panned, lo), lo,
+                                             lanes::select(_mm_cmplt_ps(hi, panned), hi, panned));
             const __m128 levels = ramping ? _mm_loadu_ps(state.levelRamp + first) : _mm_set1_ps(level);
             const __m128 voiceGain = _mm_mul_ps(_mm_div_ps(_mm_mul_ps(levels, half), norm), fade);
 
-            _mm_storeu_ps(left + first, _mm_add_ps(_mm_loadu_ps(left + first),
-                                                   _mm_mul_ps(_mm_mul_ps(_mm_sqrt_ps(_mm_sub_ps(hi, pan)), voiceGain), l)));
-            _mm_storeu_ps(right + first, _mm_add_ps(_mm_loadu_ps(right + first),
-                                                    _mm_mul_ps(_mm_mul_ps(_mm_sqrt_ps(_mm_add_ps(hi, pan)), voiceGain), r)));
+            _mm_storeu_ps(left + first,
+                          _mm_add_ps(_mm_loadu_ps(left + first),
+                                     _mm_mul_ps(_mm_mul_ps(_mm_sqrt_ps(_mm_sub_ps(hi, pan)), voiceGain), l)));
+            _mm_storeu_ps(right + first,
+                          _mm_add_ps(_mm_loadu_ps(right + first),
+                                     _mm_mul_ps(_mm_mul_ps(_mm_sqrt_ps(_mm_add_ps(hi, pan)), voiceGain), r)));
             alignas(16) float magnitudes[4];
             _mm_store_ps(magnitudes, lanes::absolute(_mm_mul_ps(voiceGain, l)));
             for (const float magnitude : magnitudes)

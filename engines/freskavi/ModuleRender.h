@@ -115,7 +115,10 @@ struct ModuleLanes
         return &history[source][output][source < u ? 1 : 0][0];
     }
 
-    float frontScaleOf(int front) const noexcept { return ResolvedInputs::frontScaleOf(wind.frontScale, front); }
+    float frontScaleOf(int front) const noexcept
+    {
+        return ResolvedInputs::frontScaleOf(wind.frontScale, front);
+    }
 };
 
 // One lane as its module steps see it: the voice, the per-sample values the
@@ -142,7 +145,6 @@ struct ModuleContext
     double time = 0.0;              // running time in seconds at this sample
     float kbOct = 0.0f;             // keyboard pitch in octaves from note 60
     float kbSemis = 0.0f;           // the same in semitones
-
 
     [[gnu::always_inline]] void moveTo(int m) noexcept
     {
@@ -215,7 +217,8 @@ struct ModuleContext
 // the shared part and the voice's lane 0 together.
 struct SoloModuleContext
 {
-    SoloModuleContext(Engine& e, Engine::Voice& v, const CompiledLayer& l, const Engine::LayerState& w) noexcept
+    SoloModuleContext(Engine& e, Engine::Voice& v, const CompiledLayer& l,
+                      const Engine::LayerState& w) noexcept
         : lanes(l, w, resolvedInputs(l, w)), context(e, v, lanes, 0)
     {
         lanes.startHistory(0, v);

@@ -189,7 +189,8 @@ void compileLayer(CompiledLayer& layer, const Patch& patch, const std::vector<Mo
     for (int h = 0; h < n; ++h)
     {
         const int type = layer.modules[static_cast<size_t>(h)].type;
-        layer.types[static_cast<size_t>(h)] = static_cast<std::int8_t>(isIndexBelow(type, kNumModuleTypes) ? type : -1);
+        layer.types[static_cast<size_t>(h)] =
+            static_cast<std::int8_t>(isIndexBelow(type, kNumModuleTypes) ? type : -1);
     }
     findStretches(layer, layer.types.data(), n, layer.stretchEnd.data());
 

@@ -37,8 +37,10 @@ Patch makeFadingPatch()
                   [&patch](const Cable& c)
                   {
                       const auto exists = [&patch](int id)
-                      { return std::any_of(patch.modules.begin(), patch.modules.end(),
-                                           [id](const Module& m) { return m.id == id; }); };
+                      {
+                          return std::any_of(patch.modules.begin(), patch.modules.end(),
+                                             [id](const Module& m) { return m.id == id; });
+                      };
                       return !exists(c.a) || !exists(c.b);
                   });
     return patch;
@@ -251,7 +253,8 @@ TEST(WindLanes, LanesRenderEveryVoiceAsItRendersAlone)
              pinWinds(d, 1, 16, 1);
          },
          chord(50, 3, 15), 25},
-        {"the 32-module patch", [](WindDriver& d)
+        {"the 32-module patch",
+         [](WindDriver& d)
          {
              d.rack.patches[0] = vorl::test::makeFullPatch();
              pinWinds(d, 1, 4, 2);
