@@ -432,17 +432,12 @@ inline bool env(LaneRun& r, int u) noexcept
 // this sample, as bits.
 inline int refreshesDue(const LaneRun& r, std::int32_t* countdown) noexcept
 {
-    int due = 0;
-    for (int l = 0; l < r.count; ++l)
-    {
-        const int before = countdown[l];
-        countdown[l] = before - 1;
-        if (before > 0)
-            continue;
-        countdown[l] = 3;
-        due |= 1 << l;
-    }
-    return due;
+    const __m128i before = _mm_load_si128(reinterpret_cast<const __m128i*>(countdown));
+    const __m128i due = _mm_cmpgt_epi32(_mm_set1_epi32(1), before); // before <= 0
+    const __m128i next = _mm_sub_epi32(before, _mm_set1_epi32(1));
+    _mm_store_si128(reinterpret_cast<__m128i*>(countdown),
+                    _mm_or_si128(_mm_and_si128(due, _mm_set1_epi32(3)), _mm_andnot_si128(due, next)));
+    return _mm_movemask_ps(_mm_castsi128_ps(due)) & ((1 << r.count) - 1);
 }
 
 // FILTER in the state-variable types (LP 12, LP 24, BP, HP, NOTCH), the same
