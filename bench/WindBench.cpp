@@ -7,7 +7,9 @@
 //   BothEngines:   THE KARVELIN at 32 voices (POLY 32) and the winds at 64, the
 //                  winds mixed into THE KARVELIN's chain
 //
-// Targets: WindsDefault 5 or more, WindsFull 1.5 or more.
+// Targets: WindsDefault 8 or more, WindsFull 2 or more, BothEngines 5 or more.
+// The machine may be shared: compare builds by medians of interleaved
+// repetitions on one pinned core (--benchmark_repetitions, taskset -c).
 
 #include "engines/freskavi/WindParams.h"
 #include "engines/karvelin/ParamIndex.h"

@@ -107,7 +107,8 @@ juce::AudioBuffer<float> render(double sampleRate, int note, bool filtered, fk::
               static_cast<float>(i) / static_cast<float>(length));
         voice.mods[chain.pitch].out[0] = kbOct;
 
-        fk::ModuleContext c{engine, voice, layer, engine.layers[0]};
+        fk::SoloModuleContext solo{engine, voice, layer, engine.layers[0]};
+        fk::ModuleContext& c = solo.context;
         c.kbOct = kbOct;
         c.kbSemis = kbOct * 12.0f;
 

@@ -23,6 +23,7 @@
 // Arp.cpp, block processing and the display record in Process.cpp, and the
 // per-sample module rendering in the ModuleRender files.
 
+#include "engines/freskavi/ModuleInputs.h"
 #include "engines/freskavi/ModuleState.h"
 #include "engines/freskavi/Rack.h"
 #include "engines/freskavi/RackCompiler.h"
@@ -60,6 +61,7 @@ public:
     static constexpr int kNumVoices = 64;
     static constexpr int kMaxStack = 32;       // mono stack and arpeggio list
     static constexpr int kSubBlock = 16;       // samples per sub-block
+    static constexpr int kLanes = 4;           // voices of one wind rendered side by side
     static constexpr int kDelayLength = 4096;  // per voice, two lines
     static constexpr int kScopeSize = 4096;
     static constexpr double kMinSampleRate = 8000.0;
@@ -179,13 +181,46 @@ public:
     // morphing), written into each module state's coef.
     void computeModuleCoefficients(Voice& voice, const CompiledLayer& layer);
 
-    // Adds one voice's next numSamples (at most 16) into left and right.
+    // Adds one voice's next numSamples (at most 16) into left and right:
+    // renderLanes for the voice alone, then mixVoice.
     void renderVoice(Voice& voice, const CompiledLayer& layer, float* left, float* right, int numSamples,
                      double beat);
 
+    // What a voice's output module left after each sample of a sub-block.
+    struct VoiceOutput
+    {
+        float left[kSubBlock];
+        float right[kSubBlock];
+        float pan[kSubBlock];
+    };
+
+    // Runs the modules of up to four voices of one wind (`lanes` of them,
+    // all of `layer`) side by side over the next numSamples (at most 16),
+    // each voice's outputs into its entry of `outputs`. Each voice computes
+    // exactly what it computes alone.
+    // `inputs` are the wind's inputs resolved with its front scales of this
+    // chunk, or null to resolve them for this call.
+    void renderLanes(Voice* const* voices, int lanes, const CompiledLayer& layer, int numSamples, double beat,
+                     VoiceOutput* outputs, const ResolvedInputs* inputs = nullptr);
+
+    // Adds a voice's rendered outputs, levelled and panned, into left and
+    // right, and decides whether it has finished. The block processing mixes
+    // the voices in voice order.
+    void mixVoice(Voice& voice, const CompiledLayer& layer, const VoiceOutput& output, float* left,
+                  float* right, int numSamples);
+
     // --- state, in the order of the engine record ---
     double sampleRate = 48000.0;
+    // How the renderer runs the voices: up to laneWidth (1..4) of a wind side
+    // by side, with the whole-lane vector steps (and the lanes' glide and the
+    // four-sample mix) where they apply. Every setting gives the same bits;
+    // tests compare them.
+    std::int32_t laneWidth = kLanes;
+    bool vectorSteps = true;
     Voice voices[kNumVoices];
+    VoiceOutput voiceOutputs[kNumVoices] {}; // this sub-block's, by voice
+    ResolvedInputs windInputs[kNumWinds];     // this chunk's, by wind, once a voice of the wind renders
+    bool windInputsMade[kNumWinds] {};
     std::int64_t ageCounter = 0;
     LayerState layers[kNumWinds];
     bool keyDown[128] {};

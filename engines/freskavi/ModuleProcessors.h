@@ -139,6 +139,49 @@ inline float* delayLine(const ModuleContext& c, int u) noexcept
     return line.size() >= static_cast<size_t>(Engine::kDelayLength) ? line.data() : nullptr;
 }
 
+// FILTER's refresh: the cutoff factor into coef[0] (tan, or the LADDER's
+// one-pole factor) and the damping into coef[1], from knobs k, the CUTOFF and
+// ENV inputs and the keyboard pitch of this sample. The CUTOFF knob's octaves
+// are kept in coef[2] beside the knob (coef[3]), made again when it changes
+// (they are at least log2 20, so a cleared 0 is never taken for them).
+inline void filterCoefficients(float* coef, const float* k, int type, float cutoffIn, float envIn,
+                               float kbOct, float velocity, double sampleRate) noexcept
+{
+    const float rate = static_cast<float>(sampleRate);
+    const float velocityScale = 1.0f - (1.0f - velocity) * k[6];
+    if (!(k[1] == coef[3] && coef[2] > 0.0f))
+    {
+        coef[2] = std::log2(std::max(k[1], 20.0f));
+        coef[3] = k[1];
+    }
+    const float octaves = coef[2] + cutoffIn + envIn * k[4] * 8.0f * velocityScale + k[5] * kbOct;
+    float fc = std::exp2(std::clamp(octaves, 4.0f, 15.0f));
+    fc = std::max(std::min(fc, static_cast<float>(0.45 * sampleRate)), 20.0f);
+    if (type == 2)
+        coef[0] = 1.0f - std::exp(-2.0f * kPiF * std::min(static_cast<float>(0.3 * sampleRate), fc) / rate);
+    else
+        coef[0] = std::tan(kPiF * std::min(static_cast<float>(0.42 * sampleRate), fc) / rate);
+    coef[1] = 2.0f - 1.97f * k[2];
+}
+
+// VOWEL's refresh: the three formants' factors into coef[0..2] and the
+// damping into coef[3], from knobs k and the VOWEL input of this sample.
+inline void vowelCoefficients(float* coef, const float* k, float vowelIn, double sampleRate) noexcept
+{
+    const float p = 0.5f * vowelIn + k[0];
+    const float q = p > 1.0f ? 4.0f : (p >= 0.0f ? 4.0f * p : 0.0f);
+    const int j = std::min(static_cast<int>(q), 3);
+    const float t = q - static_cast<float>(j);
+    const float rate = static_cast<float>(sampleRate);
+    const float top = static_cast<float>(0.42 * sampleRate);
+    for (int n = 0; n < 3; ++n)
+    {
+        const float f = kVowels[j][n] + (kVowels[j + 1][n] - kVowels[j][n]) * t;
+        coef[n] = std::tan(kPiF * std::min(top, f) / rate);
+    }
+    coef[3] = 0.5f - 0.46f * k[1];
+}
+
 inline void advanceWrite(const ModuleContext& c, int u) noexcept
 {
     auto& w = c.voice.delayWrite[c.layer.modules[static_cast<size_t>(u)].delaySlot];
@@ -159,22 +202,10 @@ inline int writePos(const ModuleContext& c, int u) noexcept
     ModState& s = c.state(u);
     const float* k = c.knobs(u);
     const int type = truncKnob(k[0]);
-    const float rate = static_cast<float>(c.engine.sampleRate);
 
     if (refreshDue(s))
-    {
-        const float velocityScale = 1.0f - (1.0f - c.voice.velocity) * k[6];
-        const float octaves = std::log2(std::max(k[1], 20.0f)) + c.input(u, 1) +
-                              c.input(u, 2) * k[4] * 8.0f * velocityScale + k[5] * c.kbOct;
-        float fc = std::exp2(std::clamp(octaves, 4.0f, 15.0f));
-        fc = std::max(std::min(fc, static_cast<float>(0.45 * c.engine.sampleRate)), 20.0f);
-        if (type == 2)
-            s.coef[0] = 1.0f - std::exp(-2.0f * kPiF *
-                                        std::min(static_cast<float>(0.3 * c.engine.sampleRate), fc) / rate);
-        else
-            s.coef[0] = std::tan(kPiF * std::min(static_cast<float>(0.42 * c.engine.sampleRate), fc) / rate);
-        s.coef[1] = 2.0f - 1.97f * k[2];
-    }
+        filterCoefficients(s.coef, k, type, c.input(u, 1), c.input(u, 2), c.kbOct, c.voice.velocity,
+                           c.engine.sampleRate);
 
     const float drive = k[3];
     const float d = 6.0f * drive * drive + 1.0f;
@@ -281,20 +312,7 @@ inline int writePos(const ModuleContext& c, int u) noexcept
     const float* k = c.knobs(u);
 
     if (refreshDue(s))
-    {
-        const float p = 0.5f * c.input(u, 1) + k[0];
-        const float q = p > 1.0f ? 4.0f : (p >= 0.0f ? 4.0f * p : 0.0f);
-        const int j = std::min(static_cast<int>(q), 3);
-        const float t = q - static_cast<float>(j);
-        const float rate = static_cast<float>(c.engine.sampleRate);
-        const float top = static_cast<float>(0.42 * c.engine.sampleRate);
-        for (int n = 0; n < 3; ++n)
-        {
-            const float f = kVowels[j][n] + (kVowels[j + 1][n] - kVowels[j][n]) * t;
-            s.coef[n] = std::tan(kPiF * std::min(top, f) / rate);
-        }
-        s.coef[3] = 0.5f - 0.46f * k[1];
-    }
+        vowelCoefficients(s.coef, k, c.input(u, 1), c.engine.sampleRate);
 
     const float x = c.input(u, 0);
     const float damping = s.coef[3];

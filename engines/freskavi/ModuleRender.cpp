@@ -1,16 +1,19 @@
-// One wind voice, sample by sample: the glide, every compiled module in
-// compiled order through one plain switch, the clean-up of what each module
-// produced, and the voice's levelled and panned output; then whether the
-// voice has finished. Also the per-sub-block coefficients the modulators,
-// DRIVE, DELAY and FOLLOW read, so no exponential runs per sample.
+// The wind voices, up to four of one wind at a time: the glide, every
+// compiled module in compiled order (a vector step for all lanes where one
+// applies, else the scalar step lane by lane through one plain switch), the
+// clean-up of what each module produced; then each voice's levelled and
+// panned output, mixed in voice order, and whether it has finished. Also
+// the per-sub-block coefficients the modulators, DRIVE, DELAY and FOLLOW
+// read, so no exponential runs per sample.
 //
-// Audio thread only, called by the block processing for every active voice
-// once per sub-block of at most 16 samples. Nothing here allocates, locks or
-// builds a table: the output counts are a constant table, and the wavetables
-// are built by prepare.
+// Audio thread only, called by the block processing once per sub-block of
+// at most 16 samples. Nothing here allocates, locks or builds a table: the
+// output counts are a constant table, and the wavetables are built by
+// prepare.
 
 #include "engines/freskavi/ModuleRender.h"
 #include "engines/freskavi/Engine.h"
+#include "engines/freskavi/ModuleLaneSteps.h"
 #include "engines/freskavi/ModuleModulators.h"
 #include "engines/freskavi/ModuleOsc.h"
 #include "engines/freskavi/ModuleProcessors.h"
@@ -18,7 +21,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <new>
 
 namespace vorl::freskavi
 {
@@ -64,7 +69,7 @@ template <void (*Step)(const ModuleContext&, int) noexcept, int Outs>
             value = cleanValue(value);
             out[k] = value;
         }
-        c.history[u][k][m + 1] = value;
+        c.lanes.history[u][k][m + 1][c.lane] = value;
     }
 }
 
@@ -150,131 +155,164 @@ template <void (*Step)(const ModuleContext&, int) noexcept, int Outs>
     }
 }
 
-// Module u alone over samples 0..n-1, with the type's switch outside the loop.
+// Module u alone over the sub-block in every lane, with the type's switch
+// outside the loop. The lanes take turns at each sample: their steps do not
+// depend on one another, so the processor works on them side by side while
+// each lane's own chain of samples waits on itself.
 template <int Type, void (*Step)(const ModuleContext&, int) noexcept>
-[[gnu::always_inline]] inline void runSpanOf(ModuleContext& c, int u, int n) noexcept
+[[gnu::always_inline]] inline void runSpanOf(LaneRun& r, int u) noexcept
 {
-    for (int m = 0; m < n; ++m)
-    {
-        c.moveFor<Type>(m);
-        runStep<Step, kOutsOf[Type]>(c, u, m);
-    }
+    for (int m = 0; m < r.longest; ++m)
+        for (int l = 0; l < r.count; ++l)
+        {
+            if (m >= r.running[l])
+                continue;
+            ModuleContext& c = *r.lanes[l];
+            c.moveFor<Type>(m);
+            runStep<Step, kOutsOf[Type]>(c, u, m);
+        }
 }
 
-void runSpan(ModuleContext& c, int u, int type, int n) noexcept
+// The vector step of module u's type, where it has one and the lanes allow.
+bool runLaneStep(LaneRun& r, int u, int type) noexcept
 {
     switch (type)
     {
-    case kOsc:
-        return runSpanOf<kOsc, stepOsc>(c, u, n);
-    case kNoise:
-        return runSpanOf<kNoise, stepNoise>(c, u, n);
-    case kSine:
-        return runSpanOf<kSine, stepSine>(c, u, n);
     case kKeyboard:
-        return runSpanOf<kKeyboard, stepKeyboard>(c, u, n);
-    case kControls:
-        return runSpanOf<kControls, stepControls>(c, u, n);
-    case kConstant:
-        return runSpanOf<kConstant, stepConstant>(c, u, n);
-    case kEnv:
-        return runSpanOf<kEnv, stepEnv>(c, u, n);
-    case kAd:
-        return runSpanOf<kAd, stepAd>(c, u, n);
+        return lanes::keyboard(r, u);
+    case kOsc:
+        return lanes::oscSaw(r, u);
+    case kNoise:
+        return lanes::silentWhenOff(r, u, 1, kOutsOf[kNoise]);
     case kLfo:
-        return runSpanOf<kLfo, stepLfo>(c, u, n);
-    case kRandom:
-        return runSpanOf<kRandom, stepRandom>(c, u, n);
-    case kSampleHold:
-        return runSpanOf<kSampleHold, stepSampleHold>(c, u, n);
-    case kSlew:
-        return runSpanOf<kSlew, stepSlew>(c, u, n);
-    case kClock:
-        return runSpanOf<kClock, stepClock>(c, u, n);
-    case kSteps:
-        return runSpanOf<kSteps, stepSteps>(c, u, n);
+        return lanes::silentWhenOff(r, u, 3, kOutsOf[kLfo]);
+    case kEnv:
+        return lanes::env(r, u);
     case kFilter:
-        return runSpanOf<kFilter, stepFilter>(c, u, n);
-    case kComb:
-        return runSpanOf<kComb, stepComb>(c, u, n);
-    case kVowel:
-        return runSpanOf<kVowel, stepVowel>(c, u, n);
+        return lanes::filter(r, u);
     case kVca:
-        return runSpanOf<kVca, stepVca>(c, u, n);
-    case kMix:
-        return runSpanOf<kMix, stepMix>(c, u, n);
-    case kXfade:
-        return runSpanOf<kXfade, stepXfade>(c, u, n);
-    case kRing:
-        return runSpanOf<kRing, stepRing>(c, u, n);
-    case kFold:
-        return runSpanOf<kFold, stepFold>(c, u, n);
-    case kDrive:
-        return runSpanOf<kDrive, stepDrive>(c, u, n);
-    case kBits:
-        return runSpanOf<kBits, stepBits>(c, u, n);
-    case kScale:
-        return runSpanOf<kScale, stepScale>(c, u, n);
-    case kMath:
-        return runSpanOf<kMath, stepMath>(c, u, n);
-    case kQuantize:
-        return runSpanOf<kQuantize, stepQuantize>(c, u, n);
-    case kCompare:
-        return runSpanOf<kCompare, stepCompare>(c, u, n);
-    case kLogic:
-        return runSpanOf<kLogic, stepLogic>(c, u, n);
-    case kDivide:
-        return runSpanOf<kDivide, stepDivide>(c, u, n);
-    case kFollow:
-        return runSpanOf<kFollow, stepFollow>(c, u, n);
-    case kDelay:
-        return runSpanOf<kDelay, stepDelay>(c, u, n);
+        return lanes::vca(r, u);
     case kOut:
-        return runSpanOf<kOut, stepOut>(c, u, n);
+        return lanes::out(r, u);
+    case kMix:
+        return lanes::mix(r, u);
+    case kXfade:
+        return lanes::xfade(r, u);
+    case kRing:
+        return lanes::ring(r, u);
+    case kScale:
+        return lanes::scale(r, u);
+    case kConstant:
+        return lanes::constant(r, u);
+    case kMath:
+        return lanes::math(r, u);
+    case kFold:
+        return lanes::fold(r, u);
+    case kSlew:
+        return lanes::slew<false>(r, u);
+    case kFollow:
+        return lanes::slew<true>(r, u);
+    case kDrive:
+        return lanes::drive(r, u);
+    case kCompare:
+        return lanes::compare(r, u);
+    case kRandom:
+        return lanes::randomNote(r, u);
+    case kVowel:
+        return lanes::vowel(r, u);
+    case kSine:
+        return lanes::sine(r, u);
+    case kAd:
+        return lanes::ad(r, u);
+    case kComb:
+        return lanes::comb(r, u);
+    case kDelay:
+        return lanes::delay(r, u);
+    case kBits:
+        return lanes::bits(r, u);
     default:
-        for (int m = 0; m < n; ++m)
-            runNothing(c, u, m);
-        return;
+        return false;
     }
 }
 
-// The stretches the modules run in, as the last module of each stretch by
-// its first: a stretch of one module runs alone over the sub-block; a longer
-// one, sample by sample, spans every cycle through its modules (an input
-// from the module itself or a later one) and every module between. NOISE
-// draws from the voice's one generator, so two or more NOISE modules and
-// all between them run sample by sample as well, keeping the draws in order.
-void findStretches(const CompiledLayer& layer, const std::int8_t* types, int count, std::int8_t* lastOf) noexcept
+void runSpan(LaneRun& c, int u, int type) noexcept
 {
-    int firstNoise = -1, lastNoise = -1;
-    for (int u = 0; u < count; ++u)
-    {
-        int reach = u;
-        const auto& module = layer.modules[static_cast<size_t>(u)];
-        for (int pin = 0; pin < kMaxInputs; ++pin)
-        {
-            const int start = module.inStart[static_cast<size_t>(pin)];
-            for (int i = start; i < start + module.inCount[static_cast<size_t>(pin)]; ++i)
-                reach = std::max(reach, static_cast<int>(layer.inputs[static_cast<size_t>(i)].source));
-        }
-        lastOf[u] = static_cast<std::int8_t>(std::min(reach, count - 1));
-        if (types[u] == kNoise)
-        {
-            firstNoise = firstNoise < 0 ? u : firstNoise;
-            lastNoise = u;
-        }
-    }
-    if (firstNoise >= 0)
-        lastOf[firstNoise] = std::max(lastOf[firstNoise], static_cast<std::int8_t>(lastNoise));
+    if (c.vector && runLaneStep(c, u, type))
+        return;
 
-    // Stretches that overlap merge into one.
-    for (int u = 0; u < count;)
+    switch (type)
     {
-        int last = lastOf[u];
-        for (int v = u + 1; v <= last; ++v)
-            last = std::max(last, static_cast<int>(lastOf[v]));
-        lastOf[u] = static_cast<std::int8_t>(last);
-        u = last + 1;
+    case kOsc:
+        return runSpanOf<kOsc, stepOsc>(c, u);
+    case kNoise:
+        return runSpanOf<kNoise, stepNoise>(c, u);
+    case kSine:
+        return runSpanOf<kSine, stepSine>(c, u);
+    case kKeyboard:
+        return runSpanOf<kKeyboard, stepKeyboard>(c, u);
+    case kControls:
+        return runSpanOf<kControls, stepControls>(c, u);
+    case kConstant:
+        return runSpanOf<kConstant, stepConstant>(c, u);
+    case kEnv:
+        return runSpanOf<kEnv, stepEnv>(c, u);
+    case kAd:
+        return runSpanOf<kAd, stepAd>(c, u);
+    case kLfo:
+        return runSpanOf<kLfo, stepLfo>(c, u);
+    case kRandom:
+        return runSpanOf<kRandom, stepRandom>(c, u);
+    case kSampleHold:
+        return runSpanOf<kSampleHold, stepSampleHold>(c, u);
+    case kSlew:
+        return runSpanOf<kSlew, stepSlew>(c, u);
+    case kClock:
+        return runSpanOf<kClock, stepClock>(c, u);
+    case kSteps:
+        return runSpanOf<kSteps, stepSteps>(c, u);
+    case kFilter:
+        return runSpanOf<kFilter, stepFilter>(c, u);
+    case kComb:
+        return runSpanOf<kComb, stepComb>(c, u);
+    case kVowel:
+        return runSpanOf<kVowel, stepVowel>(c, u);
+    case kVca:
+        return runSpanOf<kVca, stepVca>(c, u);
+    case kMix:
+        return runSpanOf<kMix, stepMix>(c, u);
+    case kXfade:
+        return runSpanOf<kXfade, stepXfade>(c, u);
+    case kRing:
+        return runSpanOf<kRing, stepRing>(c, u);
+    case kFold:
+        return runSpanOf<kFold, stepFold>(c, u);
+    case kDrive:
+        return runSpanOf<kDrive, stepDrive>(c, u);
+    case kBits:
+        return runSpanOf<kBits, stepBits>(c, u);
+    case kScale:
+        return runSpanOf<kScale, stepScale>(c, u);
+    case kMath:
+        return runSpanOf<kMath, stepMath>(c, u);
+    case kQuantize:
+        return runSpanOf<kQuantize, stepQuantize>(c, u);
+    case kCompare:
+        return runSpanOf<kCompare, stepCompare>(c, u);
+    case kLogic:
+        return runSpanOf<kLogic, stepLogic>(c, u);
+    case kDivide:
+        return runSpanOf<kDivide, stepDivide>(c, u);
+    case kFollow:
+        return runSpanOf<kFollow, stepFollow>(c, u);
+    case kDelay:
+        return runSpanOf<kDelay, stepDelay>(c, u);
+    case kOut:
+        return runSpanOf<kOut, stepOut>(c, u);
+    default:
+        for (int l = 0; l < c.count; ++l)
+            for (int m = 0; m < c.running[l]; ++m)
+                runNothing(*c.lanes[l], u, m);
+        return;
     }
 }
 
@@ -337,9 +375,43 @@ void Engine::computeModuleCoefficients(Voice& voice, const CompiledLayer& layer)
     for (int u = 0; u < count; ++u)
     {
         const float* k = voice.knobs[u];
-        float* coef = voice.mods[u].coef;
+        ModState& state = voice.mods[u];
+        float* coef = state.coef;
+        const int type = layer.modules[static_cast<size_t>(u)].type;
 
-        switch (layer.modules[static_cast<size_t>(u)].type)
+        // The factors depend on up to three knobs and the sample rate (which
+        // only changes with a reset that clears the state): made again only
+        // when one of the knobs changed, bit for bit the same either way.
+        int first = 0, second = 1, third = 3;
+        switch (type)
+        {
+        case kEnv:
+            break;
+        case kAd:
+        case kSlew:
+        case kFollow:
+            third = 1;
+            break;
+        case kSteps:
+            first = second = third = 10;
+            break;
+        case kDrive:
+        case kDelay:
+            first = second = third = 2;
+            break;
+        default:
+            continue;
+        }
+        if (state.coefMade && std::memcmp(&state.coefKnobs[0], &k[first], sizeof(float)) == 0 &&
+            std::memcmp(&state.coefKnobs[1], &k[second], sizeof(float)) == 0 &&
+            std::memcmp(&state.coefKnobs[2], &k[third], sizeof(float)) == 0)
+            continue;
+        state.coefKnobs[0] = k[first];
+        state.coefKnobs[1] = k[second];
+        state.coefKnobs[2] = k[third];
+        state.coefMade = true;
+
+        switch (type)
         {
         case kEnv:
             coef[0] = attackFactor(k[0], sr);
@@ -371,107 +443,262 @@ void Engine::computeModuleCoefficients(Voice& voice, const CompiledLayer& layer)
     }
 }
 
-void Engine::renderVoice(Voice& voice, const CompiledLayer& layer, float* left, float* right, int numSamples,
-                         double firstBeat)
+void Engine::renderLanes(Voice* const* laneVoices, int laneCount, const CompiledLayer& layer, int numSamples,
+                         double firstBeat, VoiceOutput* outputs, const ResolvedInputs* inputs)
 {
-    const int w = std::clamp(static_cast<int>(voice.layer), 0, kNumWinds - 1);
-    const float* wind = (params != nullptr ? params : kNoValues) + kSlotsPerWind * w;
-    LayerState& state = layers[w];
+    laneCount = std::clamp(laneCount, 0, ModuleLanes::kLanes);
+    if (laneCount == 0)
+        return;
 
+    const int w = std::clamp(static_cast<int>(laneVoices[0]->layer), 0, kNumWinds - 1);
+    const float* wind = (params != nullptr ? params : kNoValues) + kSlotsPerWind * w;
     const float bendSemis = bend * wind[slotBend];
     const float octaveSemis = wind[slotOctave] * 12.0f;
-    const float basePan = wind[slotPan];
-    const float level = state.level;
-    const bool ramping = state.ramping;
-    const float unisonNorm = std::sqrt(static_cast<float>(std::max(1, static_cast<int>(voice.unisonCount))));
     const float fadeStep = 1.0f / (static_cast<float>(sampleRate) * kFadeSeconds);
 
     const int count = std::clamp(static_cast<int>(layer.count), 0, kMaxModules);
     const int outIndex = layer.outIndex < count ? static_cast<int>(layer.outIndex) : -1;
+    numSamples = std::clamp(numSamples, 0, kSubBlock);
 
     // The SUPER saws of every OSC start at random phases, drawn once per
     // fresh voice in compiled order.
-    if (voice.fresh && count > 0)
-        for (int u = 0; u < count; ++u)
-            if (layer.modules[static_cast<size_t>(u)].type == kOsc)
-                for (int i = 0; i < 7; ++i)
-                    voice.mods[u].slot[i] = voice.random.nextFloat();
-
-    ModuleContext context{*this, voice, layer, state};
-
-    // The types in compiled order, read once per call rather than from the
-    // compiled records on every sample. A type outside 0..32 runs nothing.
-    std::int8_t types[kMaxModules];
-    for (int u = 0; u < count; ++u)
+    for (int l = 0; l < laneCount; ++l)
     {
-        const int type = layer.modules[static_cast<size_t>(u)].type;
-        types[u] = static_cast<std::int8_t>(type >= 0 && type < kNumModuleTypes ? type : -1);
+        Voice& voice = *laneVoices[l];
+        if (voice.fresh && count > 0)
+            for (int u = 0; u < count; ++u)
+                if (layer.modules[static_cast<size_t>(u)].type == kOsc)
+                    for (int i = 0; i < 7; ++i)
+                        voice.mods[u].slot[i] = voice.random.nextFloat();
     }
 
-    // A fading voice ends on the sample its fade reaches 0 (one already
-    // ended, after its first): the modules run up to and including that
-    // sample and no further.
-    numSamples = std::clamp(numSamples, 0, kSubBlock);
-    int running = voice.active ? numSamples : std::min(numSamples, 1);
-    if (voice.fading)
+    ResolvedInputs ownInputs;
+    if (inputs == nullptr)
     {
-        float fade = voice.fade;
-        for (int m = 0; m < numSamples; ++m)
+        ownInputs.resolve(layer, layers[w].frontScale);
+        inputs = &ownInputs;
+    }
+    ModuleLanes lanes{layer, layers[w], *inputs};
+    for (int m = 0; m < numSamples; ++m)
+    {
+        lanes.beats[m] = beatsPerSample * m + firstBeat;
+        lanes.times[m] = m / sampleRate + seconds;
+    }
+
+    // Constructed in place, one per lane in use (each starts its history).
+    alignas(ModuleContext) unsigned char room[ModuleLanes::kLanes][sizeof(ModuleContext)];
+    LaneRun run{};
+    run.count = laneCount;
+    for (int l = 0; l < laneCount; ++l)
+    {
+        Voice& voice = *laneVoices[l];
+        run.lanes[l] = new (room[l]) ModuleContext{*this, voice, lanes, l};
+
+        // A fading voice ends on the sample its fade reaches 0 (one already
+        // ended, after its first): the modules run up to and including that
+        // sample and no further.
+        int running = voice.active ? numSamples : std::min(numSamples, 1);
+        if (voice.fading)
         {
-            fade = fade - fadeStep;
-            if (fade <= 0.0f)
+            float fade = voice.fade;
+            for (int m = 0; m < numSamples; ++m)
             {
-                running = m + 1;
-                break;
+                fade = fade - fadeStep;
+                if (fade <= 0.0f)
+                {
+                    running = m + 1;
+                    break;
+                }
             }
         }
+        run.running[l] = running;
+        run.longest = std::max(run.longest, running);
     }
 
-    const auto note = static_cast<float>(voice.note);
-    for (int m = 0; m < running; ++m)
+    // The glide of every lane, side by side: each lane's pitch moves on the
+    // samples it runs, with the same operations as one voice alone. Unused
+    // lanes repeat lane 0. Without the vector steps, lane by lane.
+    if (!vectorSteps)
+        for (int l = 0; l < laneCount; ++l)
+        {
+            Voice& voice = *laneVoices[l];
+            const auto note = static_cast<float>(voice.note);
+            for (int m = 0; m < run.running[l]; ++m)
+            {
+                voice.glidePitch = voice.glidePitch + (note - voice.glidePitch) * voice.glideCoef;
+                lanes.kbOcts[m][l] =
+                    (voice.glidePitch + bendSemis + octaveSemis + voice.pitchOffset - 60.0f) / 12.0f;
+            }
+        }
+    else
     {
-        voice.glidePitch = voice.glidePitch + (note - voice.glidePitch) * voice.glideCoef;
-        context.kbOcts[m] = (voice.glidePitch + bendSemis + octaveSemis + voice.pitchOffset - 60.0f) / 12.0f;
-        context.beats[m] = beatsPerSample * m + firstBeat;
-        context.times[m] = m / sampleRate + seconds;
+        alignas(16) float pitch[ModuleLanes::kLanes];
+        alignas(16) float note[ModuleLanes::kLanes];
+        alignas(16) float coef[ModuleLanes::kLanes];
+        alignas(16) float offset[ModuleLanes::kLanes];
+        alignas(16) std::int32_t running[ModuleLanes::kLanes];
+        for (int l = 0; l < ModuleLanes::kLanes; ++l)
+        {
+            const Voice& voice = *laneVoices[l < laneCount ? l : 0];
+            pitch[l] = voice.glidePitch;
+            note[l] = static_cast<float>(voice.note);
+            coef[l] = voice.glideCoef;
+            offset[l] = voice.pitchOffset;
+            running[l] = l < laneCount ? run.running[l] : 0;
+        }
+        __m128 glide = _mm_load_ps(pitch);
+        const __m128 target = _mm_load_ps(note);
+        const __m128 factor = _mm_load_ps(coef);
+        const __m128 pitchOffset = _mm_load_ps(offset);
+        const __m128i runs = _mm_load_si128(reinterpret_cast<const __m128i*>(running));
+        for (int m = 0; m < run.longest; ++m)
+        {
+            const __m128 moving = _mm_castsi128_ps(_mm_cmpgt_epi32(runs, _mm_set1_epi32(m)));
+            glide = lanes::select(moving, _mm_add_ps(glide, _mm_mul_ps(_mm_sub_ps(target, glide), factor)),
+                                  glide);
+            const __m128 semis = _mm_add_ps(
+                _mm_add_ps(_mm_add_ps(glide, _mm_set1_ps(bendSemis)), _mm_set1_ps(octaveSemis)), pitchOffset);
+            _mm_store_ps(lanes.kbOcts[m],
+                         _mm_div_ps(_mm_sub_ps(semis, _mm_set1_ps(60.0f)), _mm_set1_ps(12.0f)));
+        }
+        _mm_store_ps(pitch, glide);
+        for (int l = 0; l < laneCount; ++l)
+            laneVoices[l]->glidePitch = pitch[l];
     }
+
+    // Row 0 of the history: every output a cable can read as the sub-block
+    // starts, which a cycle reads at its first sample (every later row a
+    // module writes before any other reads it). Unused lanes start from
+    // lane 0's values, so that a vector step computes nothing out of the
+    // ordinary in them.
+    const ModState* laneMods[ModuleLanes::kLanes];
+    for (int l = 0; l < ModuleLanes::kLanes; ++l)
+        laneMods[l] = laneVoices[l < laneCount ? l : 0]->mods;
+    for (int u = 0; u < count; ++u)
+    {
+        const int type = layer.types[static_cast<size_t>(u)];
+        const int outs = type >= 0 ? kOutsOf[type] : 4;
+        for (int k = 0; k < outs; ++k)
+            _mm_store_ps(lanes.history[u][k][0], _mm_setr_ps(laneMods[0][u].out[k], laneMods[1][u].out[k],
+                                                             laneMods[2][u].out[k], laneMods[3][u].out[k]));
+    }
+    run.shared = &lanes;
+    run.vector = vectorSteps && laneCount > 1;
+    for (int l = 0; l < laneCount; ++l)
+        run.vector = run.vector && run.running[l] == run.longest;
+
+    // The types in compiled order and the stretches the modules run in, as
+    // the compiler resolved them. A type outside 0..32 runs nothing.
+    const std::int8_t* types = layer.types.data();
+    const std::int8_t* lastOf = layer.stretchEnd.data();
 
     if (count > 0)
     {
-        std::int8_t lastOf[kMaxModules];
-        findStretches(layer, types, count, lastOf);
-
         for (int u = 0; u < count;)
         {
             // The voice reads left, right and pan from its output module, so
             // one of fewer than three outputs (never an OUT) keeps all four.
             const int last = lastOf[u];
             if (last == u && (u != outIndex || kOutsOf[types[u] >= 0 ? types[u] : 0] >= 3))
-                runSpan(context, u, types[u], running);
+                runSpan(run, u, types[u]);
             else
-                for (int m = 0; m < running; ++m)
-                {
-                    context.moveTo(m);
-                    for (int v = u; v <= last; ++v)
+                for (int m = 0; m < run.longest; ++m)
+                    for (int l = 0; l < laneCount; ++l)
                     {
-                        runModule(context, v, types[v], m);
-                        if (v == outIndex)
-                            context.keep<4>(v, m);
+                        if (m >= run.running[l])
+                            continue;
+                        ModuleContext& context = *run.lanes[l];
+                        context.moveTo(m);
+                        for (int v = u; v <= last; ++v)
+                        {
+                            runModule(context, v, types[v], m);
+                            if (v == outIndex)
+                                context.keep<4>(v, m);
+                        }
                     }
-                }
             u = last + 1;
         }
     }
 
-    for (int m = 0; m < numSamples; ++m)
+    for (int l = 0; l < laneCount; ++l)
     {
-        float l = 0.0f, r = 0.0f, p = 0.0f;
-        if (outIndex >= 0)
+        VoiceOutput& out = outputs[l];
+        const int running = run.running[l];
+        for (int m = 0; m < kSubBlock; ++m)
         {
-            l = context.history[outIndex][0][m + 1];
-            r = context.history[outIndex][1][m + 1];
-            p = context.history[outIndex][2][m + 1];
+            const bool sounded = outIndex >= 0 && m < running;
+            out.left[m] = sounded ? lanes.history[outIndex][0][m + 1][l] : 0.0f;
+            out.right[m] = sounded ? lanes.history[outIndex][1][m + 1][l] : 0.0f;
+            out.pan[m] = sounded ? lanes.history[outIndex][2][m + 1][l] : 0.0f;
         }
+        run.lanes[l]->~ModuleContext();
+    }
+}
+
+void Engine::mixVoice(Voice& voice, const CompiledLayer& layer, const VoiceOutput& out, float* left,
+                      float* right, int numSamples)
+{
+    const int w = std::clamp(static_cast<int>(voice.layer), 0, kNumWinds - 1);
+    const float* wind = (params != nullptr ? params : kNoValues) + kSlotsPerWind * w;
+    LayerState& state = layers[w];
+
+    const float basePan = wind[slotPan];
+    const float level = state.level;
+    const bool ramping = state.ramping;
+    const float unisonNorm = std::sqrt(static_cast<float>(std::max(1, static_cast<int>(voice.unisonCount))));
+    const float fadeStep = 1.0f / (static_cast<float>(sampleRate) * kFadeSeconds);
+    const int count = std::clamp(static_cast<int>(layer.count), 0, kMaxModules);
+
+    numSamples = std::clamp(numSamples, 0, kSubBlock);
+
+    // A voice that neither fades nor has ended mixes four samples at a time:
+    // the same operations per sample, each sample's sum its own.
+    int first = 0;
+    if (vectorSteps && voice.active && !voice.fading)
+    {
+        const __m128 half = _mm_set1_ps(0.5f);
+        const __m128 norm = _mm_set1_ps(unisonNorm);
+        const __m128 fade = _mm_set1_ps(voice.fade);
+        const __m128 lo = _mm_set1_ps(-1.0f);
+        const __m128 hi = _mm_set1_ps(1.0f);
+        for (; first + 4 <= numSamples; first += 4)
+        {
+            const __m128 l = _mm_loadu_ps(out.left + first);
+            const __m128 r = _mm_loadu_ps(out.right + first);
+            const __m128 p = _mm_loadu_ps(out.pan + first);
+            const __m128 base = ramping ? _mm_loadu_ps(state.panRamp + first) : _mm_set1_ps(basePan);
+            const __m128 panned = _mm_add_ps(_mm_add_ps(base, _mm_set1_ps(voice.panOffset)), p);
+            const __m128 pan = lanes::select(_mm_cmplt_ps(panned, lo), lo,
+                                             lanes::select(_mm_cmplt_ps(hi, panned), hi, panned));
+            const __m128 levels = ramping ? _mm_loadu_ps(state.levelRamp + first) : _mm_set1_ps(level);
+            const __m128 voiceGain = _mm_mul_ps(_mm_div_ps(_mm_mul_ps(levels, half), norm), fade);
+
+            _mm_storeu_ps(left + first,
+                          _mm_add_ps(_mm_loadu_ps(left + first),
+                                     _mm_mul_ps(_mm_mul_ps(_mm_sqrt_ps(_mm_sub_ps(hi, pan)), voiceGain), l)));
+            _mm_storeu_ps(right + first,
+                          _mm_add_ps(_mm_loadu_ps(right + first),
+                                     _mm_mul_ps(_mm_mul_ps(_mm_sqrt_ps(_mm_add_ps(hi, pan)), voiceGain), r)));
+            alignas(16) float magnitudes[4];
+            _mm_store_ps(magnitudes, lanes::absolute(_mm_mul_ps(voiceGain, l)));
+            for (const float magnitude : magnitudes)
+                state.peak = std::max(state.peak, magnitude);
+
+            if (!voice.gate)
+            {
+                alignas(16) float quiet[4];
+                _mm_store_ps(quiet, _mm_add_ps(lanes::absolute(l), lanes::absolute(r)));
+                for (const float q : quiet)
+                    voice.silentSamples = q < kSilence ? voice.silentSamples + 1 : 0;
+            }
+        }
+    }
+
+    for (int m = first; m < numSamples; ++m)
+    {
+        const float l = out.left[m];
+        const float r = out.right[m];
+        const float p = out.pan[m];
 
         if (voice.fading)
         {
@@ -515,6 +742,15 @@ void Engine::renderVoice(Voice& voice, const CompiledLayer& layer, float* left, 
     }
     else
         voice.fading = true; // the 20 ms fade runs from the next sub-block
+}
+
+void Engine::renderVoice(Voice& voice, const CompiledLayer& layer, float* left, float* right, int numSamples,
+                         double firstBeat)
+{
+    Voice* lane = &voice;
+    VoiceOutput out;
+    renderLanes(&lane, 1, layer, numSamples, firstBeat, &out);
+    mixVoice(voice, layer, out, left, right, numSamples);
 }
 
 } // namespace vorl::freskavi

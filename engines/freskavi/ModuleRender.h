@@ -1,12 +1,12 @@
 #pragma once
 
-// Internal to the wind engine's renderer: what one module step sees while a
-// voice renders one sample. renderVoice (ModuleRender.cpp) walks the compiled
-// modules in order and calls each type's step through a plain switch; the
-// steps live as inline functions in headers grouped by kind, marked
-// always_inline so the switch inlines every one of them (left to itself the
-// compiler keeps the larger steps as calls, whose entry and exit cost as
-// much as a small step):
+// Internal to the wind engine's renderer: what one module step sees while
+// up to four voices of one wind render a sub-block side by side in lanes.
+// renderLanes (ModuleRender.cpp) walks the compiled modules in order and
+// calls each type's step through a plain switch; the steps live as inline
+// functions in headers grouped by kind, marked always_inline so the switch
+// inlines every one of them (left to itself the compiler keeps the larger
+// steps as calls, whose entry and exit cost as much as a small step):
 //
 //   ModuleSources.h     NOISE, SINE, KEYBOARD, CONTROLS, CONSTANT
 //   ModuleModulators.h  ENV, AD, LFO, RANDOM, S&H, SLEW, CLOCK, STEPS
@@ -14,28 +14,32 @@
 //   ModuleProcessors.h  FILTER, COMB, VOWEL, VCA, MIX, XFADE, RING, FOLD,
 //                       DRIVE, BITS, SCALE, MATH, QUANTIZE, COMPARE, LOGIC,
 //                       DIVIDE, FOLLOW, DELAY, OUT
+//   ModuleLaneSteps.h   the same steps for all four lanes at once in SSE2
+//                       registers, for the types (and knob settings) they
+//                       cover; the scalar steps are the reference
 //
-// Every step has the form `void stepX(const ModuleContext& c, int u)`: u is
-// the module's compiled position; its state is c.voice.mods[u], its knob
+// Every scalar step has the form `void stepX(const ModuleContext& c, int u)`:
+// u is the module's compiled position; its state is c.voice.mods[u], its knob
 // values c.voice.knobs[u], its compiled record c.layer.modules[u]. A step
 // writes its outputs into mods[u].out; the frame cleans them afterwards
 // (non-finite to 0, clamped to -64..64). Steps run on the audio thread:
 // no allocation, no locks, no exponentials beyond what their type needs.
 //
-// The context is made once per renderer call (one voice, one sub-block) and
-// resolves every input pin then: where the source's values lie in the
-// context's history, the amount and the front scale, inputs of scale 0 left
-// out. The per-sample sums are the same multiplications and additions in the
-// same order as summing the compiled inputs, so they give the same bits.
+// The shared part of a renderer call (ModuleLanes, one wind, one sub-block)
+// resolves every input pin once: where the source's values lie in the
+// history, the amount and the front scale, inputs of scale 0 left out. The
+// per-sample sums are the same multiplications and additions in the same
+// order as summing the compiled inputs, so they give the same bits.
 //
 // The history keeps every module's out values after each sample of the
-// sub-block (row 1 + m), with row 0 what they were before it. An input from
-// a module earlier in compiled order reads the source's value at this sample,
-// one from itself or a later module (a cycle) the value of the sample before,
-// as when the modules run sample by sample. So a module that no cycle passes
-// through can run all its samples before the next module starts: the
-// renderer runs a stretch of modules sample by sample only where a cycle
-// joins them, and each other module alone over the whole sub-block.
+// sub-block (row 1 + m), with row 0 what they were before it, the four
+// lanes of a row side by side. An input from a module earlier in compiled
+// order reads the source's value at this sample, one from itself or a later
+// module (a cycle) the value of the sample before, as when the modules run
+// sample by sample. So a module that no cycle passes through can run all
+// its samples before the next module starts: the renderer runs a stretch of
+// modules sample by sample only where a cycle joins them (the compiler finds
+// the stretches), and each other module alone over the whole sub-block.
 
 #include "engines/freskavi/Engine.h"
 
@@ -45,90 +49,115 @@
 namespace vorl::freskavi
 {
 
-// One input of a pin as a renderer call sees it: the source's value in the
-// history's row 0 or row 1 (a cycle or not), the cable's amount and its
-// front owner's scale (1 for an ordinary cable). Made once per context,
-// since none of them changes within a renderer call.
-struct PinFeed
+// What the voices of one renderer call share: up to four voices of one wind
+// over one sub-block, side by side in lanes. Every input pin is resolved once
+// for all of them (the same layer, the same front scales). The history holds
+// the lanes' values of one row next to each other (structure of arrays): a
+// feed points at lane 0's value, a lane reads it at its own offset
+// (ModuleContext::at = m x 4 + lane), and a step that runs all lanes at once
+// reads the four values of a row as one vector.
+struct ModuleLanes
 {
-    const float* value; // read at [at]: the row of the current sample
-    float amount;
-    float scale;
+    static constexpr int kLanes = Engine::kLanes;
+    static constexpr int kMaxFeeds = ResolvedInputs::kMaxFeeds;
+    static constexpr int kRows = Engine::kSubBlock + 1;
+    static_assert(kLanes == ResolvedInputs::kLanes && kRows == ResolvedInputs::kRows);
+
+    // With the wind's inputs as `resolved` holds them (resolved with the
+    // wind's front scales of this chunk).
+    ModuleLanes(const CompiledLayer& l, const Engine::LayerState& w, const ResolvedInputs& resolved) noexcept
+        : layer(l), wind(w), pins(resolved.pins), feeds(resolved.feeds)
+    {
+    }
+
+    const CompiledLayer& layer;
+    const Engine::LayerState& wind; // the voices' wind (frontScale, level, ramps)
+    const PinFeeds (&pins)[kMaxModules][kMaxInputs];
+    const PinFeed (&feeds)[kMaxFeeds];
+
+    alignas(16) float history[kMaxModules][4][kRows][kLanes]; // by module, output pin, row, then lane
+
+    // The song position and running time of each sample of the sub-block,
+    // the same for every lane, and each lane's keyboard pitch, worked out
+    // before any module runs; ModuleContext::moveTo(m) makes sample m's
+    // values the current ones.
+    double beats[Engine::kSubBlock]{};
+    double times[Engine::kSubBlock]{};
+    alignas(16) float kbOcts[Engine::kSubBlock][kLanes]{};
+
+    // The history as the feeds' offsets count.
+    const float* values() const noexcept { return &history[0][0][0][0]; }
+
+    int moduleCount() const noexcept
+    {
+        return layer.count > 0 ? (layer.count < kMaxModules ? layer.count : kMaxModules) : 0;
+    }
+
+    // Rows 0 and 1 of a lane's history: every module's outputs as the
+    // sub-block starts, so that a step run on its own (one sample, m = 0)
+    // reads them as it would read the modules themselves.
+    void startHistory(int lane, const Engine::Voice& voice) noexcept
+    {
+        const int count = moduleCount();
+        for (int u = 0; u < count; ++u)
+            for (int k = 0; k < 4; ++k)
+            {
+                history[u][k][0][lane] = voice.mods[u].out[k];
+                history[u][k][1][lane] = voice.mods[u].out[k];
+            }
+    }
+
+    // Where module u finds output pin `output` of `source` for sample 0 in
+    // lane 0: row 1 for an earlier module, row 0 (the sample before) for
+    // itself or a later one.
+    const float* rowOf(int source, int output, int u) const noexcept
+    {
+        return &history[source][output][source < u ? 1 : 0][0];
+    }
+
+    float frontScaleOf(int front) const noexcept
+    {
+        return ResolvedInputs::frontScaleOf(wind.frontScale, front);
+    }
 };
 
-// A pin as a renderer call reads it: its inputs with a scale other than 0
-// (`count` entries of ModuleContext::feeds from `start`, the first of them
-// kept here as well), or count -1 to read the compiled inputs instead; and
-// whether an ordinary cable feeds it.
-struct PinFeeds
-{
-    PinFeed first;
-    std::int32_t start;
-    std::int32_t count;
-    bool patched;
-};
-
+// One lane as its module steps see it: the voice, the per-sample values the
+// steps read, and where the lane's history lies.
 struct ModuleContext
 {
-    // Room for the resolved inputs of a layer; a layer with more reads its
-    // compiled inputs directly.
-    static constexpr int kMaxFeeds = 256;
-    static constexpr int kRows = Engine::kSubBlock + 1;
+    static constexpr int kMaxFeeds = ModuleLanes::kMaxFeeds;
+    static constexpr int kRows = ModuleLanes::kRows;
 
-    // Resolves the layer's inputs at once, with the wind's front scales as
-    // they are now: they stay valid for one renderer call (one sub-block).
-    ModuleContext(Engine& e, Engine::Voice& v, const CompiledLayer& l, const Engine::LayerState& w) noexcept
-        : engine(e), voice(v), layer(l), wind(w)
+    ModuleContext(Engine& e, Engine::Voice& v, ModuleLanes& shared, int laneIndex) noexcept
+        : engine(e), voice(v), layer(shared.layer), wind(shared.wind), lanes(shared), lane(laneIndex),
+          at(laneIndex)
     {
-        resolveInputs();
-        startHistory();
     }
 
     Engine& engine;
     Engine::Voice& voice;
     const CompiledLayer& layer;
     const Engine::LayerState& wind; // the voice's wind (frontScale, level, ramps)
-    std::ptrdiff_t at = 0;          // m, the sample within the sub-block the feeds read
+    ModuleLanes& lanes;
+    int lane;
+    std::ptrdiff_t at;              // m x 4 + lane: the sample within the sub-block the feeds read
     double beat = 0.0;              // song position in beats at this sample
     double time = 0.0;              // running time in seconds at this sample
     float kbOct = 0.0f;             // keyboard pitch in octaves from note 60
     float kbSemis = 0.0f;           // the same in semitones
 
-    PinFeeds pins[kMaxModules][kMaxInputs];
-    PinFeed feeds[kMaxFeeds];
-    float history[kMaxModules][4][kRows]; // by module, output pin, then row
-
-    // The per-sample values of the sub-block, worked out before any module
-    // runs; moveTo(m) makes sample m's the current ones.
-    double beats[Engine::kSubBlock]{};
-    double times[Engine::kSubBlock]{};
-    float kbOcts[Engine::kSubBlock]{};
-
     [[gnu::always_inline]] void moveTo(int m) noexcept
     {
-        at = m;
-        beat = beats[m];
-        time = times[m];
-        kbOct = kbOcts[m];
-        kbSemis = kbOcts[m] * 12.0f;
+        at = m * ModuleLanes::kLanes + lane;
+        beat = lanes.beats[m];
+        time = lanes.times[m];
+        kbOct = lanes.kbOcts[m][lane];
+        kbSemis = lanes.kbOcts[m][lane] * 12.0f;
     }
 
-    // moveTo for a module of type `type` alone: only the values it reads.
+    // Makes sample m's values the current ones; moveFor, for a module of
+    // type `type` alone, only the values it reads.
     template <int Type> [[gnu::always_inline]] void moveFor(int m) noexcept;
-
-    // Rows 0 and 1 of the history: every module's outputs as the sub-block
-    // starts, so that a step run on its own (one sample, m = 0) reads them
-    // as it would read the modules themselves.
-    void startHistory() noexcept
-    {
-        const int count = layer.count > 0 ? (layer.count < kMaxModules ? layer.count : kMaxModules) : 0;
-        for (int u = 0; u < count; ++u)
-            for (int k = 0; k < 4; ++k)
-            {
-                history[u][k][0] = voice.mods[u].out[k];
-                history[u][k][1] = voice.mods[u].out[k];
-            }
-    }
 
     // Module u's first `outs` outputs after sample m, as its step and the
     // clean-up left them (the others no cable reads). One float at a time:
@@ -136,65 +165,7 @@ struct ModuleContext
     template <int Outs> [[gnu::always_inline]] void keep(int u, int m) noexcept
     {
         for (int k = 0; k < Outs; ++k)
-            history[u][k][m + 1] = voice.mods[u].out[k];
-    }
-
-    // Where module u finds output pin `output` of `source` for sample 0:
-    // row 1 for an earlier module, row 0 (the sample before) for itself or
-    // a later one.
-    const float* rowOf(int source, int output, int u) const noexcept
-    {
-        return &history[source][output][source < u ? 1 : 0];
-    }
-
-    // Every input of the layer's modules: inputs whose scale is exactly 0
-    // are left out, the rest keep their stored order.
-    void resolveInputs() noexcept
-    {
-        const int count = layer.count > 0 ? (layer.count < kMaxModules ? layer.count : kMaxModules) : 0;
-        int used = 0;
-        bool full = false;
-        for (int u = 0; u < count; ++u)
-        {
-            const auto& module = layer.modules[static_cast<size_t>(u)];
-            for (int pin = 0; pin < kMaxInputs; ++pin)
-            {
-                PinFeeds& p = pins[u][pin];
-                p.patched = module.patched[static_cast<size_t>(pin)];
-                p.first = {nullptr, 0.0f, 0.0f};
-                p.start = used;
-                p.count = -1;
-                if (full)
-                    continue;
-
-                const int start = module.inStart[static_cast<size_t>(pin)];
-                const int n = module.inCount[static_cast<size_t>(pin)];
-                for (int i = start; i < start + n && !full; ++i)
-                {
-                    const auto& in = layer.inputs[static_cast<size_t>(i)];
-                    const float scale = frontScaleOf(in.front);
-                    if (scale == 0.0f)
-                        continue;
-                    if (used == kMaxFeeds)
-                        full = true;
-                    else
-                        feeds[used++] = {rowOf(in.source, in.output, u), in.amount,
-                                         scale};
-                }
-                if (full)
-                    continue;
-                p.count = used - p.start;
-                if (p.count > 0)
-                    p.first = feeds[p.start];
-            }
-        }
-
-        // Once the room ran out, every pin reads the compiled inputs, so no
-        // pin depends on where the room ended.
-        if (full)
-            for (int u = 0; u < count; ++u)
-                for (auto& p : pins[u])
-                    p.count = -1;
+            lanes.history[u][k][m + 1][lane] = voice.mods[u].out[k];
     }
 
     // The summed value of input pin `pin` of compiled module u: every
@@ -202,17 +173,18 @@ struct ModuleContext
     // (inputs whose scale is exactly 0 are skipped), 0 without inputs.
     [[gnu::always_inline]] float input(int u, int pin) const noexcept
     {
-        const PinFeeds& p = pins[u][pin];
+        const PinFeeds& p = lanes.pins[u][pin];
         if (p.count == 1)
-            return 0.0f + p.first.value[at] * p.first.amount * p.first.scale;
+            return 0.0f + lanes.values()[p.first.offset + at] * p.first.amount * p.first.scale;
         if (p.count == 0)
             return 0.0f;
         if (p.count < 0)
             return inputFromLayer(u, pin);
 
-        float sum = 0.0f + p.first.value[at] * p.first.amount * p.first.scale;
+        const float* values = lanes.values() + at;
+        float sum = 0.0f + values[p.first.offset] * p.first.amount * p.first.scale;
         for (int i = p.start + 1; i < p.start + p.count; ++i)
-            sum += feeds[i].value[at] * feeds[i].amount * feeds[i].scale;
+            sum += values[lanes.feeds[i].offset] * lanes.feeds[i].amount * lanes.feeds[i].scale;
         return sum;
     }
 
@@ -226,24 +198,41 @@ struct ModuleContext
         for (int i = start; i < start + count; ++i)
         {
             const auto& in = layer.inputs[static_cast<size_t>(i)];
-            const float scale = frontScaleOf(in.front);
+            const float scale = lanes.frontScaleOf(in.front);
             if (scale == 0.0f)
                 continue;
-            sum += rowOf(in.source, in.output, u)[at] * in.amount * scale;
+            sum += lanes.rowOf(in.source, in.output, u)[at] * in.amount * scale;
         }
         return sum;
     }
 
-    float frontScaleOf(int front) const noexcept
-    {
-        return front < 0 ? 1.0f : (front < 6 ? wind.frontScale[front] : 0.0f);
-    }
-
     // Fed by at least one ordinary cable (cables owned by LFO DEST do not count).
-    bool patched(int u, int pin) const noexcept { return pins[u][pin].patched; }
+    bool patched(int u, int pin) const noexcept { return lanes.pins[u][pin].patched; }
 
     ModState& state(int u) const noexcept { return voice.mods[u]; }
     const float* knobs(int u) const noexcept { return voice.knobs[u]; }
+};
+
+// One voice on its own, for callers that run single steps (tests, tools):
+// the shared part and the voice's lane 0 together.
+struct SoloModuleContext
+{
+    SoloModuleContext(Engine& e, Engine::Voice& v, const CompiledLayer& l,
+                      const Engine::LayerState& w) noexcept
+        : lanes(l, w, resolvedInputs(l, w)), context(e, v, lanes, 0)
+    {
+        lanes.startHistory(0, v);
+    }
+
+    const ResolvedInputs& resolvedInputs(const CompiledLayer& l, const Engine::LayerState& w) noexcept
+    {
+        resolved.resolve(l, w.frontScale);
+        return resolved;
+    }
+
+    ResolvedInputs resolved;
+    ModuleLanes lanes;
+    ModuleContext context;
 };
 
 // How many out[] values of each type the frame cleans after the step: the
@@ -264,16 +253,16 @@ inline constexpr int kOutsOf[kNumModuleTypes] = {
 // listed here.
 template <int Type> [[gnu::always_inline]] inline void ModuleContext::moveFor(int m) noexcept
 {
-    at = m;
+    at = m * ModuleLanes::kLanes + lane;
     if constexpr (Type == kSine || Type == kKeyboard || Type == kFilter || Type == kComb)
     {
-        kbOct = kbOcts[m];
-        kbSemis = kbOcts[m] * 12.0f;
+        kbOct = lanes.kbOcts[m][lane];
+        kbSemis = lanes.kbOcts[m][lane] * 12.0f;
     }
     if constexpr (Type == kLfo || Type == kRandom || Type == kClock || Type == kSteps)
     {
-        beat = beats[m];
-        time = times[m];
+        beat = lanes.beats[m];
+        time = lanes.times[m];
     }
 }
 

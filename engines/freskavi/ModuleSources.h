@@ -5,6 +5,7 @@
 
 #include "engines/freskavi/ModuleRender.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorl::freskavi
@@ -31,6 +32,19 @@ namespace vorl::freskavi
     s.out[0] = level * ((1.0f + 3.0f * colour) * s.slot[0]);
 }
 
+// SINE's frequency for a pitch in semitones, kept in slot 0 beside the pitch
+// it belongs to (slot 1) and made again only when the pitch changes.
+template <typename State> inline float sinePitch(State& s, float semitones, double sampleRate) noexcept
+{
+    if (!(semitones == s.slot[1] && s.slot[0] > 0.0f))
+    {
+        s.slot[0] = std::clamp(440.0f * std::exp2((semitones - 69.0f) / 12.0f), 0.001f,
+                               static_cast<float>(0.45 * sampleRate));
+        s.slot[1] = semitones;
+    }
+    return s.slot[0];
+}
+
 // Inputs PITCH, PM; knobs PITCH, FINE, KEY, PM, LEVEL. PM in is in cycles.
 [[gnu::always_inline]] inline void stepSine(const ModuleContext& c, int u) noexcept
 {
@@ -40,8 +54,7 @@ namespace vorl::freskavi
 
     const float semitones =
         12.0f * c.input(u, 0) + (k[2] >= 0.5f ? c.kbSemis : 0.0f) + 60.0f + k[0] + k[1] * 0.01f;
-    const float f = std::clamp(440.0f * std::exp2((semitones - 69.0f) / 12.0f), 0.001f,
-                               static_cast<float>(0.45 * sampleRate));
+    const float f = sinePitch(s, semitones, sampleRate);
 
     double phase = s.phase[0] + f / sampleRate;
     if (phase >= 1.0 || phase < 0.0)

@@ -34,6 +34,8 @@ struct ModState
     double phase[3]{};          // main phase or sample position, second phase, hard-sync master
     std::int32_t stage = 0;     // envelope stage, step index, divider count, one-shot finished
     std::int32_t countdown = 0; // samples until FILTER or VOWEL refreshes its coefficients
+    float coefKnobs[3]{};       // the knobs the per-sub-block coefficients were made from
+    bool coefMade = false;      // coef holds the coefficients of coefKnobs
     bool edge = false;          // last high/low state of a gate-like input
     bool edge2 = false;         // a second flag (RESET inputs, SAMPLE started)
 };

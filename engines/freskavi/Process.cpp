@@ -534,6 +534,7 @@ void Engine::process(const WindValues& values, juce::AudioBuffer<float>& out, co
 
     for (int w = 0; w < kNumWinds; ++w)
         startWind(*this, w);
+    std::fill(std::begin(windInputsMade), std::end(windInputsMade), false); // the front scales are new
 
     const bool hold = switchOn(params[kHold]);
     if (holdWas && !hold && !pedal)
@@ -577,8 +578,31 @@ void Engine::process(const WindValues& values, juce::AudioBuffer<float>& out, co
 
         if (live != nullptr)
         {
-            for (auto& voice : voices)
+            // The voices of each wind run four at a time, in voice order;
+            // their outputs are mixed afterwards, again in voice order.
+            bool rendered[kNumVoices]{};
+            Voice* waiting[kNumWinds][kLanes]{};
+            int waitingIndex[kNumWinds][kLanes]{};
+            int waitingCount[kNumWinds]{};
+            VoiceOutput laneOutputs[kLanes];
+
+            const auto renderWaiting = [&](int w)
             {
+                const auto& compiled = live->layers[static_cast<size_t>(w)];
+                if (!windInputsMade[w])
+                {
+                    windInputs[w].resolve(compiled, layers[w].frontScale);
+                    windInputsMade[w] = true;
+                }
+                renderLanes(waiting[w], waitingCount[w], compiled, n, beat, laneOutputs, &windInputs[w]);
+                for (int l = 0; l < waitingCount[w]; ++l)
+                    voiceOutputs[waitingIndex[w][l]] = laneOutputs[l];
+                waitingCount[w] = 0;
+            };
+
+            for (int i = 0; i < kNumVoices; ++i)
+            {
+                Voice& voice = voices[i];
                 if (!voice.active)
                     continue;
                 const int w = windOf(voice);
@@ -594,9 +618,25 @@ void Engine::process(const WindValues& values, juce::AudioBuffer<float>& out, co
 
                 computeModuleCoefficients(voice, compiled);
 
+                rendered[i] = true;
+                waiting[w][waitingCount[w]] = &voice;
+                waitingIndex[w][waitingCount[w]] = i;
+                if (++waitingCount[w] >= std::clamp(static_cast<int>(laneWidth), 1, kLanes))
+                    renderWaiting(w);
+            }
+            for (int w = 0; w < kNumWinds; ++w)
+                if (waitingCount[w] > 0)
+                    renderWaiting(w);
+
+            for (int i = 0; i < kNumVoices; ++i)
+            {
+                if (!rendered[i])
+                    continue;
+                Voice& voice = voices[i];
+                const int w = windOf(voice);
                 const bool routed = filterUsable && toFilterOn[w];
-                renderVoice(voice, compiled, routed ? filterL.data() : mixL.data(),
-                            routed ? filterR.data() : mixR.data(), n, beat);
+                mixVoice(voice, live->layers[static_cast<size_t>(w)], voiceOutputs[i],
+                         routed ? filterL.data() : mixL.data(), routed ? filterR.data() : mixR.data(), n);
             }
         }
 

@@ -62,6 +62,46 @@ std::array<int, kMaxModules> orderModules(int n, const std::vector<int>& sources
     return order;
 }
 
+// The stretches the modules run in, as the last module of each stretch by
+// its first: a stretch of one module runs alone over the sub-block; a longer
+// one, sample by sample, spans every cycle through its modules (an input
+// from the module itself or a later one) and every module between. NOISE
+// draws from the voice's one generator, so two or more NOISE modules and
+// all between them run sample by sample as well, keeping the draws in order.
+void findStretches(const CompiledLayer& layer, const std::int8_t* types, int count, std::int8_t* lastOf)
+{
+    int firstNoise = -1, lastNoise = -1;
+    for (int u = 0; u < count; ++u)
+    {
+        int reach = u;
+        const auto& module = layer.modules[static_cast<size_t>(u)];
+        for (int pin = 0; pin < kMaxInputs; ++pin)
+        {
+            const int start = module.inStart[static_cast<size_t>(pin)];
+            for (int i = start; i < start + module.inCount[static_cast<size_t>(pin)]; ++i)
+                reach = std::max(reach, static_cast<int>(layer.inputs[static_cast<size_t>(i)].source));
+        }
+        lastOf[u] = static_cast<std::int8_t>(std::min(reach, count - 1));
+        if (types[u] == kNoise)
+        {
+            firstNoise = firstNoise < 0 ? u : firstNoise;
+            lastNoise = u;
+        }
+    }
+    if (firstNoise >= 0)
+        lastOf[firstNoise] = std::max(lastOf[firstNoise], static_cast<std::int8_t>(lastNoise));
+
+    // Stretches that overlap merge into one.
+    for (int u = 0; u < count;)
+    {
+        int last = lastOf[u];
+        for (int v = u + 1; v <= last; ++v)
+            last = std::max(last, static_cast<int>(lastOf[v]));
+        lastOf[u] = static_cast<std::int8_t>(last);
+        u = last + 1;
+    }
+}
+
 void compileLayer(CompiledLayer& layer, const Patch& patch, const std::vector<MorphTarget>& morphs, int wind)
 {
     layer.roleIndex.fill(-1);
@@ -145,6 +185,14 @@ void compileLayer(CompiledLayer& layer, const Patch& patch, const std::vector<Mo
             out.inCount[pin] = static_cast<std::int32_t>(layer.inputs.size()) - out.inStart[pin];
         }
     }
+
+    for (int h = 0; h < n; ++h)
+    {
+        const int type = layer.modules[static_cast<size_t>(h)].type;
+        layer.types[static_cast<size_t>(h)] =
+            static_cast<std::int8_t>(isIndexBelow(type, kNumModuleTypes) ? type : -1);
+    }
+    findStretches(layer, layer.types.data(), n, layer.stretchEnd.data());
 
     if (n == 0)
         return;

@@ -58,6 +58,15 @@ struct CompiledLayer
     std::array<std::int32_t, kNumRoles> roleIndex {}; // compiled position of each role's module, or -1
     bool hasEnvelope = false;                          // an ENV or AD is present
     std::int32_t outIndex = -1;                        // the first OUT in compiled order, or -1
+    // The module types in compiled order as the renderer reads them (-1 for
+    // a type outside the table), and the stretches the modules run in: for
+    // the first module of each stretch, its last. A stretch of one module
+    // runs alone over a sub-block; a longer one, sample by sample, spans
+    // every cycle through its modules (an input from the module itself or a
+    // later one) and every module between, and joins two or more NOISE
+    // modules, which draw from the voice's one generator in order.
+    std::array<std::int8_t, kMaxModules> types {};
+    std::array<std::int8_t, kMaxModules> stretchEnd {};
     SamplePtr sample;                                  // never null once compiled
 };
 

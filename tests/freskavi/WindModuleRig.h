@@ -126,7 +126,8 @@ struct ModuleRig
     // One sample; returns out[0].
     float run()
     {
-        ModuleContext c{*engine, voice(), layer(), engine->layers[0]};
+        SoloModuleContext solo{*engine, voice(), layer(), engine->layers[0]};
+        ModuleContext& c = solo.context;
         c.kbOct = kbOct;
         c.kbSemis = kbOct * 12.0f;
         step(c, target);

@@ -1,0 +1,297 @@
+// The winds' voices rendered side by side in lanes (four voices of a wind at
+// once, vector steps for the front panel's chain) must sound exactly as each
+// voice rendered alone through the scalar steps: every output sample and
+// every module output and state of every voice, bit for bit, after every
+// block. Each case plays the same phrase on two engines, one with
+// laneWidth 1 and no vector steps, and compares them.
+
+#include "engines/freskavi/Rack.h"
+#include "engines/freskavi/WindParams.h"
+#include "support/AllocationCounter.h"
+#include "support/WindDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+using namespace vorl::freskavi;
+using vorl::test::WindDriver;
+
+namespace
+{
+
+bool sameBits(const void* a, const void* b, std::size_t size)
+{
+    return std::memcmp(a, b, size) == 0;
+}
+
+// The front panel's chain without envelopes: released voices fade for
+// 20 ms and end part of the way into a sub-block.
+Patch makeFadingPatch()
+{
+    Patch patch = makeDefaultPatch();
+    std::erase_if(patch.modules, [](const Module& m) { return m.type == kEnv; });
+    std::erase_if(patch.cables,
+                  [&patch](const Cable& c)
+                  {
+                      const auto exists = [&patch](int id)
+                      {
+                          return std::any_of(patch.modules.begin(), patch.modules.end(),
+                                             [id](const Module& m) { return m.id == id; });
+                      };
+                      return !exists(c.a) || !exists(c.b);
+                  });
+    return patch;
+}
+
+// The default patch with the VCA's output fed back into the FILTER's
+// cutoff and the OSC's shape: a cycle through three modules, which run
+// sample by sample inside the sub-block.
+Patch makeCyclePatch()
+{
+    Patch patch = makeDefaultPatch();
+    const auto idOf = [&patch](ModuleType type)
+    {
+        for (const auto& m : patch.modules)
+            if (m.type == type)
+                return m.id;
+        return -1;
+    };
+    patch.cables.push_back({idOf(kVca), 0, idOf(kFilter), 1, 0.7f, false, -1});
+    patch.cables.push_back({idOf(kVca), 0, idOf(kOsc), 3, 0.4f, false, -1});
+    return patch;
+}
+
+// The default patch with a looping AD on the VCA's AM and its END pulses
+// on the right channel, with attack and decay short enough to loop often.
+Patch makeLoopingAdPatch()
+{
+    Patch patch = makeDefaultPatch();
+    Module ad = makeModule(patch, kAd, 2.0f, 2.0f, kRoleNone);
+    ad.p[0] = 1.0f;
+    ad.p[1] = 4.0f;
+    ad.p[2] = 1.0f;
+    patch.modules.push_back(ad);
+    for (const auto& m : patch.modules)
+    {
+        if (m.type == kVca)
+            patch.cables.push_back({ad.id, 0, m.id, 2, 0.8f, false, -1});
+        if (m.type == kOut)
+            patch.cables.push_back({ad.id, 1, m.id, 1, 0.5f, false, -1});
+    }
+    return patch;
+}
+
+struct Case
+{
+    const char* name;
+    std::function<void(WindDriver&)> setUp;     // racks and wind values, before the first block
+    std::function<void(WindDriver&, int)> play; // MIDI and changes before block b
+    int blocks = 40;
+    int blockLength = 192;
+};
+
+void pinWinds(WindDriver& d, int winds, int voices, int unison)
+{
+    for (int w = 0; w < winds; ++w)
+    {
+        d.setWind(w, slotOn, 1.0f);
+        d.setWind(w, slotVoices, static_cast<float>(voices));
+        d.setWind(w, slotUnison, static_cast<float>(unison));
+    }
+}
+
+// Plays the case on both engines and compares them after every block.
+void expectLanesMatchVoicesAlone(const Case& c)
+{
+    WindDriver alone(48000.0, false);
+    WindDriver lanes(48000.0, false);
+    alone->laneWidth = 1;
+    alone->vectorSteps = false;
+
+    for (WindDriver* d : {&alone, &lanes})
+    {
+        c.setUp(*d);
+        d->publish();
+    }
+
+    for (int b = 0; b < c.blocks; ++b)
+    {
+        c.play(alone, b);
+        c.play(lanes, b);
+        const auto& a = alone.render(c.blockLength);
+        const auto& l = lanes.render(c.blockLength);
+        for (int ch = 0; ch < 2; ++ch)
+            ASSERT_TRUE(sameBits(a.getReadPointer(ch), l.getReadPointer(ch), sizeof(float) * c.blockLength))
+                << c.name << ": block " << b << " channel " << ch;
+        for (int v = 0; v < Engine::kNumVoices; ++v)
+        {
+            const auto& va = alone->voices[v];
+            const auto& vl = lanes->voices[v];
+            ASSERT_EQ(va.active, vl.active) << c.name << ": block " << b << " voice " << v;
+            ASSERT_TRUE(sameBits(va.mods, vl.mods, sizeof va.mods))
+                << c.name << ": block " << b << " voice " << v << " module states";
+            ASSERT_TRUE(sameBits(&va.fade, &vl.fade, sizeof va.fade) && va.silentSamples == vl.silentSamples)
+                << c.name << ": block " << b << " voice " << v;
+        }
+    }
+}
+
+TEST(WindLanes, LanesRenderEveryVoiceAsItRendersAlone)
+{
+    const auto chord = [](int first, int count, int releaseAt)
+    {
+        return [=](WindDriver& d, int b)
+        {
+            for (int k = 0; k < count; ++k)
+            {
+                if (b == 0)
+                    d.noteOn(first + 3 * k, 60 + 4 * k, 7 * k);
+                if (b == releaseAt)
+                    d.noteOff(first + 3 * k, 11 * k + 5);
+            }
+        };
+    };
+
+    const Case cases[] = {
+        {"64 voices of the default patch", [](WindDriver& d) { pinWinds(d, 1, 16, 4); }, chord(40, 16, 25)},
+        {"one live voice", [](WindDriver& d) { pinWinds(d, 1, 16, 1); }, chord(52, 1, 20)},
+        {"two live voices", [](WindDriver& d) { pinWinds(d, 1, 16, 1); }, chord(52, 2, 20)},
+        {"three live voices", [](WindDriver& d) { pinWinds(d, 1, 16, 1); }, chord(52, 3, 20)},
+        {"five voices: a full lane set and one alone", [](WindDriver& d) { pinWinds(d, 1, 16, 1); },
+         chord(50, 5, 20)},
+        {"envelopes running through every stage to their end",
+         [](WindDriver& d)
+         {
+             // A decay that settles within the phrase, a release that ends
+             // a voice within a few samples.
+             pinWinds(d, 1, 16, 1);
+             for (const int slot : {slotFA, slotAA, slotFR, slotAR})
+                 d.setWind(0, slot, 0.2f);
+             d.setWind(0, slotFD, 20.0f);
+             d.setWind(0, slotAD, 30.0f);
+         },
+         chord(55, 3, 20), 30},
+        {"two winds taking turns in the voice pool, their level and pan ramping",
+         [](WindDriver& d) { pinWinds(d, 2, 8, 2); },
+         [chord](WindDriver& d, int b)
+         {
+             chord(45, 6, 22)(d, b);
+             if (b == 10)
+             {
+                 d.setWind(0, slotLevel, 0.3f);
+                 d.setWind(1, slotPan, -0.6f);
+             }
+         }},
+        {"the front panel moved: LFO on every route, shapes, drive, noise, filter types",
+         [](WindDriver& d)
+         {
+             pinWinds(d, 4, 4, 2);
+             const float dests[] = {1.0f, 3.0f, 2.0f, 4.0f};
+             for (int w = 0; w < 4; ++w)
+             {
+                 d.setWind(w, slotLfoAmount, 0.3f + 0.2f * w);
+                 d.setWind(w, slotLfoDest, dests[w]);
+             }
+             d.setWind(0, slotOscShape, 0.2f);
+             d.setWind(0, slotFltDrive, 0.6f);
+             d.setWind(1, slotFltType, 3.0f);
+             d.setWind(1, slotOscShape, 0.9f);
+             d.setWind(1, slotNoiseLevel, 0.4f);
+             d.setWind(2, slotFltType, 4.0f);
+             d.setWind(2, slotRes, 0.95f);
+             d.setWind(3, slotFltType, 5.0f);
+             d.setWind(3, slotGlide, 80.0f);
+             d.setWind(3, slotOscWave, 1.0f);
+         },
+         [chord](WindDriver& d, int b)
+         {
+             chord(48, 4, 24)(d, b);
+             if (b == 8)
+                 d.add(juce::MidiMessage::pitchWheel(1, 15000), 30);
+             if (b == 12)
+                 d.noteOn(70, 90, 17);
+         }},
+        {"LP 12 driven to the edge",
+         [](WindDriver& d)
+         {
+             pinWinds(d, 1, 16, 1);
+             d.setWind(0, slotFltType, 0.0f);
+             d.setWind(0, slotFltDrive, 1.0f);
+         },
+         chord(30, 9, 20), 30},
+        {"voices ending part of the way into a sub-block",
+         [](WindDriver& d)
+         {
+             d.rack.patches[0] = makeFadingPatch();
+             pinWinds(d, 1, 16, 1);
+         },
+         [](WindDriver& d, int b)
+         {
+             for (int k = 0; k < 4; ++k)
+             {
+                 if (b == 0)
+                     d.noteOn(50 + k, 100, 5 * k);
+                 if (b == 3 + k)
+                     d.noteOff(50 + k, 37 * k + 3);
+             }
+         },
+         12},
+        {"a cycle inside the sub-block",
+         [](WindDriver& d)
+         {
+             d.rack.patches[0] = makeCyclePatch();
+             pinWinds(d, 1, 8, 1);
+         },
+         chord(44, 7, 20)},
+        {"a looping AD and its END pulses",
+         [](WindDriver& d)
+         {
+             d.rack.patches[0] = makeLoopingAdPatch();
+             pinWinds(d, 1, 16, 1);
+         },
+         chord(50, 3, 15), 25},
+        {"the 32-module patch",
+         [](WindDriver& d)
+         {
+             d.rack.patches[0] = vorl::test::makeFullPatch();
+             pinWinds(d, 1, 4, 2);
+         },
+         chord(40, 4, 12), 20},
+        {"a rack swapped while voices sound", [](WindDriver& d) { pinWinds(d, 1, 8, 1); },
+         [chord](WindDriver& d, int b)
+         {
+             chord(46, 6, 30)(d, b);
+             if (b == 10)
+             {
+                 d.rack.patches[0] = vorl::test::makeFullPatch();
+                 d.publish();
+             }
+             if (b == 20)
+             {
+                 d.rack.patches[0] = makeCyclePatch();
+                 d.publish();
+             }
+         }},
+    };
+    for (const auto& c : cases)
+        expectLanesMatchVoicesAlone(c);
+}
+
+TEST(WindLanes, SixtyFourVoicesInLanesNeverAllocate)
+{
+    WindDriver d;
+    pinWinds(d, 1, 16, 4);
+    for (int k = 0; k < 16; ++k)
+        d.noteOn(40 + 2 * k, 100);
+    d.render(256);
+
+    vorl::test::AllocationScope scope;
+    for (int i = 0; i < 20; ++i)
+        d.render(256);
+    EXPECT_EQ(scope.count(), 0u);
+}
+
+} // namespace
