@@ -14,7 +14,7 @@
 //                     over 260 s of song; "rtf" is seconds of song read per
 //                     second
 
-#include "plugin/MidiMap.h"
+#include "plugin/midi/MidiMap.h"
 #include "tests/support/KarvelinRender.h"
 
 #include "engines/freskavi/TextGate.h"

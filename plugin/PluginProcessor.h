@@ -30,8 +30,8 @@
 #include "engines/freskavi/WindParams.h"
 #include "engines/karvelin/Engine.h"
 #include "engines/karvelin/Params.h"
-#include "plugin/Ferry.h"
-#include "plugin/MidiMap.h"
+#include "plugin/marola/Ferry.h"
+#include "plugin/midi/MidiMap.h"
 #include "plugin/UndoNames.h"
 #include "plugin/pad/PadEngine.h"
 

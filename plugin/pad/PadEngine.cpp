@@ -11,7 +11,7 @@
 
 #include "engines/freskavi/RackTree.h"
 #include "engines/freskavi/TextGate.h"
-#include "plugin/MidiMap.h"
+#include "plugin/midi/MidiMap.h"
 
 #include <algorithm>
 #include <cmath>

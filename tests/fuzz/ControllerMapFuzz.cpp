@@ -5,7 +5,7 @@
 // leaves exactly the links it reports. The map file each load writes goes
 // into a temporary home, never the user's.
 
-#include "plugin/MidiMap.h"
+#include "plugin/midi/MidiMap.h"
 
 #include "engines/freskavi/TextGate.h"
 

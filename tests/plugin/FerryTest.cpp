@@ -3,7 +3,7 @@
 // weights and corner choice. Shores here are plain arrays of knob positions,
 // one constant per shore, so every blended value tells where it came from.
 
-#include "plugin/Ferry.h"
+#include "plugin/marola/Ferry.h"
 
 #include "engines/karvelin/Params.h"
 

@@ -6,7 +6,7 @@
 // write links into the tables directly, send MIDI through `processMidi` and
 // read the parameters' normalised values.
 
-#include "plugin/MidiMap.h"
+#include "plugin/midi/MidiMap.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

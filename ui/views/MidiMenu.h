@@ -17,7 +17,7 @@
 // Item ids: 1 learn, 2 forget, 3 cancel the learn, 10..13 SEND TO LANE 1..4;
 // in the group menu 100 + 2i learns and 101 + 2i forgets target i.
 
-#include "plugin/MidiMap.h"
+#include "plugin/midi/MidiMap.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

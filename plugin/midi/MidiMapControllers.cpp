@@ -14,7 +14,7 @@
 // target and an NRPN slot is opened last (placeNrpn), so the audio side sees
 // the layer empty, partly filled or whole, never half a link.
 
-#include "plugin/MidiMap.h"
+#include "plugin/midi/MidiMap.h"
 
 #include "engines/freskavi/TextGate.h"
 

@@ -3,7 +3,7 @@
 // change its two, and each data byte is taken as its low seven bits, so no
 // table index can leave its table whatever a device sends.
 
-#include "plugin/MidiMap.h"
+#include "plugin/midi/MidiMap.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // description lists every parameter a link may name and the jobs, for the
 // tools that make controller maps; nothing in the product reads it.
 
-#include "plugin/MidiMap.h"
+#include "plugin/midi/MidiMap.h"
 
 #include "engines/karvelin/ParamIndex.h"
 

@@ -1,4 +1,4 @@
-#include "plugin/Ferry.h"
+#include "plugin/marola/Ferry.h"
 
 #include "engines/karvelin/Params.h"
 

@@ -8,7 +8,7 @@
 // stored (no such parameter, a negative target, an action whose target would
 // not fit an int) drops its link.
 
-#include "plugin/MidiMap.h"
+#include "plugin/midi/MidiMap.h"
 
 #include "engines/freskavi/RackTree.h"
 #include "engines/freskavi/TextGate.h"
