@@ -27,6 +27,10 @@ VorlKarvelinProcessor::VorlKarvelinProcessor()
         rawValues[static_cast<std::size_t>(i)] = parameters.getRawParameterValue(id);
         jassert(params[static_cast<std::size_t>(i)] != nullptr &&
                 rawValues[static_cast<std::size_t>(i)] != nullptr);
+        // The table's rows come first in the layout, so a row is its
+        // parameter's index (the announcements' marks rely on it).
+        jassert(params[static_cast<std::size_t>(i)]->getParameterIndex() == i);
+        params[static_cast<std::size_t>(i)]->addListener(&unmarkOnChange);
     }
 
     for (int i = 0; i < kNumParams; ++i)
@@ -70,6 +74,8 @@ VorlKarvelinProcessor::~VorlKarvelinProcessor()
 {
     // No tick may prune or act once teardown has begun.
     stopTimer();
+    for (auto* p : params)
+        p->removeListener(&unmarkOnChange);
 
     // The audio side must not adopt a compiled rack whose storage goes below.
     {
@@ -142,6 +148,7 @@ void VorlKarvelinProcessor::timerCallback()
     if (!lock.isLocked())
         return;
     hostCallsPoster.handleUpdateNowIfNeeded();
+    announceProgram();
     runMidi();
     recordTick();
     pruneCompiled();
