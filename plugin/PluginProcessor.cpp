@@ -142,14 +142,21 @@ void VorlKarvelinProcessor::timerCallback()
     auto* messages = juce::MessageManager::getInstanceWithoutCreating();
     if (messages == nullptr || !messages->isThisTheMessageThread())
         return;
-    // A host's state call on another thread may be replacing the MIDI map or
-    // publishing a rack: this tick's work then waits for the next one.
-    const juce::ScopedTryLock lock(soundLock);
-    if (!lock.isLocked())
-        return;
-    hostCallsPoster.handleUpdateNowIfNeeded();
+    {
+        // A host's state call on another thread may be replacing the MIDI map
+        // or publishing a rack: this tick's work then waits for the next one.
+        const juce::ScopedTryLock lock(soundLock);
+        if (!lock.isLocked())
+            return;
+        if (hostCallsPoster.isUpdatePending())
+        {
+            hostCallsPoster.cancelPendingUpdate();
+            takeHostCalls();
+        }
+        runMidi();
+        recordTick();
+        pruneCompiled();
+    }
+    // Outside the lock, as the host may call back.
     announceProgram();
-    runMidi();
-    recordTick();
-    pruneCompiled();
 }

@@ -360,7 +360,8 @@ private:
 
     // The parameters a host's program selection moved: the message thread
     // announces their present values to the host once the host's call has
-    // returned (`announceProgram`, run by `finishHostCalls` and the timer).
+    // returned (`announceProgram`, run after `finishHostCalls` and by the
+    // timer).
     //
     // When a VST3 host called from a thread of its own, the wrapper keeps the
     // notices of that load and hands them out with the next block, also after
@@ -393,6 +394,9 @@ private:
     };
     UnmarkOnChange unmarkOnChange{*this};
 
+    // The tree and history part of `finishHostCalls`; `announceProgram`
+    // tells the host, with no lock held.
+    void takeHostCalls();
     void announceProgram();
 
     void adoptPendingTree();

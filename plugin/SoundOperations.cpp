@@ -333,21 +333,24 @@ void VorlKarvelinProcessor::repeatValuesToHost() noexcept
 
 void VorlKarvelinProcessor::finishHostCalls()
 {
-    {
-        const juce::ScopedLock lock(soundLock);
-        adoptPendingTree();
-        if (pendingStep)
-        {
-            const ProgramStep step = std::move(*pendingStep);
-            pendingStep.reset();
-            undoManager.beginNewTransaction(step.name);
-            (void)parameters.copyState();
-            addRackStep(step.rack, rack);
-            addVariationsStep(step.variations, step.current);
-            addHeldStep(step.held);
-        }
-    }
+    takeHostCalls();
     announceProgram();
+}
+
+void VorlKarvelinProcessor::takeHostCalls()
+{
+    const juce::ScopedLock lock(soundLock);
+    adoptPendingTree();
+    if (pendingStep)
+    {
+        const ProgramStep step = std::move(*pendingStep);
+        pendingStep.reset();
+        undoManager.beginNewTransaction(step.name);
+        (void)parameters.copyState();
+        addRackStep(step.rack, rack);
+        addVariationsStep(step.variations, step.current);
+        addHeldStep(step.held);
+    }
 }
 
 void VorlKarvelinProcessor::announceProgram()
