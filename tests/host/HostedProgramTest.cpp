@@ -178,7 +178,7 @@ TEST_F(HostedVst3, AnEditOnItsWayToThePlugInOutlivesTheProgramsAnnouncement)
 
     host.setCurrentProgram(ashPad);
     std::thread([&] { cutoff.setValue(0.3f); }).join();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     settle(host);
     EXPECT_NEAR(cutoff.getValue(), 0.3f, 1.0e-6f);
     EXPECT_NEAR(named(copyOf(host), "CUTOFF").getValue(), 0.3f, 1.0e-6f);
