@@ -27,6 +27,10 @@ VorlKarvelinProcessor::VorlKarvelinProcessor()
         rawValues[static_cast<std::size_t>(i)] = parameters.getRawParameterValue(id);
         jassert(params[static_cast<std::size_t>(i)] != nullptr &&
                 rawValues[static_cast<std::size_t>(i)] != nullptr);
+        // The table's rows come first in the layout, so a row is its
+        // parameter's index (the announcements' marks rely on it).
+        jassert(params[static_cast<std::size_t>(i)]->getParameterIndex() == i);
+        params[static_cast<std::size_t>(i)]->addListener(&unmarkOnChange);
     }
 
     for (int i = 0; i < kNumParams; ++i)
@@ -70,6 +74,8 @@ VorlKarvelinProcessor::~VorlKarvelinProcessor()
 {
     // No tick may prune or act once teardown has begun.
     stopTimer();
+    for (auto* p : params)
+        p->removeListener(&unmarkOnChange);
 
     // The audio side must not adopt a compiled rack whose storage goes below.
     {
@@ -138,13 +144,21 @@ void VorlKarvelinProcessor::timerCallback()
     auto* messages = juce::MessageManager::getInstanceWithoutCreating();
     if (messages == nullptr || !messages->isThisTheMessageThread())
         return;
-    // A host's state call on another thread may be replacing the MIDI map or
-    // publishing a rack: this tick's work then waits for the next one.
-    const juce::ScopedTryLock lock(soundLock);
-    if (!lock.isLocked())
-        return;
-    hostCallsPoster.handleUpdateNowIfNeeded();
-    runMidi();
-    recordTick();
-    pruneCompiled();
+    {
+        // A host's state call on another thread may be replacing the MIDI map
+        // or publishing a rack: this tick's work then waits for the next one.
+        const juce::ScopedTryLock lock(soundLock);
+        if (!lock.isLocked())
+            return;
+        if (hostCallsPoster.isUpdatePending())
+        {
+            hostCallsPoster.cancelPendingUpdate();
+            takeHostCalls();
+        }
+        runMidi();
+        recordTick();
+        pruneCompiled();
+    }
+    // Outside the lock, as the host may call back.
+    announceProgram();
 }

@@ -43,6 +43,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 class VorlKarvelinProcessor final : public juce::AudioProcessor, public juce::Timer
@@ -369,14 +370,45 @@ private:
     std::optional<ProgramStep> pendingStep;
 
     // The parameters a host's program selection moved: the message thread
-    // announces them to the host once the host's call has returned. When the
-    // host called from another thread, the VST3 wrapper keeps the notices of
-    // that load and hands them out with the next block, after any value the
-    // host set in between; the next audio block repeats the present values
-    // then, so the host is handed what the parameters hold.
+    // announces their present values to the host once the host's call has
+    // returned (`announceProgram`, run after `finishHostCalls` and by the
+    // timer).
+    //
+    // When a VST3 host called from a thread of its own, the wrapper keeps the
+    // notices of that load and hands them out with the next block, also after
+    // the host has set one of them again; so the next audio block repeats the
+    // present values (`blockToHear`), after its own parameter changes have
+    // been applied. The message thread is not the host's thread there: it
+    // waits for that block (`blockRepeats`; at most `kNoBlockMs` when no
+    // block comes), so that an edit the host handed to the plug-in with the
+    // block is not answered with the program's value.
+    //
+    // A parameter set by anyone but the program load before the announcement
+    // has run loses its mark (`unmarkOnChange`), and every parameter does
+    // when a state is read: the host knows that value, and an older one must
+    // not reach it.
+    static constexpr juce::uint32 kNoBlockMs = 500;
     std::array<std::atomic<bool>, kNumParams> hostToHear{};
     std::array<std::atomic<bool>, kNumParams> blockToHear{};
     std::atomic<bool> blockRepeats{false};
+    std::atomic<bool> announcing{false};
+    std::atomic<juce::uint32> announceFrom{0};
+    std::atomic<std::thread::id> repeatingThread{}; // the block's repeat, while it runs
+    static_assert(std::atomic<std::thread::id>::is_always_lock_free);
+
+    struct UnmarkOnChange final : juce::AudioProcessorParameter::Listener
+    {
+        explicit UnmarkOnChange(VorlKarvelinProcessor& p) : processor(p) {}
+        void parameterValueChanged(int parameterIndex, float) override;
+        void parameterGestureChanged(int, bool) override {}
+        VorlKarvelinProcessor& processor;
+    };
+    UnmarkOnChange unmarkOnChange{*this};
+
+    // The tree and history part of `finishHostCalls`; `announceProgram`
+    // tells the host, with no lock held.
+    void takeHostCalls();
+    void announceProgram();
 
     void adoptPendingTree();
     void applyStoredValues(const juce::ValueTree& tree);

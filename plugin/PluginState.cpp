@@ -501,6 +501,11 @@ void VorlKarvelinProcessor::setStateInformation(const void* data, int sizeInByte
 
     const juce::ScopedLock lock(soundLock);
 
+    // The block replaces whatever a program load left to announce: the host
+    // reads the values of the state it gave.
+    for (auto& mark : hostToHear)
+        mark.store(false);
+
     const auto midiMapTree = takeChild(tree, kMidiMap);
     const auto settings = takeChild(tree, kMidiSettings);
     const auto marola = takeChild(tree, kMarola);

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -276,8 +277,8 @@ void VorlKarvelinProcessor::setCurrentProgram(int index)
 
         // The VST3 wrapper keeps the notices of a load made off its message
         // thread for the next block, whatever the host sets meanwhile.
-        const bool repeatInBlock = wrapperType == wrapperType_VST3 &&
-                                   !juce::MessageManager::existsAndIsCurrentThread();
+        const bool repeatInBlock =
+            wrapperType == wrapperType_VST3 && !juce::MessageManager::existsAndIsCurrentThread();
         bool moved = false;
         for (std::size_t i = 0; i < before.size(); ++i)
         {
@@ -291,40 +292,80 @@ void VorlKarvelinProcessor::setCurrentProgram(int index)
         if (!moved)
             return;
         if (repeatInBlock)
+        {
             blockRepeats.store(true);
+            announceFrom.store(juce::Time::getMillisecondCounter() + kNoBlockMs);
+        }
+        announcing.store(true);
     }
     // Inside the host's own call the wrapper drops or delays what the
     // parameters report, so the host hears the program once it has returned.
     hostCallsPoster.triggerAsyncUpdate();
 }
 
+void VorlKarvelinProcessor::UnmarkOnChange::parameterValueChanged(int parameterIndex, float)
+{
+    // Any thread, the audio thread too. The program load marks what it moved
+    // only after it has set the values, an announcement takes its mark before
+    // it sends, and the block's repeat is told apart by its thread, so what
+    // counts here is someone else's value.
+    if (processor.repeatingThread.load() == std::this_thread::get_id())
+        return;
+    if (parameterIndex >= 0 && parameterIndex < kNumParams)
+        processor.hostToHear[static_cast<std::size_t>(parameterIndex)].store(false,
+                                                                             std::memory_order_relaxed);
+}
+
 void VorlKarvelinProcessor::repeatValuesToHost() noexcept
 {
+    // Once the flag is taken the message thread may announce: this block's
+    // parameter changes, the host's edits among them, have been applied (and
+    // have taken their marks).
     if (!blockRepeats.load(std::memory_order_relaxed) || !blockRepeats.exchange(false))
         return;
+    // These notices are the load's own: they take no mark.
+    repeatingThread.store(std::this_thread::get_id());
     for (std::size_t i = 0; i < blockToHear.size(); ++i)
         if (blockToHear[i].exchange(false))
             params[i]->sendValueChangedMessageToListeners(params[i]->getValue());
+    repeatingThread.store(std::thread::id());
 }
 
 void VorlKarvelinProcessor::finishHostCalls()
 {
+    takeHostCalls();
+    announceProgram();
+}
+
+void VorlKarvelinProcessor::takeHostCalls()
+{
+    const juce::ScopedLock lock(soundLock);
+    adoptPendingTree();
+    if (pendingStep)
     {
-        const juce::ScopedLock lock(soundLock);
-        adoptPendingTree();
-        if (pendingStep)
-        {
-            const ProgramStep step = std::move(*pendingStep);
-            pendingStep.reset();
-            undoManager.beginNewTransaction(step.name);
-            (void)parameters.copyState();
-            addRackStep(step.rack, rack);
-            addVariationsStep(step.variations, step.current);
-            addHeldStep(step.held);
-        }
+        const ProgramStep step = std::move(*pendingStep);
+        pendingStep.reset();
+        undoManager.beginNewTransaction(step.name);
+        (void)parameters.copyState();
+        addRackStep(step.rack, rack);
+        addVariationsStep(step.variations, step.current);
+        addHeldStep(step.held);
     }
-    // The host hears the present values, so a value it set after choosing
-    // the program stays; outside the lock, as the host may call back.
+}
+
+void VorlKarvelinProcessor::announceProgram()
+{
+    if (!announcing.load())
+        return;
+    // A load the next block repeats waits for that block (or, when no block
+    // comes, a while), so that an edit the host handed over with it is not
+    // answered with the program's value.
+    if (blockRepeats.load() &&
+        static_cast<juce::int32>(juce::Time::getMillisecondCounter() - announceFrom.load()) < 0)
+        return;
+    announcing.store(false);
+    // The host hears the present values of what is still marked; outside
+    // any lock, as the host may call back.
     for (std::size_t i = 0; i < hostToHear.size(); ++i)
     {
         if (!hostToHear[i].exchange(false))

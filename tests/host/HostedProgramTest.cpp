@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace
@@ -137,7 +139,8 @@ TEST_F(HostedVst3, TheHostSeesTheValuesOfTheProgramItChose)
     for (int i = 0; i < ours.size(); ++i)
     {
         auto* a = ours.getUnchecked(i);
-        if (a->getName(64) != "Program" && std::abs(a->getValue() - theirs.getUnchecked(i)->getValue()) > 1.0e-6f)
+        if (a->getName(64) != "Program" &&
+            std::abs(a->getValue() - theirs.getUnchecked(i)->getValue()) > 1.0e-6f)
             differing.add(a->getName(64));
     }
     EXPECT_TRUE(differing.isEmpty()) << differing.size() << " differ, first "
@@ -159,4 +162,24 @@ TEST_F(HostedVst3, AValueSetRightAfterChoosingAProgramStays)
         EXPECT_NEAR(cutoff.getValue(), 0.3f, 1.0e-6f) << "round " << round;
         EXPECT_NEAR(named(copyOf(host), "CUTOFF").getValue(), 0.3f, 1.0e-6f) << "round " << round;
     }
+}
+
+// A host that hands its edits to the plug-in with the next block (as Ardour
+// does): the edit is made off the host's message thread, so JUCE's hosting
+// passes it to the processor with the next block and to the controller only
+// later. Before any block runs, the plug-in's own message thread has all the
+// time it wants: whatever it tells the host then must not outlive the edit.
+TEST_F(HostedVst3, AnEditOnItsWayToThePlugInOutlivesTheProgramsAnnouncement)
+{
+    auto& host = load();
+    const int ashPad = programNamed(host, "Ash Pad");
+    ASSERT_GT(ashPad, 0);
+    auto& cutoff = named(host, "CUTOFF");
+
+    host.setCurrentProgram(ashPad);
+    std::thread([&] { cutoff.setValue(0.3f); }).join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    settle(host);
+    EXPECT_NEAR(cutoff.getValue(), 0.3f, 1.0e-6f);
+    EXPECT_NEAR(named(copyOf(host), "CUTOFF").getValue(), 0.3f, 1.0e-6f);
 }
