@@ -21,7 +21,7 @@ APT_PACKAGES := \
 	xvfb xauth \
 	lv2-dev sordi lilv-utils jalv jackd2
 
-STANDALONE := $(BUILD_DIR)/plugin/Karvelin_artefacts/$(BUILD_TYPE)/Standalone/VORL GRAVELOOM
+STANDALONE := $(BUILD_DIR)/plugin/karvelin_plugin_artefacts/$(BUILD_TYPE)/Standalone/VORL GRAVELOOM
 
 .PHONY: run test install validate sanitize tsan build configure deps fonts bench clean
 

@@ -14,7 +14,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include "engines/freskavi/RackTree.h"
-#include "engines/freskavi/TextGate.h"
+#include "plugin/gate/TextGate.h"
 
 #include <cmath>
 #include <limits>

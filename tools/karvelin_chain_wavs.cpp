@@ -9,7 +9,7 @@
 // layer switched off. Message-thread tool; it drives the engine the way the
 // block processing does, one control block of 16 samples at a time.
 
-#include "engines/freskavi/Dsp.h"
+#include "engines/dsp/Dsp.h"
 #include "engines/karvelin/Engine.h"
 #include "engines/karvelin/Params.h"
 #include "engines/karvelin/ParamIndex.h"

@@ -26,7 +26,7 @@
 // DETUNE; slot[9], slot[10] TABLE's band level and its frequency; slot[7],
 // slot[11] the sample's root frequency and its root note.
 
-#include "engines/freskavi/Dsp.h"
+#include "engines/dsp/Dsp.h"
 #include "engines/freskavi/ModuleRender.h"
 #include "engines/freskavi/Wavetables.h"
 

@@ -12,7 +12,7 @@
 // through without one. Everything else keeps at most a held value or a
 // counter, or no state at all.
 
-#include "engines/freskavi/Dsp.h"
+#include "engines/dsp/Dsp.h"
 #include "engines/freskavi/ModuleRender.h"
 
 #include <algorithm>

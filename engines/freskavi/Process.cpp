@@ -8,7 +8,7 @@
 // voices into the main or TO FILTER mix, ECHO and SPACE, and the output stage.
 // At the end the display record is written if its lock is free.
 
-#include "engines/freskavi/Dsp.h"
+#include "engines/dsp/Dsp.h"
 #include "engines/freskavi/Engine.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include "engines/karvelin/Chain.h"
 #include "engines/karvelin/ParamIndex.h"
 
-#include "engines/freskavi/Dsp.h"
+#include "engines/dsp/Dsp.h"
 #include "engines/karvelin/Engine.h"
 #include "engines/karvelin/Lanes.h"
 
@@ -555,7 +555,7 @@ float Svf::prewarp(double hz, double sampleRate) noexcept
 double divisionBeats(float division) noexcept
 {
     constexpr double kChainBeatsPerBar = 4.0;
-    return freskavi::getRateBeats(std::clamp(truncatedValue(division), 0, 12), kChainBeatsPerBar);
+    return getRateBeats(std::clamp(truncatedValue(division), 0, 12), kChainBeatsPerBar);
 }
 
 float outputClip(float y) noexcept

@@ -5,7 +5,7 @@
 #include "engines/karvelin/Lanes.h"
 #include "engines/karvelin/ParamIndex.h"
 
-#include "engines/freskavi/Dsp.h"
+#include "engines/dsp/Dsp.h"
 #include "engines/karvelin/ModTables.h"
 
 #include <algorithm>
@@ -266,7 +266,7 @@ void stepLanes(Engine& engine, const Engine::ValueArray& values, double position
         }
 
         const double stepBeats =
-            freskavi::getRateBeats(std::clamp(intValue(values, param::lane(n, param::laneRate)), 0, 12), bpb);
+            getRateBeats(std::clamp(intValue(values, param::lane(n, param::laneRate)), 0, 12), bpb);
         const StepPhase phase = swungStep(position, stepBeats, swing);
         const std::int32_t len = std::clamp(intValue(values, param::lane(n, param::laneLength)), 1, Engine::kMaxSteps);
         const std::int32_t dir = std::clamp(intValue(values, param::lane(n, param::laneDirection)), 0, 4);

@@ -9,7 +9,7 @@
 // allocation-free and keeps no state of its own: the memories live in the
 // voice record.
 
-#include "engines/freskavi/Dsp.h"
+#include "engines/dsp/Dsp.h"
 #include "engines/karvelin/ParamIndex.h"
 #include "engines/karvelin/Voice.h"
 

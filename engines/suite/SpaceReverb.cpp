@@ -1,6 +1,6 @@
 #include "engines/suite/SpaceReverb.h"
 
-#include "engines/freskavi/Dsp.h"
+#include "engines/dsp/Dsp.h"
 #include "engines/suite/SuiteMath.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 // write-back so even a frozen tank stays bounded. Shares the predelay, the
 // size smoothing and reset with the network types in SpaceReverb.cpp.
 
-#include "engines/freskavi/Dsp.h"
+#include "engines/dsp/Dsp.h"
 #include "engines/suite/SpaceReverb.h"
 #include "engines/suite/SuiteMath.h"
 

@@ -11,7 +11,7 @@
 #include "plugin/midi/MidiMap.h"
 
 #include "engines/freskavi/RackTree.h"
-#include "engines/freskavi/TextGate.h"
+#include "plugin/gate/TextGate.h"
 
 #include <algorithm>
 #include <cmath>

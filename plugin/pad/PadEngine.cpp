@@ -10,7 +10,7 @@
 #include "plugin/pad/PadEngine.h"
 
 #include "engines/freskavi/RackTree.h"
-#include "engines/freskavi/TextGate.h"
+#include "plugin/gate/TextGate.h"
 #include "plugin/midi/MidiMap.h"
 
 #include <algorithm>
@@ -76,7 +76,6 @@ Engine::~Engine()
     for (const auto& id : axisIds)
         state.removeParameterListener(id, this);
     // Lowered windows stay as they are; an open touch is not ended.
-    loweredWindows.clear();
 }
 
 juce::ValueTree Engine::node()

@@ -219,8 +219,13 @@ public:
     juce::Point<float> driftTo;
     juce::Random random;
 
+    // Whether the tick found the application inactive and lowered its
+    // windows through `windowLowering`: called with true once when the
+    // application goes to the background, with false once when it is active
+    // again. The plug-in's entry point sets it (plugin/entry/WindowLowering.h),
+    // so this library walks no desktop; empty, the tick lowers nothing.
     bool lowered = false;
-    std::vector<juce::Component::SafePointer<juce::Component>> loweredWindows;
+    std::function<void(bool lower)> windowLowering;
 
     Clock clock;
 

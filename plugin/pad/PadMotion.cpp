@@ -358,30 +358,11 @@ juce::Point<float> Engine::driftPoint(double phase, float size)
 void Engine::lowerWindows()
 {
     const bool active = juce::SystemStats::isRunningInAppExtensionSandbox() || clock.appActive();
-    if (active)
-    {
-        if (!lowered)
-            return;
-        lowered = false;
-        for (auto& window : loweredWindows)
-            if (window != nullptr)
-                window->setAlwaysOnTop(true);
-        loweredWindows.clear();
+    if (active != lowered)
         return;
-    }
-    if (lowered)
-        return;
-    lowered = true;
-    juce::PopupMenu::dismissAllActiveMenus();
-    // Collected first: taking always-on-top away may rebuild a window's peer
-    // and reorder the desktop's list.
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* c = desktop.getComponent(i); c != nullptr && c->isVisible() && c->isAlwaysOnTop())
-            loweredWindows.emplace_back(c);
-    for (auto& window : loweredWindows)
-        if (window != nullptr)
-            window->setAlwaysOnTop(false);
+    lowered = !active;
+    if (windowLowering)
+        windowLowering(lowered);
 }
 
 } // namespace vorl::pad

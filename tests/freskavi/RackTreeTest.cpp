@@ -1,5 +1,5 @@
 #include "engines/freskavi/RackTree.h"
-#include "engines/freskavi/TextGate.h"
+#include "plugin/gate/TextGate.h"
 
 #include "fuzz/RackInvariants.h"
 

@@ -7,7 +7,7 @@
 
 #include "plugin/midi/MidiMap.h"
 
-#include "engines/freskavi/TextGate.h"
+#include "plugin/gate/TextGate.h"
 
 #include "fuzz/FuzzTimeout.h"
 

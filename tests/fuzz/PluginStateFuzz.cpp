@@ -10,7 +10,7 @@
 
 #include "plugin/PluginProcessor.h"
 
-#include "engines/freskavi/TextGate.h"
+#include "plugin/gate/TextGate.h"
 
 #include "fuzz/FuzzTimeout.h"
 

@@ -9,7 +9,7 @@
 // whatever child count a damaged header claims, which is JUCE's to bound.
 
 #include "engines/freskavi/RackTree.h"
-#include "engines/freskavi/TextGate.h"
+#include "plugin/gate/TextGate.h"
 
 #include "fuzz/FuzzTimeout.h"
 #include "fuzz/RackInvariants.h"

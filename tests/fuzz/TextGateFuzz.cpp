@@ -4,7 +4,7 @@
 // The gate must never let through a text the parsers mishandle: no report, no
 // hang (FuzzTimeout.h), no crash.
 
-#include "engines/freskavi/TextGate.h"
+#include "plugin/gate/TextGate.h"
 
 #include "fuzz/FuzzTimeout.h"
 

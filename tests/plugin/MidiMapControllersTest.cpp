@@ -6,7 +6,7 @@
 #include "MidiMapRig.h"
 #include "TempHome.h"
 
-#include "engines/freskavi/TextGate.h"
+#include "plugin/gate/TextGate.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -337,6 +338,8 @@ TEST(PadMotion, DriftGlidesBetweenGoalsNearTheCentre)
 TEST(PadMotion, WindowsLowerOnceWhileInactive)
 {
     PadRig rig;
+    std::vector<bool> calls; // what the window hook was asked: true lowers, false raises
+    rig.engine->windowLowering = [&calls](bool lower) { calls.push_back(lower); };
     rig.active = false;
     rig.tick();
     EXPECT_TRUE(rig.engine->lowered);
@@ -345,7 +348,8 @@ TEST(PadMotion, WindowsLowerOnceWhileInactive)
     rig.active = true;
     rig.tick();
     EXPECT_FALSE(rig.engine->lowered);
-    EXPECT_TRUE(rig.engine->loweredWindows.empty());
+    rig.tick();
+    EXPECT_EQ(calls, (std::vector<bool>{true, false}));
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "TempHome.h"
 
 #include "engines/freskavi/RackTree.h"
-#include "engines/freskavi/TextGate.h"
+#include "plugin/gate/TextGate.h"
 #include "sounds/KarvelinPresets.h"
 
 #include "engines/freskavi/WindParams.h"

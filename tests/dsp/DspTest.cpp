@@ -1,4 +1,4 @@
-#include "engines/freskavi/Dsp.h"
+#include "engines/dsp/Dsp.h"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +34,10 @@ TEST(RateBeats, DivisionsAndBar)
     const double expected[] = { 1.0 / 16, 1.0 / 12, 1.0 / 8, 1.0 / 6, 1.0 / 4, 3.0 / 8, 1.0 / 3,
                                 1.0 / 2,  3.0 / 4,  2.0 / 3, 1.0,     2.0 };
     for (int i = 0; i < 12; ++i)
-        EXPECT_DOUBLE_EQ(vorl::freskavi::getRateBeats(i, 4.0), expected[i]) << i;
-    EXPECT_DOUBLE_EQ(vorl::freskavi::getRateBeats(12, 7.0), 7.0);
-    EXPECT_DOUBLE_EQ(vorl::freskavi::getRateBeats(-3, 4.0), 1.0 / 16);
-    EXPECT_DOUBLE_EQ(vorl::freskavi::getRateBeats(99, 3.0), 3.0);
+        EXPECT_DOUBLE_EQ(vorl::getRateBeats(i, 4.0), expected[i]) << i;
+    EXPECT_DOUBLE_EQ(vorl::getRateBeats(12, 7.0), 7.0);
+    EXPECT_DOUBLE_EQ(vorl::getRateBeats(-3, 4.0), 1.0 / 16);
+    EXPECT_DOUBLE_EQ(vorl::getRateBeats(99, 3.0), 3.0);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "engines/freskavi/TextGate.h"
+#include "plugin/gate/TextGate.h"
 
 #include <cstring>
 #include <string_view>

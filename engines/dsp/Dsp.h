@@ -3,7 +3,8 @@
 // Small DSP helpers shared by both engines and the suite effects: the soft
 // saturator of every filter, ladder and feedback loop, the polyBLEP residual
 // of the analog oscillators, and the tempo divisions used by the lanes, TAPS
-// and ECHO. All of them are safe on the audio thread.
+// and ECHO. All of them are safe on the audio thread. A header library of its
+// own (the dsp target) beneath all three, needing only the standard library.
 
 #include <algorithm>
 
@@ -39,10 +40,9 @@ constexpr double blep(double t, double dt) noexcept
     return 0.0;
 }
 
-} // namespace vorl
-
-namespace vorl::freskavi
-{
+// The saturator's hard limits hold at compile time.
+static_assert(softClip(100.0f) == 1.0f);
+static_assert(softClip(-100.0f) == -1.0f);
 
 constexpr int kNumRateDivisions = 13;
 
@@ -56,4 +56,4 @@ constexpr double getRateBeats(int index, double beatsPerBar) noexcept
     return index == 12 ? beatsPerBar : beats[index];
 }
 
-} // namespace vorl::freskavi
+} // namespace vorl
