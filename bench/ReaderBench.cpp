@@ -17,7 +17,7 @@
 #include "plugin/midi/MidiMap.h"
 #include "tests/support/KarvelinRender.h"
 
-#include "engines/freskavi/TextGate.h"
+#include "plugin/gate/TextGate.h"
 
 #include <benchmark/benchmark.h>
 

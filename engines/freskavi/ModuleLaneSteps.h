@@ -22,7 +22,7 @@
 // must run the same number of samples. A voice alone takes the scalar steps,
 // which do a quarter of the work.
 
-#include "engines/freskavi/Dsp.h"
+#include "engines/dsp/Dsp.h"
 #include "engines/freskavi/ModuleModulators.h"
 #include "engines/freskavi/ModuleOsc.h"
 #include "engines/freskavi/ModuleProcessors.h"
