@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -30,6 +31,10 @@ protected:
 
     float raw(int index) const { return processor.rawValues[static_cast<size_t>(index)]->load(); }
     float normalised(int index) const { return processor.params[static_cast<size_t>(index)]->getValue(); }
+    float normalisedOf(int index, float plain) const
+    {
+        return processor.params[static_cast<size_t>(index)]->convertTo0to1(plain);
+    }
     float plainAt(int index, float k) const
     {
         return processor.params[static_cast<size_t>(index)]->convertFrom0to1(k);
@@ -81,7 +86,10 @@ TEST_F(EditorTopBar, FilterReadoutReadsVoicesCutoffResonanceAndPoles)
 
 TEST_F(EditorTopBar, WithTheAudioStoppedTheReadoutFollowsTheKnobs)
 {
-    heard({{param::voiceMode, 4}, {param::unison, 1}, {param::cutoff, 700}, {param::resonance, 0.2f},
+    heard({{param::voiceMode, 4},
+           {param::unison, 1},
+           {param::cutoff, 700},
+           {param::resonance, 0.2f},
            {param::poles, 0}});
     processor.setParameterPlain(param::cutoff, 2500.0f);
     processor.setParameterPlain(param::poles, 1.0f);
@@ -108,10 +116,10 @@ TEST_F(EditorTopBar, OnlyThePresetKeysAndRandomLearnActions)
                                                      {&editor.holdKey, 100003}};
     EXPECT_EQ(actions, want);
 
-    const juce::Component* others[] = {&editor.presetKey,  &editor.saveKey,   &editor.midiKey,
-                                       &editor.skinKey,    &editor.undoKey,   &editor.redoKey,
-                                       &editor.historyKey, &editor.resetKey,  &editor.padKey,
-                                       &editor.thanksSpot, &editor.recKey,    &editor.keepKey};
+    const juce::Component* others[] = {&editor.presetKey,  &editor.saveKey,  &editor.midiKey,
+                                       &editor.skinKey,    &editor.undoKey,  &editor.redoKey,
+                                       &editor.historyKey, &editor.resetKey, &editor.padKey,
+                                       &editor.thanksSpot, &editor.recKey,   &editor.keepKey};
     for (const auto* key : others)
     {
         EXPECT_FALSE(key->getProperties().contains("midiTarget")) << key->getName();
@@ -225,7 +233,7 @@ protected:
         ASSERT_EQ(processor.ferry.modes[param::bits], vorl::marola::modeGlide);
         processor.params[glide]->setValueNotifyingHost(0.2f);
         processor.params[flip]->setValueNotifyingHost(0.0f); // 2 POLE
-        processor.setParameterPlain(param::bits, 16.0f);
+        processor.setParameterPlain(param::bits, 0.5f);
         processor.setParameterPlain(param::marolaOn, 1.0f);
     }
 
@@ -273,11 +281,11 @@ TEST_F(EditorKeep, TheBlendOnTheLineAndOnThePad)
     // 1 on B and D only; A is CUTOFF 0.2, POLES 0.
     const float cutoffs[] = {0.6f, 0.8f, 1.0f, 0.0f, 0.1f, 0.3f, 0.5f};
     for (int s = 1; s <= 7; ++s)
-        shore(s, cutoffs[s - 1], (s == 1 || s == 3) ? 1.0f : 0.0f, 16.0f);
+        shore(s, cutoffs[s - 1], (s == 1 || s == 3) ? 1.0f : 0.0f, 0.5f);
 
     const KeepCase cases[] = {
         {"two shores, halfway", false, 0, 0.5f, 0.4f, 1},
-        {"two shores, a little short of halfway", false, 0, 0.49f, 0.2f + 0.4f * 0.98f, 0},
+        {"two shores, a little short of halfway", false, 0, 0.49f, 0.2f + 0.4f * 0.49f, 0},
         {"two shores, at A", false, 0, 0.0f, 0.2f, 0},
         {"four shores, between B and C", false, 2, 0.4f, 0.6f + 0.2f * 0.2f, 1},
         {"eight shores, at the end: H", false, 6, 1.0f, 0.5f, 0},
@@ -305,11 +313,11 @@ TEST_F(EditorKeep, TheBlendOnTheLineAndOnThePad)
 
 TEST_F(EditorKeep, PadTiesKeepTheEarlierCornerAndReadOnlyBCAndD)
 {
-    shore(1, 0.6f, 1.0f, 16.0f);
-    shore(2, 0.6f, 1.0f, 16.0f);
+    shore(1, 0.6f, 1.0f, 0.5f);
+    shore(2, 0.6f, 1.0f, 0.5f);
     // E .. H never reach the pad.
     for (int s = 4; s <= 7; ++s)
-        shore(s, 0.95f, 1.0f, 3.0f);
+        shore(s, 0.95f, 1.0f, 0.1f);
     pad(0.5f, 0.0f); // W and X weigh 0.5 each
     auto out = editor.keptBlend();
     EXPECT_FLOAT_EQ(out[flip], 0.0f);
@@ -326,18 +334,19 @@ TEST_F(EditorKeep, PadTiesKeepTheEarlierCornerAndReadOnlyBCAndD)
 TEST_F(EditorKeep, BitsBlendsLinearlyOverItsPlainRange)
 {
     const auto& bits = vorl::karvelin::getParamSpec(param::bits);
+    // The knob is skewed: its half travel is not the middle of the range.
+    ASSERT_GT(std::abs(normalisedOf(param::bits, 0.5f * (bits.min + bits.max)) - 0.5f), 0.05f);
     shore(1, 0.2f, 0.0f, bits.min);
     line(0, 0.5f);
     processor.setParameterPlain(param::bits, bits.max);
     EXPECT_NEAR(editor.keptBlend()[param::bits], 0.5f * (bits.min + bits.max), 1.0e-3f);
     line(0, 0.25f);
-    EXPECT_NEAR(editor.keptBlend()[param::bits], bits.max + 0.5f * (bits.min - bits.max) * 1.0f,
-                1.0e-3f);
+    EXPECT_NEAR(editor.keptBlend()[param::bits], bits.max + 0.25f * (bits.min - bits.max), 1.0e-3f);
 }
 
 TEST_F(EditorKeep, KeepIsOneUndoStepThatUndoesWhole)
 {
-    shore(1, 0.6f, 1.0f, 16.0f);
+    shore(1, 0.6f, 1.0f, 0.5f);
     line(0, 0.5f);
     processor.setParameterPlain(param::marolaPos, 0.5f);
     processor.setParameterPlain(param::marolaTide, 1.0f);
@@ -345,6 +354,7 @@ TEST_F(EditorKeep, KeepIsOneUndoStepThatUndoesWhole)
     processor.setParameterPlain(param::marolaPadY, 0.3f);
     processor.preRoll.values = Values{};
     processor.preRollShown = true;
+    (void)processor.parameters.copyState(); // the tree holds what was set, as its timer would make it
     processor.undoManager.clearUndoHistory();
 
     const auto before = editor.keptBlend(); // only for the rows that stay
@@ -358,8 +368,8 @@ TEST_F(EditorKeep, KeepIsOneUndoStepThatUndoesWhole)
     EXPECT_TRUE(processor.undoManager.getUndoDescription().startsWith("MAROLA  KEEP"));
     EXPECT_NEAR(raw(glide), plainAt(glide, 0.4f), 1.0e-3f * raw(glide));
     EXPECT_FLOAT_EQ(raw(flip), 1.0f);
-    for (const int row : {param::marolaOn, param::marolaPos, param::marolaTide, param::marolaPadX,
-                          param::marolaPadY})
+    for (const int row :
+         {param::marolaOn, param::marolaPos, param::marolaTide, param::marolaPadX, param::marolaPadY})
         EXPECT_FLOAT_EQ(raw(row), 0.0f) << row;
     EXPECT_EQ(static_cast<int>(raw(param::marolaRoute)), routeBefore);
     EXPECT_FLOAT_EQ(raw(stays), before[stays]);
@@ -379,9 +389,10 @@ TEST_F(EditorKeep, KeepIsOneUndoStepThatUndoesWhole)
 
 TEST_F(EditorKeep, WithMarolaOffNothingIsKept)
 {
-    shore(1, 0.6f, 1.0f, 16.0f);
+    shore(1, 0.6f, 1.0f, 0.5f);
     processor.setParameterPlain(param::marolaOn, 0.0f);
     processor.preRoll.values = Values{};
+    (void)processor.parameters.copyState();
     processor.undoManager.clearUndoHistory();
     const float cutoff = raw(glide);
     editor.keepBlend();

@@ -136,8 +136,8 @@ void VorlKarvelinEditor::keepBlend()
 
     auto values = keptBlend();
     // The crossing at rest: off, no tide, the ferry at A, the puck at W.
-    for (const int index : {param::marolaOn, param::marolaPos, param::marolaTide, param::marolaPadX,
-                            param::marolaPadY})
+    for (const int index :
+         {param::marolaOn, param::marolaPos, param::marolaTide, param::marolaPadX, param::marolaPadY})
         values[static_cast<size_t>(index)] = 0.0f;
 
     processor.setValues(values, vorl::karvelin::ui::HistoryPanel::name("MAROLA  KEEP"));

@@ -39,8 +39,9 @@ void VorlKarvelinEditor::buildTopBar()
         "SAVE these settings as one of MY PRESETS (Music / Keloran Works / VORL KARVELIN / Presets)");
     content.addAndMakeVisible(saveKey);
 
-    midiKey.setTooltip("MIDI: what your controller is linked to. Right-click any knob, switch or fader > MIDI "
-                       "LEARN; PROGRAM CHANGE picks a preset");
+    midiKey.setTooltip(
+        "MIDI: what your controller is linked to. Right-click any knob, switch or fader > MIDI "
+        "LEARN; PROGRAM CHANGE picks a preset");
     content.addAndMakeVisible(midiKey);
 
     // 6. The keys a controller can learn: the MIDI actions RANDOM, NEXT
@@ -60,14 +61,16 @@ void VorlKarvelinEditor::buildTopBar()
     undoKey.setTooltip("UNDO (cmd-Z)");
     redoKey.setTooltip("REDO (cmd-shift-Z)");
     historyKey.setTooltip("HISTORY: every change, newest at the top; click one to go back to it");
-    resetKey.setTooltip("RESET: choose what goes back to the start, part by part. Everything else stays; UNDO "
-                        "takes it back");
+    resetKey.setTooltip(
+        "RESET: choose what goes back to the start, part by part. Everything else stays; UNDO "
+        "takes it back");
     padKey.setTooltip("WXYZ: the VORL PAD. X, Y, Z and W each move a control of GRAVELOOM (or four corners "
                       "blend), with TEMPLATES, HOLD, DRIVE and MIDI LEARN. Not MAROLA's PAD: that one "
                       "crosses between shores");
-    for (juce::Component* key : {static_cast<juce::Component*>(&randomKey), static_cast<juce::Component*>(&undoKey),
-                                 static_cast<juce::Component*>(&redoKey), static_cast<juce::Component*>(&historyKey),
-                                 static_cast<juce::Component*>(&resetKey), static_cast<juce::Component*>(&padKey)})
+    for (juce::Component* key :
+         {static_cast<juce::Component*>(&randomKey), static_cast<juce::Component*>(&undoKey),
+          static_cast<juce::Component*>(&redoKey), static_cast<juce::Component*>(&historyKey),
+          static_cast<juce::Component*>(&resetKey), static_cast<juce::Component*>(&padKey)})
         content.addAndMakeVisible(key);
 
     // 9. UNDO and REDO; the shores strip shows what came back even when
@@ -91,9 +94,9 @@ void VorlKarvelinEditor::buildTopBar()
 void VorlKarvelinEditor::buildViews()
 {
     karvelinView.onLane = [this](int lane) { showLane(lane); };
-    karvelinView.onMeltMidi = [this](int target, juce::Component* at)
-    {
-        vorl::karvelin::ui::showMidiMenu(processor, target, at, [this](const juce::String& text) { say(text); });
+    karvelinView.onMeltMidi = [this](int target, juce::Component* at) {
+        vorl::karvelin::ui::showMidiMenu(processor, target, at,
+                                         [this](const juce::String& text) { say(text); });
     };
     content.addAndMakeVisible(karvelinView);
 
@@ -141,8 +144,8 @@ juce::String VorlKarvelinEditor::filterReadout() const
     const juce::String cutoffText = cutoff >= 1000.0f ? juce::String(cutoff / 1000.0f, 1) + " kHz"
                                                       : juce::String(juce::roundToInt(cutoff)) + " Hz";
 
-    static const char* const voiceNames[] = {"MONO",    "LEGATO",  "POLY 2",  "POLY 4",
-                                             "POLY 8",  "POLY 16", "POLY 32", "UNISON"};
+    static const char* const voiceNames[] = {"MONO",   "LEGATO",  "POLY 2",  "POLY 4",
+                                             "POLY 8", "POLY 16", "POLY 32", "UNISON"};
     const float voices = shown(param::voiceMode);
     juce::String voicesText;
     // Compared as a float first: a NaN or a huge value must not reach the cast.
