@@ -272,12 +272,15 @@ protected:
     VorlKarvelinProcessor processor;
     Editor editor{processor};
 
-    // Every child of the Content that carries a "midiTarget", by target.
+    // Every control of the page that carries a "midiTarget", by target: the
+    // children of the Content but the top bar's three learnable keys.
     std::map<int, std::vector<juce::Component*>> targets() const
     {
+        const std::set<const juce::Component*> topBar{&editor.randomKey, &editor.nextPresetKey,
+                                                      &editor.prevPresetKey};
         std::map<int, std::vector<juce::Component*>> out;
         for (auto* child : editor.content.getChildren())
-            if (child->getProperties().contains("midiTarget"))
+            if (child->getProperties().contains("midiTarget") && topBar.count(child) == 0)
                 out[static_cast<int>(child->getProperties()["midiTarget"])].push_back(child);
         return out;
     }

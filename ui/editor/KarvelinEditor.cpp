@@ -103,9 +103,9 @@ VorlKarvelinEditor::VorlKarvelinEditor(VorlKarvelinProcessor& p) : juce::AudioPr
     tooltipWindow.setName("tooltip");
     addAndMakeVisible(tooltipWindow);
 
-    // 5. The processor's status texts (MIDI actions, lane recording) reach
-    // the status line; the destructor empties the hook first.
-    processor.onSay = [this](const juce::String& text) { say(text); };
+    // 4, 5. The top bar and the thanks spot; the processor's status texts
+    // and lane requests reach the editor from here on.
+    buildTopBar();
 
     // 6, 7. The settings file and the skin it keeps.
     settings = std::make_unique<juce::PropertiesFile>(settingsOptions());
@@ -115,8 +115,16 @@ VorlKarvelinEditor::VorlKarvelinEditor(VorlKarvelinProcessor& p) : juce::AudioPr
     vorl::karvelin::currentSkin() = skin;
     lookAndFeel.applyColours();
 
-    // 9. THE KARVELIN page.
+    // 8. THE KARVELIN's view and the step keys.
+    buildViews();
+
+    // 9. THE KARVELIN page, showing the lane set of the shown lane only.
     buildKarvelinPage();
+    showLane(shownLane);
+
+    // After a state, a preset, a variation or a rack change the whole page
+    // shows the new sound.
+    processor.onRepaint = [this] { content.repaint(); };
 
     // 12 .. 14. Resizable by the host and by the corner, within limits, at
     // the design's ratio.

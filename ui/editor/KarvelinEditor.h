@@ -18,6 +18,12 @@
 // carries the component properties the look-and-feel and the editor read
 // ("midiTarget", "side", "style", "bipolar").
 //
+// The top bar: the preset keys, SAVE, MIDI, the skin key, RANDOM, UNDO, REDO,
+// HISTORY, RESET, WXYZ and the thanks spot. THE KARVELIN's view and the step
+// keys pick the shown lane through `showLane`. The processor reaches the
+// editor only through `onSay`, `onShowLane` and `onRepaint`, all set here and
+// all emptied first by the destructor.
+//
 // The status line: `say` puts a text there; the timer clears it once it is
 // more than five seconds old, but never while a MIDI learn is armed.
 //
@@ -29,7 +35,10 @@
 
 #include "plugin/PluginProcessor.h"
 #include "ui/controls/SmallControls.h"
+#include "ui/controls/StepKeys.h"
 #include "ui/kit/LookAndFeel.h"
+#include "ui/kit/Thanks.h"
+#include "ui/views/KarvelinView.h"
 #include "ui/views/MarolaStrip.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -120,6 +129,20 @@ public:
     // The tooltip of a RANDOM or RESET part key; an unknown key gives itself.
     static juce::String partTip(const juce::String& key);
 
+    // --- top bar, views and crossing ---
+
+    // Shows lane 0..3 (clamped): the view, the step keys and the lane set.
+    void showLane(int lane);
+    // THE KARVELIN view's readout: voices, cutoff, resonance and poles as
+    // the last block heard them (the current values once audio has stopped).
+    juce::String filterReadout() const;
+    // KEEP: the blend heard now becomes the knobs, the crossing rests at A;
+    // one undo step.
+    void keepBlend();
+    // The blend of `keepBlend` on its own, from the processor's present
+    // state: the 619 plain values before the crossing is brought to rest.
+    VorlKarvelinProcessor::ValueArray keptBlend() const;
+
     // --- control binding ---
 
     void knob(Knob& slider, int index, const juce::String& caption, const juce::String& tooltip,
@@ -152,6 +175,27 @@ public:
     Content content{*this};
 
     int shownLane = 0; // the lane whose controls the page shows, 0..3
+
+    // The top bar, in declaration order.
+    using IconKey = vorl::karvelin::ui::IconKey;
+    Switch prevPresetKey{"<"};
+    Switch nextPresetKey{">"};
+    juce::TextButton presetKey;
+    juce::TextButton saveKey{"SAVE"};
+    IconKey midiKey{"MIDI", 5};
+    vorl::karvelin::ui::SkinButton skinKey;
+    vorl::karvelin::ui::Learnable<IconKey> randomKey{"RANDOM", 0};
+    vorl::karvelin::ui::Learnable<IconKey> undoKey{"UNDO", 1};
+    vorl::karvelin::ui::Learnable<IconKey> redoKey{"REDO", 2};
+    vorl::karvelin::ui::Learnable<IconKey> historyKey{"HISTORY", 3};
+    vorl::karvelin::ui::Learnable<IconKey> resetKey{"RESET", 4};
+    IconKey padKey{"WXYZ", 7};
+    vorl::thanks::NameSpot thanksSpot;
+    vorl::thanks::Page thanksPage;
+
+    // The views of THE KARVELIN page.
+    vorl::karvelin::ui::KarvelinView karvelinView{processor};
+    vorl::karvelin::ui::StepKeys<VorlKarvelinProcessor> stepKeys{processor};
 
     // THE KARVELIN page: the lanes (one set per lane) and REC.
     std::array<juce::ComboBox, 4> laneDest, laneRate, laneDirection;
@@ -213,6 +257,7 @@ public:
     juce::ComboBox tideRateBox, tideShapeBox;
     Switch marolaPadKey{"PAD"};
     Knob padXSlider, padYSlider, ferryKnob;
+    juce::TextButton keepKey{"KEEP"};
     vorl::karvelin::ui::MarolaStrip marolaStrip{processor};
     // The LFOs and their scopes.
     std::array<Switch, 4> lfoKeys;
@@ -242,6 +287,8 @@ public:
 
 private:
     void timerCallback() override;
+    void buildTopBar();
+    void buildViews();
     void buildKarvelinPage();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VorlKarvelinEditor)

@@ -330,6 +330,10 @@ void VorlKarvelinEditor::buildKarvelinPage()
     padYSlider.setSliderStyle(juce::Slider::LinearVertical);
     knob(ferryKnob, param::marolaPos, "FERRY",
          "MAROLA: where the ferry goes, from shore A to the last shore of the route", kRoll);
+    keepKey.getProperties().set("style", kPill);
+    keepKey.setTooltip("KEEP: the blend you hear becomes the knobs (one undo step); the ferry rests at A");
+    keepKey.onClick = [this] { keepBlend(); };
+    content.addAndMakeVisible(keepKey);
     marolaStrip.onSay = [this](const juce::String& text) { say(text); };
     content.addAndMakeVisible(marolaStrip);
 
