@@ -76,6 +76,9 @@ std::vector<ModuleSpec> makeSpecs()
     constexpr PinKind control = kPinControl;
     constexpr PinKind gate = kPinGate;
 
+    // One entry per module type, laid out as the module reads: inputs, outputs,
+    // help text, knobs.
+    // clang-format off
     add(kOsc, "OSC", kCategorySources, 2,
         { { "PITCH", pitch }, { "MOD", audio }, { "SYNC", gate }, { "SHAPE", control } },
         { { "OUT", audio } },
@@ -407,6 +410,7 @@ std::vector<ModuleSpec> makeSpecs()
             knob("PAN", -1, 1, 0, 0, cont),
         });
 
+    // clang-format on
     jassert(static_cast<int>(specs.size()) == kNumModuleTypes);
     return specs;
 }

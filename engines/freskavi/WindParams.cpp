@@ -34,6 +34,7 @@ constexpr int C = kKindChoice;
 // Slot 0's default (1) holds for NORTE only; the other winds start off.
 const std::array<Row, kSlotsPerWind>& windRows()
 {
+    // clang-format off
     static const std::array<Row, kSlotsPerWind> rows { {
         //  key            name              kind  min    max     def    centre  suffix  choices
         { "On",          "ON",             T,    0,     1,      1,     0,      "",     "" },
@@ -85,6 +86,7 @@ const std::array<Row, kSlotsPerWind>& windRows()
         { "ArpOct",      "ARP OCTAVES",    I,    1,     4,      1,     0,      "",     "" },
         { "ArpGate",     "ARP GATE",       R,    0.05f, 1,      0.5f,  0,      "",     "" },
     } };
+    // clang-format on
     return rows;
 }
 
@@ -92,6 +94,7 @@ const std::array<Row, kSlotsPerWind>& windRows()
 // made in a loop by buildTable.
 const std::array<Row, 27>& sharedRows()
 {
+    // clang-format off
     static const std::array<Row, 27> rows { {
         //  id                 name               kind  min    max   def    centre  suffix  choices
         { "macro1",          "MACRO 1",         R,    0,     1,    0,     0,      "",     "" },
@@ -123,6 +126,7 @@ const std::array<Row, 27>& sharedRows()
         { "marolaPadX",      "PAD X",           R,    0,     1,    0,     0,      "",     "" },
         { "marolaPadY",      "PAD Y",           R,    0,     1,    0,     0,      "",     "" },
     } };
+    // clang-format on
     return rows;
 }
 
