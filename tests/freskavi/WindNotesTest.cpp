@@ -152,6 +152,7 @@ std::vector<Event> concat(std::vector<Event> a, const std::vector<Event>& b)
     return a;
 }
 
+// clang-format off
 const AllocationCase kAllocationCases[] = {
     { "PolyNinthNoteStealsTheWindsOldest",
       { { 0, slotVoices, 8 } },
@@ -267,6 +268,7 @@ const AllocationCase kAllocationCases[] = {
       2, { 2, 0, 0, 0 },
       { { 0, 60, 0, 1 }, { 0, 64, 1, 0 } } },
 };
+// clang-format on
 
 class WindAllocation : public testing::TestWithParam<AllocationCase>
 {

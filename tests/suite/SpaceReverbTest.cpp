@@ -265,6 +265,7 @@ TEST(SpaceReverb, ClampedSettingsSoundLikeTheirLimits)
         const char* name;
         Edit a, b;
     };
+    // clang-format off
     const Case cases[] = {
         { "type 7", [](SpaceReverb::Params& p) { p.type = 7; }, [](SpaceReverb::Params& p) { p.type = SpaceReverb::cloud; } },
         { "type -1", [](SpaceReverb::Params& p) { p.type = -1; }, [](SpaceReverb::Params& p) { p.type = SpaceReverb::hall; } },
@@ -290,6 +291,7 @@ TEST(SpaceReverb, ClampedSettingsSoundLikeTheirLimits)
           [](SpaceReverb::Params& p) { p.type = SpaceReverb::spring; p.size = 4.0f; },
           [](SpaceReverb::Params& p) { p.type = SpaceReverb::spring; p.size = 1.0f; } },
     };
+    // clang-format on
     const Stereo input = vorl::test::whiteNoise(9600, 0.5f);
     for (const Case& c : cases)
     {

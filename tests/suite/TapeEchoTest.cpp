@@ -178,6 +178,7 @@ TEST(TapeEcho, ClampedSettingsSoundLikeTheirLimits)
         void (*a)(TapeEcho::Params&);
         void (*b)(TapeEcho::Params&);
     };
+    // clang-format off
     const Case cases[] = {
         { "feedback 1.2", [](TapeEcho::Params& p) { p.feedback = 1.2f; }, [](TapeEcho::Params& p) { p.feedback = 1.05f; } },
         { "tone 100", [](TapeEcho::Params& p) { p.tone = 100.0f; }, [](TapeEcho::Params& p) { p.tone = 200.0f; } },
@@ -197,6 +198,7 @@ TEST(TapeEcho, ClampedSettingsSoundLikeTheirLimits)
         { "type 7", [](TapeEcho::Params& p) { p.type = 7; }, [](TapeEcho::Params& p) { p.type = TapeEcho::reverse; } },
         { "type -1", [](TapeEcho::Params& p) { p.type = -1; }, [](TapeEcho::Params& p) { p.type = TapeEcho::tape; } },
     };
+    // clang-format on
     const Stereo input = vorl::test::whiteNoise(12000, 0.5f);
     for (const Case& c : cases)
     {
