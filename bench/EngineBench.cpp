@@ -26,8 +26,8 @@ constexpr int kUnisonMode = 7;
 
 int gatedVoices(const KarvelinDriver::Engine& e)
 {
-    return static_cast<int>(
-        std::count_if(std::begin(e.voices), std::end(e.voices), [](const auto& v) { return v.active && v.gate; }));
+    return static_cast<int>(std::count_if(std::begin(e.voices), std::end(e.voices),
+                                          [](const auto& v) { return v.active && v.gate; }));
 }
 
 void run(benchmark::State& state, KarvelinDriver& d, int expectedVoices)

@@ -24,7 +24,6 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-
 // Every processor reads and writes the product's files under the user's Music
 // folder; the benchmarks keep theirs in a temporary home of their own.
 static vorl::test::TempHome benchmarkHome;

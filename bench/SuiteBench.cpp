@@ -45,8 +45,7 @@ NoiseBuffer& buffer()
 
 // Runs `pass` (one whole buffer) repeatedly and returns nanoseconds per
 // stereo sample.
-template <typename Pass>
-double nanosPerSample(Pass&& pass, double seconds)
+template <typename Pass> double nanosPerSample(Pass&& pass, double seconds)
 {
     using Clock = std::chrono::steady_clock;
     long passes = 0;
@@ -65,7 +64,7 @@ struct JuceReference
 {
     JuceReference()
     {
-        reverb.prepare({ sampleRate, static_cast<juce::uint32>(chunk), 2 });
+        reverb.prepare({sampleRate, static_cast<juce::uint32>(chunk), 2});
         work.makeCopyOf(buffer().input);
     }
 
@@ -91,10 +90,9 @@ struct Costs
     double own, reference;
 };
 
-template <typename Pass>
-Costs alternate(Pass&& pass, JuceReference& reference)
+template <typename Pass> Costs alternate(Pass&& pass, JuceReference& reference)
 {
-    Costs best { 1e30, 1e30 };
+    Costs best{1e30, 1e30};
     for (int round = 0; round < 8; ++round)
     {
         best.own = std::min(best.own, nanosPerSample(pass, 0.03));
@@ -119,7 +117,8 @@ void runEffect(benchmark::State& state, Effect& effect, const typename Effect::P
     {
         for (int offset = 0; offset < bufferSize; offset += chunk)
             effect.process(b.input.getReadPointer(0, offset), b.input.getReadPointer(1, offset),
-                           b.output.getWritePointer(0, offset), b.output.getWritePointer(1, offset), chunk, params);
+                           b.output.getWritePointer(0, offset), b.output.getWritePointer(1, offset), chunk,
+                           params);
         b.output.clear();
     };
 
@@ -128,7 +127,7 @@ void runEffect(benchmark::State& state, Effect& effect, const typename Effect::P
         pass();
 
     JuceReference reference;
-    Costs costs {};
+    Costs costs{};
     for (auto _ : state)
         costs = alternate(pass, reference);
     report(state, costs);
@@ -138,7 +137,7 @@ void juceReverb(benchmark::State& state)
 {
     const juce::ScopedNoDenormals noDenormals;
     JuceReference measured, reference;
-    Costs costs {};
+    Costs costs{};
     for (auto _ : state)
         costs = alternate([&] { measured.pass(); }, reference);
     report(state, costs);
@@ -172,8 +171,8 @@ void echo(benchmark::State& state)
     runEffect(state, delay, params);
 }
 
-const char* spaceNames[] = { "HALL", "ROOM", "PLATE", "SPRING", "SHIMMER", "CLOUD" };
-const char* echoNames[] = { "TAPE", "DIGITAL", "BUCKET", "REVERSE" };
+const char* spaceNames[] = {"HALL", "ROOM", "PLATE", "SPRING", "SHIMMER", "CLOUD"};
+const char* echoNames[] = {"TAPE", "DIGITAL", "BUCKET", "REVERSE"};
 
 int registerAll()
 {

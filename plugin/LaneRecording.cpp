@@ -28,8 +28,7 @@ constexpr float kAmountFloor = 0.05f; // an AMOUNT this small divides as 1
 
 int stepParam(int lane, int step)
 {
-    return param::stepValue(std::clamp(lane, 0, Engine::kNumLanes - 1),
-                                 std::clamp(step, 0, kLaneSteps - 1));
+    return param::stepValue(std::clamp(lane, 0, Engine::kNumLanes - 1), std::clamp(step, 0, kLaneSteps - 1));
 }
 
 void say(VorlKarvelinProcessor& p, const juce::String& text)

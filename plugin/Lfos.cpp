@@ -36,8 +36,10 @@ Offsets compute(const float* values, double beat, int beatsPerBar, float* shown)
     for (int n = 0; n < kNumLfos; ++n)
     {
         const int wave = truncated(value(values, n, karvelin::param::lfoWave));
-        const int rate = std::clamp(truncated(value(values, n, karvelin::param::lfoRate)), 0, karvelin::kNumLfoRates - 1);
-        const int row = std::clamp(truncated(value(values, n, karvelin::param::lfoTarget)), 0, karvelin::kNumLfoTargets - 1);
+        const int rate =
+            std::clamp(truncated(value(values, n, karvelin::param::lfoRate)), 0, karvelin::kNumLfoRates - 1);
+        const int row = std::clamp(truncated(value(values, n, karvelin::param::lfoTarget)), 0,
+                                   karvelin::kNumLfoTargets - 1);
         const float depth = value(values, n, karvelin::param::lfoDepth);
 
         const double cycle = karvelin::getLfoRateBeats(rate, beatsPerBar);

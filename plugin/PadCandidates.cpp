@@ -77,11 +77,20 @@ juce::String padSectionOfParam(int index)
         const char* name;
     };
     static constexpr Block blocks[] = {
-        {param::kLastLaneRow, "ZED OVIDE"}, {param::noise, "OSC"},         {param::ring, "WAVES"},
-        {param::velocity, "FILTER"},        {param::fbDamp, "FEEDBACK"},   {param::heatTone, "HEAT"},
-        {param::env3Amount, "ENVELOPES"},   {param::wheelAmount, "VOICES"}, {param::tapsTone, "TAPS"},
-        {param::spaceLevel, "ECHO SPACE"},  {param::output, "THE MIXER"},  {param::tempo, ""},
-        {param::kLastLfoRow, "LFO"},        {param::karvelinKeyHigh, "THE LAYERS"},
+        {param::kLastLaneRow, "ZED OVIDE"},
+        {param::noise, "OSC"},
+        {param::ring, "WAVES"},
+        {param::velocity, "FILTER"},
+        {param::fbDamp, "FEEDBACK"},
+        {param::heatTone, "HEAT"},
+        {param::env3Amount, "ENVELOPES"},
+        {param::wheelAmount, "VOICES"},
+        {param::tapsTone, "TAPS"},
+        {param::spaceLevel, "ECHO SPACE"},
+        {param::output, "THE MIXER"},
+        {param::tempo, ""},
+        {param::kLastLfoRow, "LFO"},
+        {param::karvelinKeyHigh, "THE LAYERS"},
     };
     static constexpr const char* winds[] = {"NORTE", "SUR", "ORIENTE", "PONIENTE"};
 

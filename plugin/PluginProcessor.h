@@ -30,9 +30,9 @@
 #include "engines/freskavi/WindParams.h"
 #include "engines/karvelin/Engine.h"
 #include "engines/karvelin/Params.h"
+#include "plugin/UndoNames.h"
 #include "plugin/marola/Ferry.h"
 #include "plugin/midi/MidiMap.h"
-#include "plugin/UndoNames.h"
 #include "plugin/pad/PadEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -104,8 +104,8 @@ void rollVetas(Dice& d)
         const int l = n - 1;
         const int dest = param::lane(l, param::laneDest), amount = param::lane(l, param::laneAmount),
                   length = param::lane(l, param::laneLength), rate = param::lane(l, param::laneRate),
-                  direction = param::lane(l, param::laneDirection), mutate = param::lane(l, param::laneMutate),
-                  chanceRow = param::lane(l, param::laneChance);
+                  direction = param::lane(l, param::laneDirection),
+                  mutate = param::lane(l, param::laneMutate), chanceRow = param::lane(l, param::laneChance);
         const int firstStep = param::stepValue(l, 0);
         const int firstAct = param::stepAct(l, 0);
 

@@ -8,21 +8,20 @@ namespace
 {
 
 // The rows the sounds write most, by their bare names.
-using param::trig;
-using param::scale;
 using param::env1Attack;
 using param::env1Decay;
-using param::env1Sustain;
 using param::env1Release;
+using param::env1Sustain;
 using param::env2Attack;
 using param::env2Decay;
-using param::env2Sustain;
 using param::env2Release;
+using param::env2Sustain;
 using param::env3Decay;
-using param::env3Sustain;
 using param::env3Release;
+using param::env3Sustain;
+using param::scale;
 using param::tap2Time;
-using param::tap3Time;
+using param::trig;
 
 // Lane n (1..4): its settings, and the value and act of its step s (1..32).
 // A lane aimed at a pitch at amount 1 spans 24 semitones, so its steps are

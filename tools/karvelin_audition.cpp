@@ -44,8 +44,8 @@ namespace
 
 using namespace vorl::tools::audition;
 
-constexpr double kMaxFromMedian = 4.0;   // LU
-constexpr double kNearDuplicate = 2.0;   // dB of spectral shape
+constexpr double kMaxFromMedian = 4.0;  // LU
+constexpr double kNearDuplicate = 2.0;  // dB of spectral shape
 constexpr double kMaxTruePeakDb = -1.0; // dBTP
 
 int usage(const char* problem)
@@ -97,7 +97,8 @@ int main(int argc, char** argv)
         {
             phrases[i] = vorl::test::karvelinPhraseFor(presets[i]);
             heads.push_back(std::make_unique<vorl::test::KarvelinRenderPlayHead>());
-            instances.push_back(vorl::test::makeKarvelinProgramInstance(static_cast<int>(i), rate, *heads.back()));
+            instances.push_back(
+                vorl::test::makeKarvelinProgramInstance(static_cast<int>(i), rate, *heads.back()));
         }
         std::vector<std::thread> workers;
         for (size_t i = first; i < last; ++i)
@@ -105,8 +106,8 @@ int main(int argc, char** argv)
                 [&, i]
                 {
                     const size_t k = i - first;
-                    const auto audio =
-                        vorl::test::renderKarvelinInstance(*instances[k], *heads[k], phrases[i], rate, seconds);
+                    const auto audio = vorl::test::renderKarvelinInstance(*instances[k], *heads[k],
+                                                                          phrases[i], rate, seconds);
                     const juce::File file = dir.getChildFile(juce::String(int(i)).paddedLeft('0', 3) + " " +
                                                              presets[i].name + ".wav");
                     written[i] = vorl::tools::writeWav(file, audio, rate) ? 1 : 0;

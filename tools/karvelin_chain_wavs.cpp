@@ -11,8 +11,8 @@
 
 #include "engines/dsp/Dsp.h"
 #include "engines/karvelin/Engine.h"
-#include "engines/karvelin/Params.h"
 #include "engines/karvelin/ParamIndex.h"
+#include "engines/karvelin/Params.h"
 #include "tools/WavWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -112,7 +112,6 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "cannot create %s\n", folder.getFullPathName().toRawUTF8());
         return 1;
     }
-
 
     const Take takes[] = {
         {"00_dry", [](auto&) {}},

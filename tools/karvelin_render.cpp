@@ -57,8 +57,9 @@ struct Options
 int usage(const juce::String& problem)
 {
     std::fprintf(stderr, "karvelin-render: %s\n", problem.toRawUTF8());
-    std::fprintf(stderr, "usage: karvelin-render --out FILE.wav [--engine karvelin|winds|both] [--midi FILE.mid] "
-                         "[--host] [--seconds S] [--rate R] [--chunk N] [--set id=value ...]\n");
+    std::fprintf(stderr,
+                 "usage: karvelin-render --out FILE.wav [--engine karvelin|winds|both] [--midi FILE.mid] "
+                 "[--host] [--seconds S] [--rate R] [--chunk N] [--set id=value ...]\n");
     return 2;
 }
 
@@ -212,8 +213,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::printf("%s: %.2f s at %.0f Hz, chunks of %d\n", o.out.getFullPathName().toRawUTF8(), stats.audioSeconds,
-                o.rate, o.chunk);
+    std::printf("%s: %.2f s at %.0f Hz, chunks of %d\n", o.out.getFullPathName().toRawUTF8(),
+                stats.audioSeconds, o.rate, o.chunk);
     std::printf("peak %.4f (%.1f dBFS)  rms %.4f (%.1f dBFS)  real-time factor %.1f\n", stats.peak,
                 juce::Decibels::gainToDecibels(stats.peak, -200.0f), stats.rms,
                 juce::Decibels::gainToDecibels(stats.rms, -200.0f), stats.realTimeFactor);

@@ -77,7 +77,8 @@ int main(int argc, char* argv[])
 {
     if (argc < 2)
     {
-        std::fprintf(stderr, "usage: karvelin_voice_wavs <output folder> [note = 48] [sample rate = 48000]\n");
+        std::fprintf(stderr,
+                     "usage: karvelin_voice_wavs <output folder> [note = 48] [sample rate = 48000]\n");
         return 2;
     }
     const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
@@ -90,7 +91,8 @@ int main(int argc, char* argv[])
     }
 
     int failures = 0;
-    const auto save = [&](const juce::String& name, const Shape& shape) {
+    const auto save = [&](const juce::String& name, const Shape& shape)
+    {
         const juce::File file = folder.getChildFile(name + ".wav");
         const auto audio = renderVoice(sampleRate, note, shape);
         const bool ok = vorl::tools::writeWav(file, audio, sampleRate);
@@ -100,7 +102,8 @@ int main(int argc, char* argv[])
     };
 
     // One oscillator through an open 2-pole filter.
-    const auto plain = [](kv::Engine::ValueArray& v) {
+    const auto plain = [](kv::Engine::ValueArray& v)
+    {
         v[vp::osc2Level] = 0.0f;
         v[vp::cutoff] = 16000.0f;
         v[vp::envAmount] = 0.0f;
@@ -111,14 +114,17 @@ int main(int argc, char* argv[])
 
     const char* waveNames[] = {"saw", "triangle", "pulse", "saw_pulse"};
     for (int w = 0; w < 4; ++w)
-        save(juce::String("osc_") + waveNames[w], [&, w](kv::Engine::ValueArray& v, float) {
-            plain(v);
-            v[vp::osc1Wave] = static_cast<float>(w);
-        });
+        save(juce::String("osc_") + waveNames[w],
+             [&, w](kv::Engine::ValueArray& v, float)
+             {
+                 plain(v);
+                 v[vp::osc1Wave] = static_cast<float>(w);
+             });
 
     for (int t = 0; t < vorl::freskavi::kWaveTables; ++t)
         save("wave3_" + kv::getParamSpec(vp::wave3Table).choices[t].toLowerCase(),
-             [&, t](kv::Engine::ValueArray& v, float time) {
+             [&, t](kv::Engine::ValueArray& v, float time)
+             {
                  plain(v);
                  v[vp::osc1Level] = 0.0f;
                  v[vp::wavesOn] = 1.0f;
@@ -128,15 +134,17 @@ int main(int argc, char* argv[])
              });
 
     for (const int poles : {2, 4})
-        save("filter_" + juce::String(poles) + "pole", [&, poles](kv::Engine::ValueArray& v, float time) {
-            plain(v);
-            v[vp::poles] = poles == 4 ? 1.0f : 0.0f;
-            v[vp::resonance] = 0.85f;
-            v[vp::filterDrive] = 0.4f;
-            // Up from 60 Hz to 12 kHz and back while the note is held.
-            const float x = std::min(time / static_cast<float>(kHeld / kSeconds), 1.0f);
-            v[vp::cutoff] = 60.0f * std::pow(200.0f, 1.0f - std::abs(2.0f * x - 1.0f));
-        });
+        save("filter_" + juce::String(poles) + "pole",
+             [&, poles](kv::Engine::ValueArray& v, float time)
+             {
+                 plain(v);
+                 v[vp::poles] = poles == 4 ? 1.0f : 0.0f;
+                 v[vp::resonance] = 0.85f;
+                 v[vp::filterDrive] = 0.4f;
+                 // Up from 60 Hz to 12 kHz and back while the note is held.
+                 const float x = std::min(time / static_cast<float>(kHeld / kSeconds), 1.0f);
+                 v[vp::cutoff] = 60.0f * std::pow(200.0f, 1.0f - std::abs(2.0f * x - 1.0f));
+             });
 
     return failures == 0 ? 0 : 1;
 }

@@ -66,7 +66,7 @@ int main(int argc, char* argv[])
     };
 
     // The engines' own ECHO settings: a dotted eighth at 120 BPM, tone 4500 Hz, wow 0.25.
-    const char* echoNames[] = { "tape", "digital", "bucket", "reverse" };
+    const char* echoNames[] = {"tape", "digital", "bucket", "reverse"};
     for (int type = 0; type < 4; ++type)
     {
         vorl::TapeEcho echo;
@@ -82,7 +82,7 @@ int main(int argc, char* argv[])
     }
 
     // The engines' own SPACE settings: damping 0.45, predelay 18 ms.
-    const char* spaceNames[] = { "hall", "room", "plate", "spring", "shimmer", "cloud" };
+    const char* spaceNames[] = {"hall", "room", "plate", "spring", "shimmer", "cloud"};
     for (int type = 0; type < 6; ++type)
     {
         vorl::SpaceReverb space;

@@ -50,8 +50,8 @@ constexpr int kNumRateDivisions = 13;
 // 12 = "1 BAR"); the index is clamped.
 constexpr double getRateBeats(int index, double beatsPerBar) noexcept
 {
-    constexpr double beats[] = { 1.0 / 16.0, 1.0 / 12.0, 1.0 / 8.0, 1.0 / 6.0, 1.0 / 4.0, 3.0 / 8.0,
-                                 1.0 / 3.0,  1.0 / 2.0,  3.0 / 4.0, 2.0 / 3.0, 1.0,       2.0 };
+    constexpr double beats[] = {1.0 / 16.0, 1.0 / 12.0, 1.0 / 8.0, 1.0 / 6.0, 1.0 / 4.0, 3.0 / 8.0,
+                                1.0 / 3.0,  1.0 / 2.0,  3.0 / 4.0, 2.0 / 3.0, 1.0,       2.0};
     index = std::clamp(index, 0, kNumRateDivisions - 1);
     return index == 12 ? beatsPerBar : beats[index];
 }

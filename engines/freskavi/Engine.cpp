@@ -25,9 +25,9 @@ void Engine::prepare(double hostSampleRate)
     sampleRate = std::isfinite(hostSampleRate) ? std::max(hostSampleRate, kMinSampleRate) : kMinSampleRate;
 
     // Every table the audio thread reads is built here, never there.
-    (void) tables();
-    (void) getBuiltInSnow();
-    (void) toKnob(0, 0.0f);
+    (void)tables();
+    (void)getBuiltInSnow();
+    (void)toKnob(0, 0.0f);
 
     for (auto& voice : voices)
         for (int line = 0; line < 2; ++line)
@@ -36,7 +36,7 @@ void Engine::prepare(double hostSampleRate)
             voice.delayWrite[line] = 0;
         }
 
-    for (auto* buffer : { &mixL, &mixR, &dryL, &dryR, &filterL, &filterR })
+    for (auto* buffer : {&mixL, &mixR, &dryL, &dryR, &filterL, &filterR})
         buffer->assign(kSubBlock, 0.0f);
 
     echo.prepare(sampleRate);

@@ -59,10 +59,10 @@ public:
     using WindValues = std::array<float, kNumWindParams>;
 
     static constexpr int kNumVoices = 64;
-    static constexpr int kMaxStack = 32;       // mono stack and arpeggio list
-    static constexpr int kSubBlock = 16;       // samples per sub-block
-    static constexpr int kLanes = 4;           // voices of one wind rendered side by side
-    static constexpr int kDelayLength = 4096;  // per voice, two lines
+    static constexpr int kMaxStack = 32;      // mono stack and arpeggio list
+    static constexpr int kSubBlock = 16;      // samples per sub-block
+    static constexpr int kLanes = 4;          // voices of one wind rendered side by side
+    static constexpr int kDelayLength = 4096; // per voice, two lines
     static constexpr int kScopeSize = 4096;
     static constexpr double kMinSampleRate = 8000.0;
 
@@ -87,9 +87,9 @@ public:
     struct Voice
     {
         bool active = false;
-        bool gate = false;       // its key (or arpeggio step) is held
-        bool fresh = true;       // module states were just cleared
-        std::int32_t layer = 0;  // wind 0..3
+        bool gate = false;      // its key (or arpeggio step) is held
+        bool fresh = true;      // module states were just cleared
+        std::int32_t layer = 0; // wind 0..3
         std::int32_t note = 60;
         std::int32_t unisonIndex = 0;
         std::int32_t unisonCount = 1; // 1..4
@@ -102,32 +102,32 @@ public:
         float fade = 1.0f;        // output factor while fading out
         bool fading = false;
         std::int32_t silentSamples = 0;
-        std::int64_t age = 0;     // ageCounter at its last start; larger is newer
+        std::int64_t age = 0; // ageCounter at its last start; larger is newer
         double startBeat = 0.0;
-        ModState mods[kMaxModules] {};
-        float knobs[kMaxModules][kMaxKnobs] {}; // this sub-block's knobs after morphing
-        float morph[kMaxMorphGroups] {};
-        std::vector<float> delayLines[2];       // COMB and DELAY, by delay slot
-        std::int32_t delayWrite[2] {};
-        juce::Random random { 24301 };
+        ModState mods[kMaxModules]{};
+        float knobs[kMaxModules][kMaxKnobs]{}; // this sub-block's knobs after morphing
+        float morph[kMaxMorphGroups]{};
+        std::vector<float> delayLines[2]; // COMB and DELAY, by delay slot
+        std::int32_t delayWrite[2]{};
+        juce::Random random{24301};
     };
 
     struct LayerState
     {
-        std::int32_t stack[kMaxStack] {}; // held notes of a MONO or LEGATO wind, oldest first
+        std::int32_t stack[kMaxStack]{}; // held notes of a MONO or LEGATO wind, oldest first
         std::int32_t stackCount = 0;
         float lastPitch = 60.0f;
-        std::int32_t arpNotes[kMaxStack] {}; // in the order played
-        float arpVelocities[kMaxStack] {};
+        std::int32_t arpNotes[kMaxStack]{}; // in the order played
+        float arpVelocities[kMaxStack]{};
         std::int32_t arpCount = 0;
         std::int32_t arpStep = 0;
         std::int32_t arpSounding = -1;
         double arpNext = 0.0;
         double arpOff = 0.0;
         bool arpRunning = false;
-        juce::Random random { 2577 };
-        float knobs[kMaxModules][kMaxKnobs] {}; // this chunk's knobs before morphing
-        float frontScale[6] {};                 // per LFO DEST value 0..5
+        juce::Random random{2577};
+        float knobs[kMaxModules][kMaxKnobs]{}; // this chunk's knobs before morphing
+        float frontScale[6]{};                 // per LFO DEST value 0..5
         float level = 0.0f;
         float peak = 0.0f;
         std::int32_t modeKey = -1;
@@ -140,8 +140,8 @@ public:
         float levelTarget = 0.0f;
         float panTarget = 0.0f;
         bool ramping = false;
-        float levelRamp[kSubBlock] {};
-        float panRamp[kSubBlock] {};
+        float levelRamp[kSubBlock]{};
+        float panRamp[kSubBlock]{};
     };
 
     Engine();
@@ -174,8 +174,8 @@ public:
     float windValue(int layer, int slot) const noexcept;
     int windInt(int layer, int slot) const noexcept; // truncated toward zero
     float sharedValue(int index) const noexcept;
-    int voiceBudget(int layer) const noexcept;       // Voices x Unison, 1..64
-    int unisonCount(int layer) const noexcept;       // 1..4
+    int voiceBudget(int layer) const noexcept; // Voices x Unison, 1..64
+    int unisonCount(int layer) const noexcept; // 1..4
 
     // Per sub-block: the voice's module coefficients from its knobs (after
     // morphing), written into each module state's coef.
@@ -218,20 +218,20 @@ public:
     std::int32_t laneWidth = kLanes;
     bool vectorSteps = true;
     Voice voices[kNumVoices];
-    VoiceOutput voiceOutputs[kNumVoices] {}; // this sub-block's, by voice
-    ResolvedInputs windInputs[kNumWinds];     // this chunk's, by wind, once a voice of the wind renders
-    bool windInputsMade[kNumWinds] {};
+    VoiceOutput voiceOutputs[kNumVoices]{}; // this sub-block's, by voice
+    ResolvedInputs windInputs[kNumWinds];   // this chunk's, by wind, once a voice of the wind renders
+    bool windInputsMade[kNumWinds]{};
     std::int64_t ageCounter = 0;
     LayerState layers[kNumWinds];
-    bool keyDown[128] {};
-    bool sustained[128] {};
+    bool keyDown[128]{};
+    bool sustained[128]{};
     bool pedal = false;
     bool holdWas = false;
     float bend = 0.0f;
     float wheel = 0.0f;
     float pressure = 0.0f;
     float expression = 1.0f;
-    std::atomic<std::int64_t> noteOns { 0 };
+    std::atomic<std::int64_t> noteOns{0};
     const float* params = nullptr;
     double beatPos = 0.0;
     double beat = 0.0;
@@ -246,11 +246,11 @@ public:
     std::vector<float> dryL, dryR;
     std::vector<float> filterL, filterR;
     juce::AudioBuffer<float>* toFilter = nullptr;
-    bool toFilterOn[kNumWinds] {};
+    bool toFilterOn[kNumWinds]{};
     float dcInL = 0.0f, dcInR = 0.0f, dcOutL = 0.0f, dcOutR = 0.0f;
     float gain = 1.0f;
     juce::SpinLock viewLock;
-    float scope[kScopeSize] {};
+    float scope[kScopeSize]{};
     std::int32_t scopeWrite = 0;
     float peak = 0.0f;
     View view;

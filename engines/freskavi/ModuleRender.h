@@ -140,11 +140,11 @@ struct ModuleContext
     const Engine::LayerState& wind; // the voice's wind (frontScale, level, ramps)
     ModuleLanes& lanes;
     int lane;
-    std::ptrdiff_t at;              // m x 4 + lane: the sample within the sub-block the feeds read
-    double beat = 0.0;              // song position in beats at this sample
-    double time = 0.0;              // running time in seconds at this sample
-    float kbOct = 0.0f;             // keyboard pitch in octaves from note 60
-    float kbSemis = 0.0f;           // the same in semitones
+    std::ptrdiff_t at;    // m x 4 + lane: the sample within the sub-block the feeds read
+    double beat = 0.0;    // song position in beats at this sample
+    double time = 0.0;    // running time in seconds at this sample
+    float kbOct = 0.0f;   // keyboard pitch in octaves from note 60
+    float kbSemis = 0.0f; // the same in semitones
 
     [[gnu::always_inline]] void moveTo(int m) noexcept
     {

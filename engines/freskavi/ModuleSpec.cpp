@@ -17,7 +17,7 @@ constexpr KnobKind onOff = kKnobOnOff;
 KnobSpec knob(const char* name, float min, float max, float def, float centre, KnobKind kind,
               const char* unit = "", const char* help = "")
 {
-    return { name, min, max, def, centre, kind, "", unit, help };
+    return {name, min, max, def, centre, kind, "", unit, help};
 }
 
 // The range of a choice knob follows from its names, so the rows cannot drift
@@ -69,7 +69,7 @@ std::vector<ModuleSpec> makeSpecs()
 {
     std::vector<ModuleSpec> specs;
     specs.reserve(kNumModuleTypes);
-    SpecBuilder add { specs };
+    SpecBuilder add{specs};
 
     constexpr PinKind audio = kPinAudio;
     constexpr PinKind pitch = kPinPitch;
@@ -455,10 +455,10 @@ juce::StringArray getChoices(int type, int knob)
 juce::StringArray getOscWaveNames(int mode)
 {
     static const char* const names[4][8] = {
-        { "SAW", "PULSE", "TRIANGLE", "SINE", "MORPH", "SAW x2", "SQUARE x2", "SUPER" },
-        { "HARMONIC", "HOLLOW", "THROAT", "NARROW", "UNDERTONE", "ASH", "RESO", "STEPS" },
-        { "LOOP", "ONE SHOT", "REVERSE", "PENDULUM", "LOOP", "ONE SHOT", "REVERSE", "PENDULUM" },
-        { "1 : 0.5", "1 : 1", "1 : 1.5", "1 : 2", "1 : 3", "1 : 4", "1 : 7", "1 : 9" },
+        {"SAW", "PULSE", "TRIANGLE", "SINE", "MORPH", "SAW x2", "SQUARE x2", "SUPER"},
+        {"HARMONIC", "HOLLOW", "THROAT", "NARROW", "UNDERTONE", "ASH", "RESO", "STEPS"},
+        {"LOOP", "ONE SHOT", "REVERSE", "PENDULUM", "LOOP", "ONE SHOT", "REVERSE", "PENDULUM"},
+        {"1 : 0.5", "1 : 1", "1 : 1.5", "1 : 2", "1 : 3", "1 : 4", "1 : 7", "1 : 9"},
     };
     return juce::StringArray(names[clampMode(mode)], 8);
 }
@@ -475,15 +475,15 @@ juce::String getOscModName(int mode)
 
 juce::String getRoleName(int role)
 {
-    static const char* const names[kNumRoles] = { "KEYBOARD", "OSC", "NOISE", "FILTER", "FILTER ENV",
-                                                  "AMP ENV",  "VCA", "LFO",   "OUT" };
+    static const char* const names[kNumRoles] = {"KEYBOARD", "OSC", "NOISE", "FILTER", "FILTER ENV",
+                                                 "AMP ENV",  "VCA", "LFO",   "OUT"};
     return role >= 0 && role < kNumRoles ? juce::String(names[role]) : juce::String();
 }
 
 juce::String getCategoryName(int category)
 {
-    static const char* const names[kNumCategories] = { "SOURCES", "MODULATION", "FILTERS",
-                                                       "SHAPERS", "LOGIC", "IN / OUT" };
+    static const char* const names[kNumCategories] = {"SOURCES", "MODULATION", "FILTERS",
+                                                      "SHAPERS", "LOGIC",      "IN / OUT"};
     return category >= 0 && category < kNumCategories ? juce::String(names[category]) : juce::String();
 }
 

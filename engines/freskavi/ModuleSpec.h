@@ -141,16 +141,16 @@ struct ModuleSpec
     int numInputs = 0;
     int numOutputs = 0;
     int numKnobs = 0;
-    std::array<PinSpec, kMaxInputs> inputs {};
-    std::array<PinSpec, kMaxOutputs> outputs {};
-    std::array<KnobSpec, kMaxKnobs> knobs {}; // slots from numKnobs on are blank
-    int width = 1;                            // rack grid columns, 1 or 2
+    std::array<PinSpec, kMaxInputs> inputs{};
+    std::array<PinSpec, kMaxOutputs> outputs{};
+    std::array<KnobSpec, kMaxKnobs> knobs{}; // slots from numKnobs on are blank
+    int width = 1;                           // rack grid columns, 1 or 2
 };
 
 // Labels of the OSC knobs "SHAPE" and "MOD" under each OSC mode
 // (ANALOG, TABLE, SAMPLE, FM).
-inline constexpr const char* kOscShapeNames[4] = { "SHAPE", "SCAN", "START", "FEEDBACK" };
-inline constexpr const char* kOscModNames[4] = { "SYNC", "WARP", "LENGTH", "DEPTH" };
+inline constexpr const char* kOscShapeNames[4] = {"SHAPE", "SCAN", "START", "FEEDBACK"};
+inline constexpr const char* kOscModNames[4] = {"SYNC", "WARP", "LENGTH", "DEPTH"};
 
 // Specification of a type (clamped to 0..32); builds the table on first call.
 const ModuleSpec& getModuleSpec(int type);

@@ -170,7 +170,7 @@ void Engine::layerNoteOn(int layer, int note, float velocity)
     if (state.stackCount < kMaxStack)
         state.stack[state.stackCount++] = note;
 
-    Voice* line[4] {};
+    Voice* line[4]{};
     int gathered = 0;
     for (auto& voice : voices)
         if (gathered < 4 && voice.active && voice.layer == layer && !voice.fading)

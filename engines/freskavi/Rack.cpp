@@ -57,20 +57,20 @@ Patch makeDefaultPatch()
     // The signal chain runs along row 0; the LFO, the noise and the two
     // envelopes sit in row 1 under what they feed (OSC and FILTER are two wide).
     static constexpr Placement placements[] = {
-        { kKeyboard, 0, 0, kRoleKeyboard }, // 1
-        { kLfo, 0, 1, kRoleLfo },           // 2
-        { kOsc, 1, 0, kRoleOsc },           // 3
-        { kNoise, 1, 1, kRoleNoise },       // 4
-        { kEnv, 3, 1, kRoleFilterEnv },     // 5
-        { kFilter, 3, 0, kRoleFilter },     // 6
-        { kEnv, 5, 1, kRoleAmpEnv },        // 7
-        { kVca, 5, 0, kRoleVca },           // 8
-        { kOut, 6, 0, kRoleOut },           // 9
+        {kKeyboard, 0, 0, kRoleKeyboard}, // 1
+        {kLfo, 0, 1, kRoleLfo},           // 2
+        {kOsc, 1, 0, kRoleOsc},           // 3
+        {kNoise, 1, 1, kRoleNoise},       // 4
+        {kEnv, 3, 1, kRoleFilterEnv},     // 5
+        {kFilter, 3, 0, kRoleFilter},     // 6
+        {kEnv, 5, 1, kRoleAmpEnv},        // 7
+        {kVca, 5, 0, kRoleVca},           // 8
+        {kOut, 6, 0, kRoleOut},           // 9
     };
 
     // ATTACK ms, DECAY ms, SUSTAIN, RELEASE ms, VEL of the two envelopes.
-    static constexpr float filterEnv[] = { 2.0f, 500.0f, 0.3f, 400.0f, 0.2f };
-    static constexpr float ampEnv[] = { 3.0f, 600.0f, 0.8f, 350.0f, 0.4f };
+    static constexpr float filterEnv[] = {2.0f, 500.0f, 0.3f, 400.0f, 0.2f};
+    static constexpr float ampEnv[] = {3.0f, 600.0f, 0.8f, 350.0f, 0.4f};
 
     struct Wire
     {
@@ -78,18 +78,18 @@ Patch makeDefaultPatch()
     };
 
     static constexpr Wire wires[] = {
-        { 1, 0, 3, 0, -1 }, // KEYBOARD PITCH -> OSC PITCH
-        { 3, 0, 6, 0, -1 }, // OSC OUT -> FILTER IN
-        { 4, 0, 6, 0, -1 }, // NOISE OUT -> FILTER IN
-        { 5, 0, 6, 2, -1 }, // FILTER ENV -> FILTER ENV
-        { 6, 0, 8, 0, -1 }, // FILTER OUT -> VCA IN
-        { 7, 0, 8, 1, -1 }, // AMP ENV -> VCA CTRL
-        { 8, 0, 9, 0, -1 }, // VCA OUT -> OUT L
-        { 2, 0, 3, 0, 1 },  // LFO -> OSC PITCH (PITCH)
-        { 2, 0, 6, 1, 2 },  // LFO -> FILTER CUTOFF (CUTOFF)
-        { 2, 0, 3, 3, 3 },  // LFO -> OSC SHAPE (SHAPE)
-        { 2, 0, 8, 2, 4 },  // LFO -> VCA AM (AMP)
-        { 2, 0, 9, 2, 5 },  // LFO -> OUT PAN (PAN)
+        {1, 0, 3, 0, -1}, // KEYBOARD PITCH -> OSC PITCH
+        {3, 0, 6, 0, -1}, // OSC OUT -> FILTER IN
+        {4, 0, 6, 0, -1}, // NOISE OUT -> FILTER IN
+        {5, 0, 6, 2, -1}, // FILTER ENV -> FILTER ENV
+        {6, 0, 8, 0, -1}, // FILTER OUT -> VCA IN
+        {7, 0, 8, 1, -1}, // AMP ENV -> VCA CTRL
+        {8, 0, 9, 0, -1}, // VCA OUT -> OUT L
+        {2, 0, 3, 0, 1},  // LFO -> OSC PITCH (PITCH)
+        {2, 0, 6, 1, 2},  // LFO -> FILTER CUTOFF (CUTOFF)
+        {2, 0, 3, 3, 3},  // LFO -> OSC SHAPE (SHAPE)
+        {2, 0, 8, 2, 4},  // LFO -> VCA AM (AMP)
+        {2, 0, 9, 2, 5},  // LFO -> OUT PAN (PAN)
     };
 
     Patch patch;
@@ -141,7 +141,8 @@ bool canConnect(const Patch& patch, int a, int ap, int b, int bp)
 
     // Only an ordinary duplicate blocks: a front cable on the same pins is the
     // LFO's own route and does not count.
-    return std::none_of(patch.cables.begin(), patch.cables.end(), [&](const Cable& c)
+    return std::none_of(patch.cables.begin(), patch.cables.end(),
+                        [&](const Cable& c)
                         { return c.front < 0 && c.a == a && c.ap == ap && c.b == b && c.bp == bp; });
 }
 

@@ -31,9 +31,9 @@ struct Module
 {
     int id = 0; // > 0, unique in its patch; cables and morphs refer to it
     ModuleType type = kOsc;
-    float x = 0.0f; // grid column, 0..40
-    float y = 0.0f; // grid row, 0..40
-    std::array<float, kMaxKnobs> p {}; // knob values in the knobs' own units
+    float x = 0.0f;                   // grid column, 0..40
+    float y = 0.0f;                   // grid row, 0..40
+    std::array<float, kMaxKnobs> p{}; // knob values in the knobs' own units
     Role role = kRoleNone;
 
     bool operator==(const Module&) const = default;
@@ -41,10 +41,10 @@ struct Module
 
 struct Cable
 {
-    int a = 0;  // source module id
-    int ap = 0; // source output pin
-    int b = 0;  // destination module id
-    int bp = 0; // destination input pin
+    int a = 0;           // source module id
+    int ap = 0;          // source output pin
+    int b = 0;           // destination module id
+    int bp = 0;          // destination input pin
     float amount = 1.0f; // -4..4
     bool muted = false;
     // -1 for an ordinary cable; 1..5 for a route of the wind's own LFO, owned
@@ -56,10 +56,10 @@ struct Cable
 
 struct MorphTarget
 {
-    int layer = 0;  // wind 0..3
-    int module = 0; // module id in that wind's patch
-    int param = 0;  // knob 0..11
-    int group = 0;  // MORPH group 0..7
+    int layer = 0;      // wind 0..3
+    int module = 0;     // module id in that wind's patch
+    int param = 0;      // knob 0..11
+    int group = 0;      // MORPH group 0..7
     float range = 1.0f; // -1..1, never 0
 
     bool operator==(const MorphTarget&) const = default;

@@ -28,16 +28,17 @@ int findModule(const Patch& patch, int n, int id)
 // A topological order that never fails: a module whose feeders are all placed
 // goes first (lowest index first); where only loops are left, the lowest-index
 // module goes next and reads its late feeders' previous outputs.
-std::array<int, kMaxModules> orderModules(int n, const std::vector<int>& sources, const std::vector<int>& destinations)
+std::array<int, kMaxModules> orderModules(int n, const std::vector<int>& sources,
+                                          const std::vector<int>& destinations)
 {
-    std::array<int, kMaxModules> inDegree {};
+    std::array<int, kMaxModules> inDegree{};
 
     for (size_t c = 0; c < sources.size(); ++c)
         if (sources[c] >= 0 && destinations[c] >= 0 && sources[c] != destinations[c])
             ++inDegree[static_cast<size_t>(destinations[c])];
 
-    std::array<int, kMaxModules> order {};
-    std::array<bool, kMaxModules> placed {};
+    std::array<int, kMaxModules> order{};
+    std::array<bool, kMaxModules> placed{};
 
     for (int h = 0; h < n; ++h)
     {
@@ -123,7 +124,7 @@ void compileLayer(CompiledLayer& layer, const Patch& patch, const std::vector<Mo
     }
 
     const auto order = orderModules(n, sources, destinations);
-    std::array<int, kMaxModules> position {};
+    std::array<int, kMaxModules> position{};
 
     for (int h = 0; h < n; ++h)
         position[static_cast<size_t>(order[static_cast<size_t>(h)])] = h;
@@ -176,7 +177,8 @@ void compileLayer(CompiledLayer& layer, const Patch& patch, const std::vector<Mo
                 if (!isIndexBelow(cable.ap, sourceSpec.numOutputs))
                     continue;
 
-                layer.inputs.push_back({ position[static_cast<size_t>(source)], cable.ap, cable.amount, cable.front });
+                layer.inputs.push_back(
+                    {position[static_cast<size_t>(source)], cable.ap, cable.amount, cable.front});
 
                 if (cable.front < 0)
                     out.patched[pin] = true;
@@ -204,10 +206,13 @@ void compileLayer(CompiledLayer& layer, const Patch& patch, const std::vector<Mo
 
         const int index = findModule(patch, n, target.module);
 
-        if (index < 0 || !isIndexBelow(target.param, getModuleSpec(patch.modules[static_cast<size_t>(index)].type).numKnobs))
+        if (index < 0 ||
+            !isIndexBelow(target.param,
+                          getModuleSpec(patch.modules[static_cast<size_t>(index)].type).numKnobs))
             continue;
 
-        layer.morphs.push_back({ position[static_cast<size_t>(index)], target.param, target.group, target.range });
+        layer.morphs.push_back(
+            {position[static_cast<size_t>(index)], target.param, target.group, target.range});
     }
 }
 

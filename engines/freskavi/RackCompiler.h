@@ -42,22 +42,22 @@ struct CompiledModule
     std::int32_t type = 0;
     std::int32_t role = kRoleNone;
     std::int32_t id = 0;
-    std::array<float, kMaxKnobs> knobs {};
-    std::array<std::int32_t, kMaxInputs> inStart {}; // first entry of each pin in the layer's inputs
-    std::array<std::int32_t, kMaxInputs> inCount {};
-    std::array<bool, kMaxInputs> patched {}; // fed by at least one ordinary cable
-    std::int32_t delaySlot = -1;             // COMB and DELAY: the voice's delay line 0 or 1, else -1
+    std::array<float, kMaxKnobs> knobs{};
+    std::array<std::int32_t, kMaxInputs> inStart{}; // first entry of each pin in the layer's inputs
+    std::array<std::int32_t, kMaxInputs> inCount{};
+    std::array<bool, kMaxInputs> patched{}; // fed by at least one ordinary cable
+    std::int32_t delaySlot = -1;            // COMB and DELAY: the voice's delay line 0 or 1, else -1
 };
 
 struct CompiledLayer
 {
     std::int32_t count = 0;
-    std::array<CompiledModule, kMaxModules> modules {}; // compiled order; from `count` on empty
-    std::vector<CompiledInput> inputs;                  // by destination (compiled order), then pin
+    std::array<CompiledModule, kMaxModules> modules{}; // compiled order; from `count` on empty
+    std::vector<CompiledInput> inputs;                 // by destination (compiled order), then pin
     std::vector<CompiledMorph> morphs;
-    std::array<std::int32_t, kNumRoles> roleIndex {}; // compiled position of each role's module, or -1
-    bool hasEnvelope = false;                          // an ENV or AD is present
-    std::int32_t outIndex = -1;                        // the first OUT in compiled order, or -1
+    std::array<std::int32_t, kNumRoles> roleIndex{}; // compiled position of each role's module, or -1
+    bool hasEnvelope = false;                        // an ENV or AD is present
+    std::int32_t outIndex = -1;                      // the first OUT in compiled order, or -1
     // The module types in compiled order as the renderer reads them (-1 for
     // a type outside the table), and the stretches the modules run in: for
     // the first module of each stretch, its last. A stretch of one module
@@ -65,9 +65,9 @@ struct CompiledLayer
     // every cycle through its modules (an input from the module itself or a
     // later one) and every module between, and joins two or more NOISE
     // modules, which draw from the voice's one generator in order.
-    std::array<std::int8_t, kMaxModules> types {};
-    std::array<std::int8_t, kMaxModules> stretchEnd {};
-    SamplePtr sample;                                  // never null once compiled
+    std::array<std::int8_t, kMaxModules> types{};
+    std::array<std::int8_t, kMaxModules> stretchEnd{};
+    SamplePtr sample; // never null once compiled
 };
 
 struct CompiledRack

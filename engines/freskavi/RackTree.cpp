@@ -18,36 +18,36 @@ namespace
 
 struct TreeIds
 {
-    const juce::Identifier rack { "RACK" };
-    const juce::Identifier patch { "PATCH" };
-    const juce::Identifier module { "M" };
-    const juce::Identifier cable { "C" };
-    const juce::Identifier morph { "MORPH" };
+    const juce::Identifier rack{"RACK"};
+    const juce::Identifier patch{"PATCH"};
+    const juce::Identifier module{"M"};
+    const juce::Identifier cable{"C"};
+    const juce::Identifier morph{"MORPH"};
 
-    const juce::Identifier version { "version" };
-    const juce::Identifier layer { "layer" };
-    const juce::Identifier next { "next" };
-    const juce::Identifier sample { "sample" };
+    const juce::Identifier version{"version"};
+    const juce::Identifier layer{"layer"};
+    const juce::Identifier next{"next"};
+    const juce::Identifier sample{"sample"};
 
-    const juce::Identifier id { "id" };
-    const juce::Identifier type { "type" };
-    const juce::Identifier x { "x" };
-    const juce::Identifier y { "y" };
-    const juce::Identifier role { "role" };
-    const juce::Identifier p { "p" };
+    const juce::Identifier id{"id"};
+    const juce::Identifier type{"type"};
+    const juce::Identifier x{"x"};
+    const juce::Identifier y{"y"};
+    const juce::Identifier role{"role"};
+    const juce::Identifier p{"p"};
 
-    const juce::Identifier a { "a" };
-    const juce::Identifier ap { "ap" };
-    const juce::Identifier b { "b" };
-    const juce::Identifier bp { "bp" };
-    const juce::Identifier amount { "amount" };
-    const juce::Identifier muted { "muted" };
-    const juce::Identifier front { "front" };
+    const juce::Identifier a{"a"};
+    const juce::Identifier ap{"ap"};
+    const juce::Identifier b{"b"};
+    const juce::Identifier bp{"bp"};
+    const juce::Identifier amount{"amount"};
+    const juce::Identifier muted{"muted"};
+    const juce::Identifier front{"front"};
 
-    const juce::Identifier moduleId { "module" };
-    const juce::Identifier param { "param" };
-    const juce::Identifier group { "group" };
-    const juce::Identifier range { "range" };
+    const juce::Identifier moduleId{"module"};
+    const juce::Identifier param{"param"};
+    const juce::Identifier group{"group"};
+    const juce::Identifier range{"range"};
 };
 
 const TreeIds& ids()
@@ -171,8 +171,9 @@ bool toBool(const juce::var& value)
     const auto is = [begin, end](const char* word)
     {
         const auto length = std::strlen(word);
-        return static_cast<size_t>(end - begin) == length
-               && std::equal(begin, end, word, [](char c, char w) { return (c >= 'A' && c <= 'Z' ? c + 32 : c) == w; });
+        return static_cast<size_t>(end - begin) == length &&
+               std::equal(begin, end, word,
+                          [](char c, char w) { return (c >= 'A' && c <= 'Z' ? c + 32 : c) == w; });
     };
 
     return toInt(value) != 0 || is("true") || is("yes");
@@ -186,7 +187,8 @@ bool readBool(const juce::ValueTree& node, const juce::Identifier& name)
 
 // Read as double, clamped, then narrowed. Infinite values clamp like any
 // other out-of-range value; a value that is not a number takes the default.
-float readClamped(const juce::ValueTree& node, const juce::Identifier& name, float fallback, float lo, float hi)
+float readClamped(const juce::ValueTree& node, const juce::Identifier& name, float fallback, float lo,
+                  float hi)
 {
     const auto* value = node.getPropertyPointer(name);
 
@@ -194,7 +196,9 @@ float readClamped(const juce::ValueTree& node, const juce::Identifier& name, flo
         return fallback;
 
     const double d = toDouble(*value);
-    return std::isnan(d) ? fallback : static_cast<float>(std::clamp(d, static_cast<double>(lo), static_cast<double>(hi)));
+    return std::isnan(d)
+               ? fallback
+               : static_cast<float>(std::clamp(d, static_cast<double>(lo), static_cast<double>(hi)));
 }
 
 bool isIndexBelow(int value, int count)
@@ -314,8 +318,8 @@ Patch readPatch(const juce::ValueTree& node)
         const int id = readInt(child, t.id, 0);
         const int type = readInt(child, t.type, -1);
 
-        if (!isIndexBelow(type, kNumModuleTypes) || id <= 0 || id > kMaxModuleId
-            || indexOfId(patch.modules, id) >= 0 || patch.modules.size() >= static_cast<size_t>(kMaxModules))
+        if (!isIndexBelow(type, kNumModuleTypes) || id <= 0 || id > kMaxModuleId ||
+            indexOfId(patch.modules, id) >= 0 || patch.modules.size() >= static_cast<size_t>(kMaxModules))
             continue;
 
         Module module;
@@ -373,8 +377,8 @@ Patch readPatch(const juce::ValueTree& node)
             if (!canConnect(patch, cable.a, cable.ap, cable.b, cable.bp))
                 continue;
 
-            const auto key = static_cast<size_t>(((source * kMaxOutputs + cable.ap) * kMaxModules + destination) * kMaxInputs
-                                                 + cable.bp);
+            const auto key = static_cast<size_t>(
+                ((source * kMaxOutputs + cable.ap) * kMaxModules + destination) * kMaxInputs + cable.bp);
 
             if (ordinaryTaken[key])
                 continue;
@@ -384,8 +388,8 @@ Patch readPatch(const juce::ValueTree& node)
         }
         else
         {
-            if (source < 0 || destination < 0 || front > kMaxFrontOwner
-                || !frontTaken.insert({ cable.a, cable.ap, cable.b, cable.bp, front }).second)
+            if (source < 0 || destination < 0 || front > kMaxFrontOwner ||
+                !frontTaken.insert({cable.a, cable.ap, cable.b, cable.bp, front}).second)
                 continue;
 
             cable.front = front;
@@ -420,8 +424,8 @@ void readMorphs(const juce::ValueTree& tree, Rack& rack)
         target.group = readInt(child, t.group, 0);
         target.range = readClamped(child, t.range, 0.0f, -1.0f, 1.0f);
 
-        if (!isIndexBelow(target.layer, kNumWinds) || !isIndexBelow(target.group, kMaxMorphGroups)
-            || !isIndexBelow(target.param, kMaxKnobs) || target.range == 0.0f)
+        if (!isIndexBelow(target.layer, kNumWinds) || !isIndexBelow(target.group, kMaxMorphGroups) ||
+            !isIndexBelow(target.param, kMaxKnobs) || target.range == 0.0f)
             continue;
 
         const int index = indexOfId(rack.patches[static_cast<size_t>(target.layer)].modules, target.module);
@@ -429,9 +433,9 @@ void readMorphs(const juce::ValueTree& tree, Rack& rack)
         if (index < 0 || index >= kMaxModules)
             continue;
 
-        const auto key = static_cast<size_t>(((target.layer * kMaxModules + index) * kMaxKnobs + target.param)
-                                                 * kMaxMorphGroups
-                                             + target.group);
+        const auto key = static_cast<size_t>(
+            ((target.layer * kMaxModules + index) * kMaxKnobs + target.param) * kMaxMorphGroups +
+            target.group);
 
         if (taken[key])
             continue;

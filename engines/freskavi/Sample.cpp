@@ -5,7 +5,7 @@
 #include <cstring>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
- #include <sys/stat.h>
+#include <sys/stat.h>
 #endif
 
 namespace vorl::freskavi
@@ -66,8 +66,8 @@ SamplePtr makeSnow()
         for (int n = 0; n < kSnowFrames; ++n)
         {
             const double t = n / kSnowRate;
-            frame[static_cast<size_t>(n)] += static_cast<float>((std::sin(g * t + k) * 0.25 + 0.75)
-                                                                * (amplitude * std::sin(w * t)));
+            frame[static_cast<size_t>(n)] +=
+                static_cast<float>((std::sin(g * t + k) * 0.25 + 0.75) * (amplitude * std::sin(w * t)));
         }
     }
 
@@ -77,7 +77,8 @@ SamplePtr makeSnow()
     {
         const float fade = std::min(static_cast<float>(std::min(n, kSnowFrames - 1 - n)) / 2400.0f, 1.0f);
         const float v = frame[static_cast<size_t>(n)];
-        frame[static_cast<size_t>(n)] = v + (std::abs(v) * 0.6f + 0.4f) * (noise[static_cast<size_t>(n)] * 0.9f * fade);
+        frame[static_cast<size_t>(n)] =
+            v + (std::abs(v) * 0.6f + 0.4f) * (noise[static_cast<size_t>(n)] * 0.9f * fade);
     }
 
     float peak = 0.000001f;
@@ -98,7 +99,9 @@ SamplePtr makeSnow()
 bool isRegularFile(const juce::File& file)
 {
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat(file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG(info.st_mode);
 #else
     return file.existsAsFile();
@@ -163,7 +166,7 @@ public:
                     length = rf64DataLength;
 
                 if (length >= fileSize - pos - 8) // pos + 8 <= fileSize: no overflow
-                    return true; // nothing can follow data that reaches the end
+                    return true;                  // nothing can follow data that reaches the end
             }
             else if (overruns(pos, length))
             {
@@ -246,7 +249,7 @@ private:
 
     juce::String id(juce::int64 pos)
     {
-        char text[5] {};
+        char text[5]{};
         read(pos, text, 4);
         return juce::String::fromUTF8(text, 4);
     }

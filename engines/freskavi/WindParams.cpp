@@ -130,9 +130,8 @@ const std::array<Row, 27>& sharedRows()
     return rows;
 }
 
-constexpr const char* kWindNames[kNumWinds] = { "NORTE", "SUR", "ORIENTE", "PONIENTE" };
-constexpr const char* kMorphSourceNames =
-    "WHEEL|VELOCITY|PRESSURE|EXPRESSION|MACRO 1|MACRO 2|KEY|SUSTAIN";
+constexpr const char* kWindNames[kNumWinds] = {"NORTE", "SUR", "ORIENTE", "PONIENTE"};
+constexpr const char* kMorphSourceNames = "WHEEL|VELOCITY|PRESSURE|EXPRESSION|MACRO 1|MACRO 2|KEY|SUSTAIN";
 
 ParamSpec fromRow(const juce::String& id, const juce::String& name, const Row& row)
 {
@@ -153,10 +152,14 @@ int paramKindOf(KnobKind knobKind)
 {
     switch (knobKind)
     {
-        case kKnobChoice: return kKindChoice;
-        case kKnobOnOff: return kKindToggle;
-        case kKnobInteger: return kKindInteger;
-        case kKnobContinuous: break;
+    case kKnobChoice:
+        return kKindChoice;
+    case kKnobOnOff:
+        return kKindToggle;
+    case kKnobInteger:
+        return kKindInteger;
+    case kKnobContinuous:
+        break;
     }
     return kKindReal;
 }
@@ -182,14 +185,14 @@ Table buildTable()
             if (module.role != binding.role)
                 continue;
 
-            const int type = juce::jlimit(0, kNumModuleTypes - 1, (int) module.type);
-            const auto& knob = getModuleSpec(type).knobs[(size_t) binding.knob];
+            const int type = juce::jlimit(0, kNumModuleTypes - 1, (int)module.type);
+            const auto& knob = getModuleSpec(type).knobs[(size_t)binding.knob];
             spec.suffix = knob.unit;
             spec.kind = paramKindOf(knob.kind);
             spec.min = knob.min;
             spec.max = knob.max;
             spec.centre = knob.centre;
-            spec.defaultValue = module.p[(size_t) binding.knob];
+            spec.defaultValue = module.p[(size_t)binding.knob];
             if (spec.kind == kKindChoice)
                 spec.choices = getChoices(type, binding.knob);
             break;
@@ -201,14 +204,14 @@ Table buildTable()
     {
         for (int k = 0; k < kSlotsPerWind; ++k)
         {
-            const Row& row = windRows()[(size_t) k];
-            const Binding binding = kBindings[(size_t) k];
+            const Row& row = windRows()[(size_t)k];
+            const Binding binding = kBindings[(size_t)k];
             const juce::String id = "l" + juce::String(w + 1) + row.key;
             const juce::String name = juce::String(kWindNames[w]) + " " + row.name;
-            rows[(size_t) (kSlotsPerWind * w + k)] =
+            rows[(size_t)(kSlotsPerWind * w + k)] =
                 binding.role == kRoleNone ? fromRow(id, name, row) : makeFront(id, name, binding);
         }
-        rows[(size_t) (kSlotsPerWind * w + slotOn)].defaultValue = w == 0 ? 1.0f : 0.0f;
+        rows[(size_t)(kSlotsPerWind * w + slotOn)].defaultValue = w == 0 ? 1.0f : 0.0f;
     }
 
     int index = kFirstSharedParam;
@@ -218,13 +221,12 @@ Table buildTable()
         {
             for (int n = 1; n <= 8; ++n)
             {
-                const Row source { "", "", C, 0, 7, (float) (n - 1), 0, "", kMorphSourceNames };
-                rows[(size_t) index++] = fromRow("morph" + juce::String(n) + "Source",
-                                                  "MORPH " + juce::String(n) + " SOURCE",
-                                                  source);
+                const Row source{"", "", C, 0, 7, (float)(n - 1), 0, "", kMorphSourceNames};
+                rows[(size_t)index++] = fromRow("morph" + juce::String(n) + "Source",
+                                                "MORPH " + juce::String(n) + " SOURCE", source);
             }
         }
-        rows[(size_t) index] = fromRow(row.key, row.name, row);
+        rows[(size_t)index] = fromRow(row.key, row.name, row);
         ++index;
     }
     jassert(index == kNumWindParams);
@@ -275,18 +277,18 @@ float clampValue(float value, float low, float high)
 
 const ParamSpec& getParamSpec(int index)
 {
-    return table()[(size_t) clampIndex(index)];
+    return table()[(size_t)clampIndex(index)];
 }
 
 float toKnob(int index, float value)
 {
-    const auto& range = ranges()[(size_t) clampIndex(index)];
+    const auto& range = ranges()[(size_t)clampIndex(index)];
     return range.convertTo0to1(clampValue(value, range.start, range.end));
 }
 
 float fromKnob(int index, float position)
 {
-    const auto& range = ranges()[(size_t) clampIndex(index)];
+    const auto& range = ranges()[(size_t)clampIndex(index)];
     return range.convertFrom0to1(clampValue(position, 0.0f, 1.0f));
 }
 

@@ -148,42 +148,39 @@ struct Binding
 
 namespace detail
 {
-constexpr Binding unbound { kRoleNone, -1 };
-constexpr Binding bind(Role role, int knob) { return { role, knob }; }
+constexpr Binding unbound{kRoleNone, -1};
+constexpr Binding bind(Role role, int knob)
+{
+    return {role, knob};
+}
 } // namespace detail
 
 inline constexpr std::array<Binding, kSlotsPerWind> kBindings = {
     // 0..11: the wind's own settings
-    detail::unbound, detail::unbound, detail::unbound, detail::unbound,
-    detail::unbound, detail::unbound, detail::unbound, detail::unbound,
-    detail::unbound, detail::unbound, detail::unbound, detail::unbound,
+    detail::unbound, detail::unbound, detail::unbound, detail::unbound, detail::unbound, detail::unbound,
+    detail::unbound, detail::unbound, detail::unbound, detail::unbound, detail::unbound, detail::unbound,
     // 12..19: OSC knobs 0..7
-    detail::bind(kRoleOsc, 0), detail::bind(kRoleOsc, 1),
-    detail::bind(kRoleOsc, 2), detail::bind(kRoleOsc, 3),
-    detail::bind(kRoleOsc, 4), detail::bind(kRoleOsc, 5),
+    detail::bind(kRoleOsc, 0), detail::bind(kRoleOsc, 1), detail::bind(kRoleOsc, 2),
+    detail::bind(kRoleOsc, 3), detail::bind(kRoleOsc, 4), detail::bind(kRoleOsc, 5),
     detail::bind(kRoleOsc, 6), detail::bind(kRoleOsc, 7),
     // 20..21: NOISE knobs 0..1
     detail::bind(kRoleNoise, 0), detail::bind(kRoleNoise, 1),
     // 22..28: FILTER knobs 0..6
-    detail::bind(kRoleFilter, 0), detail::bind(kRoleFilter, 1),
-    detail::bind(kRoleFilter, 2), detail::bind(kRoleFilter, 3),
-    detail::bind(kRoleFilter, 4), detail::bind(kRoleFilter, 5),
+    detail::bind(kRoleFilter, 0), detail::bind(kRoleFilter, 1), detail::bind(kRoleFilter, 2),
+    detail::bind(kRoleFilter, 3), detail::bind(kRoleFilter, 4), detail::bind(kRoleFilter, 5),
     detail::bind(kRoleFilter, 6),
     // 29..32: FILTER ENV knobs 0..3 (its VEL stays a module knob)
-    detail::bind(kRoleFilterEnv, 0), detail::bind(kRoleFilterEnv, 1),
-    detail::bind(kRoleFilterEnv, 2), detail::bind(kRoleFilterEnv, 3),
+    detail::bind(kRoleFilterEnv, 0), detail::bind(kRoleFilterEnv, 1), detail::bind(kRoleFilterEnv, 2),
+    detail::bind(kRoleFilterEnv, 3),
     // 33..37: AMP ENV knobs 0..4
-    detail::bind(kRoleAmpEnv, 0), detail::bind(kRoleAmpEnv, 1),
-    detail::bind(kRoleAmpEnv, 2), detail::bind(kRoleAmpEnv, 3),
-    detail::bind(kRoleAmpEnv, 4),
+    detail::bind(kRoleAmpEnv, 0), detail::bind(kRoleAmpEnv, 1), detail::bind(kRoleAmpEnv, 2),
+    detail::bind(kRoleAmpEnv, 3), detail::bind(kRoleAmpEnv, 4),
     // 38..40: LFO knobs 0..2; 41 LFO DEST picks a front cable instead
-    detail::bind(kRoleLfo, 0), detail::bind(kRoleLfo, 1),
-    detail::bind(kRoleLfo, 2), detail::unbound,
+    detail::bind(kRoleLfo, 0), detail::bind(kRoleLfo, 1), detail::bind(kRoleLfo, 2), detail::unbound,
     // 42: LFO knob 3 (AMOUNT)
     detail::bind(kRoleLfo, 3),
     // 43..47: the arpeggiator
-    detail::unbound, detail::unbound, detail::unbound, detail::unbound, detail::unbound
-};
+    detail::unbound, detail::unbound, detail::unbound, detail::unbound, detail::unbound};
 
 // Entry `index`, clamped to 0..226.
 const ParamSpec& getParamSpec(int index);

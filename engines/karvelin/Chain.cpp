@@ -192,9 +192,9 @@ void heat(Engine& e, const Block& b) noexcept
     if (!((heatOn && amount > 0.0f) || e.heatAmount > 0.001f))
         return;
 
-    const Svf tone{
-        Svf::prewarp(std::min(0.45 * b.sampleRate, static_cast<double>(b.get(param::heatTone))), b.sampleRate),
-        1.0f};
+    const Svf tone{Svf::prewarp(std::min(0.45 * b.sampleRate, static_cast<double>(b.get(param::heatTone))),
+                                b.sampleRate),
+                   1.0f};
     for (int i = 0; i < b.count; ++i)
     {
         e.heatAmount += (target - e.heatAmount) * 0.01f;

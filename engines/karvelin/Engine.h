@@ -198,8 +198,8 @@ public:
     // Every voice staged for a control block is in overL and overR, and its
     // own state (phases, envelopes, `active`) is up to date, only after
     // flushVoices.
-    void stageVoice(Voice& voice, const ValueArray& blockValues, const float* pitchOffsets, float amp, float pan,
-                    int n) noexcept;
+    void stageVoice(Voice& voice, const ValueArray& blockValues, const float* pitchOffsets, float amp,
+                    float pan, int n) noexcept;
     void flushVoices() noexcept;
 
     // ---- Effects chain (Chain.cpp) -----------------------------------------

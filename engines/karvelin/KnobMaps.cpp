@@ -16,7 +16,7 @@ namespace
 std::vector<juce::NormalisableRange<float>> buildRanges()
 {
     std::vector<juce::NormalisableRange<float>> ranges;
-    ranges.reserve((size_t) kNumParams);
+    ranges.reserve((size_t)kNumParams);
     for (int i = 0; i < kNumParams; ++i)
     {
         const ParamSpec& spec = getParamSpec(i);
@@ -34,7 +34,7 @@ std::vector<juce::NormalisableRange<float>> buildRanges()
 const juce::NormalisableRange<float>& rangeOf(int index)
 {
     static const std::vector<juce::NormalisableRange<float>> ranges = buildRanges();
-    return ranges[(size_t) std::clamp(index, 0, kNumParams - 1)];
+    return ranges[(size_t)std::clamp(index, 0, kNumParams - 1)];
 }
 
 // The comparisons pass a NaN through, as the callers expect of every map.

@@ -268,7 +268,8 @@ void stepLanes(Engine& engine, const Engine::ValueArray& values, double position
         const double stepBeats =
             getRateBeats(std::clamp(intValue(values, param::lane(n, param::laneRate)), 0, 12), bpb);
         const StepPhase phase = swungStep(position, stepBeats, swing);
-        const std::int32_t len = std::clamp(intValue(values, param::lane(n, param::laneLength)), 1, Engine::kMaxSteps);
+        const std::int32_t len =
+            std::clamp(intValue(values, param::lane(n, param::laneLength)), 1, Engine::kMaxSteps);
         const std::int32_t dir = std::clamp(intValue(values, param::lane(n, param::laneDirection)), 0, 4);
 
         if (phase.m != lane.stepCount)

@@ -28,15 +28,15 @@ namespace vorl::karvelin
 enum DestKind : std::int32_t
 {
     destOff = 0,
-    destParam = 1,      // moves parameter `param`
-    destPitch = 2,      // all four oscillator pitches
+    destParam = 1, // moves parameter `param`
+    destPitch = 2, // all four oscillator pitches
     destOsc1Pitch = 3,
     destOsc2Pitch = 4,
     destWave3Pitch = 5,
     destWave4Pitch = 6,
     destAmp = 7,
     destPan = 8,
-    destLaneAmount = 9  // `param` is the lane, 0..3
+    destLaneAmount = 9 // `param` is the lane, 0..3
 };
 
 struct Dest
@@ -185,8 +185,8 @@ enum LfoWave : int
     lfoSine = 0,
     lfoTriangle,
     lfoSquare,
-    lfoSaw,   // falling
-    lfoRamp,  // rising
+    lfoSaw,  // falling
+    lfoRamp, // rising
     lfoRandom,
     lfoDrift
 };

@@ -12,7 +12,7 @@ namespace vorl::karvelin
 {
 
 inline constexpr int kNumParams = 619;
-inline constexpr int kFirstWindParam = 413;     // the winds' block, 202 rows
+inline constexpr int kFirstWindParam = 413; // the winds' block, 202 rows
 inline constexpr int kNumWindBlockParams = 202;
 inline constexpr int kFirstToFilterParam = 615; // l1ToFilter .. l4ToFilter
 
@@ -157,9 +157,18 @@ inline constexpr int kFirstStepValue = 33;
 inline constexpr int kFirstStepAct = 161;
 inline constexpr int kLastLaneRow = kFirstStepAct + kNumLanes * kLaneSteps - 1; // 288
 
-constexpr int lane(int laneIndex, LaneKey key) noexcept { return kFirstLaneRow + kLaneRows * laneIndex + key; }
-constexpr int stepValue(int laneIndex, int step) noexcept { return kFirstStepValue + kLaneSteps * laneIndex + step; }
-constexpr int stepAct(int laneIndex, int step) noexcept { return kFirstStepAct + kLaneSteps * laneIndex + step; }
+constexpr int lane(int laneIndex, LaneKey key) noexcept
+{
+    return kFirstLaneRow + kLaneRows * laneIndex + key;
+}
+constexpr int stepValue(int laneIndex, int step) noexcept
+{
+    return kFirstStepValue + kLaneSteps * laneIndex + step;
+}
+constexpr int stepAct(int laneIndex, int step) noexcept
+{
+    return kFirstStepAct + kLaneSteps * laneIndex + step;
+}
 
 // The three envelopes: attack, decay, sustain, release from their first row.
 inline constexpr int kEnvelopeRows = 4;
@@ -178,7 +187,10 @@ enum LfoKey : int
 };
 inline constexpr int kLastLfoRow = kFirstLfoRow + kNumLfos * kLfoRows - 1; // 408
 
-constexpr int lfo(int lfoIndex, LfoKey key) noexcept { return kFirstLfoRow + kLfoRows * lfoIndex + key; }
+constexpr int lfo(int lfoIndex, LfoKey key) noexcept
+{
+    return kFirstLfoRow + kLfoRows * lfoIndex + key;
+}
 
 // THE MIXER (spread .. mixLock) and the MAROLA crossing's own controls.
 inline constexpr int kFirstMixerRow = spread;
@@ -196,8 +208,14 @@ inline constexpr int macro2 = kFirstSharedWindRow + 1;
 inline constexpr int kFirstMorphSource = kFirstSharedWindRow + 2; // .. 614
 inline constexpr int kNumMorphSources = 8;
 
-constexpr int wind(int windIndex, int slot) noexcept { return kFirstWindParam + kWindRows * windIndex + slot; }
-constexpr int toFilter(int windIndex) noexcept { return kFirstToFilterParam + windIndex; }
+constexpr int wind(int windIndex, int slot) noexcept
+{
+    return kFirstWindParam + kWindRows * windIndex + slot;
+}
+constexpr int toFilter(int windIndex) noexcept
+{
+    return kFirstToFilterParam + windIndex;
+}
 
 // Past the table: the VORL PAD's four axes, then the MIDI actions' targets.
 inline constexpr int padX = kNumParams;

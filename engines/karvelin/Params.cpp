@@ -278,7 +278,7 @@ ParamSpec real(const juce::String& id, const juce::String& name, float min, floa
 ParamSpec integer(const juce::String& id, const juce::String& name, int min, int max, int defaultValue,
                   const char* suffix)
 {
-    ParamSpec spec = real(id, name, (float) min, (float) max, (float) defaultValue, suffix, 0.0f);
+    ParamSpec spec = real(id, name, (float)min, (float)max, (float)defaultValue, suffix, 0.0f);
     spec.kind = kKindInteger;
     return spec;
 }
@@ -290,23 +290,28 @@ ParamSpec toggle(const juce::String& id, const juce::String& name, float default
     return spec;
 }
 
-ParamSpec choice(const juce::String& id, const juce::String& name, const juce::StringArray& names, float defaultValue)
+ParamSpec choice(const juce::String& id, const juce::String& name, const juce::StringArray& names,
+                 float defaultValue)
 {
-    ParamSpec spec = real(id, name, 0.0f, (float) (names.size() - 1), defaultValue, "", 0.0f);
+    ParamSpec spec = real(id, name, 0.0f, (float)(names.size() - 1), defaultValue, "", 0.0f);
     spec.kind = kKindChoice;
     spec.choices = names;
     return spec;
 }
 
-ParamSpec make(const juce::String& id, const juce::String& name, const char* suffix, int kind, float min, float max,
-               float defaultValue, float centre, List list, const Lists& lists)
+ParamSpec make(const juce::String& id, const juce::String& name, const char* suffix, int kind, float min,
+               float max, float defaultValue, float centre, List list, const Lists& lists)
 {
     switch (kind)
     {
-        case kKindInteger: return integer(id, name, (int) min, (int) max, (int) defaultValue, suffix);
-        case kKindToggle: return toggle(id, name, defaultValue);
-        case kKindChoice: return choice(id, name, lists[(size_t) list], defaultValue);
-        default: return real(id, name, min, max, defaultValue, suffix, centre);
+    case kKindInteger:
+        return integer(id, name, (int)min, (int)max, (int)defaultValue, suffix);
+    case kKindToggle:
+        return toggle(id, name, defaultValue);
+    case kKindChoice:
+        return choice(id, name, lists[(size_t)list], defaultValue);
+    default:
+        return real(id, name, min, max, defaultValue, suffix, centre);
     }
 }
 
@@ -314,11 +319,11 @@ ParamSpec make(const juce::String& id, const juce::String& name, const char* suf
 void markStores(std::vector<ParamSpec>& table)
 {
     namespace fk = vorl::freskavi;
-    constexpr int fixedWindSlots[] = { fk::slotOn,     fk::slotKeyLow, fk::slotKeyHigh, fk::slotVoiceMode,
-                                       fk::slotVoices, fk::slotUnison, fk::slotArpOn };
+    constexpr int fixedWindSlots[] = {fk::slotOn,     fk::slotKeyLow, fk::slotKeyHigh, fk::slotVoiceMode,
+                                      fk::slotVoices, fk::slotUnison, fk::slotArpOn};
     for (int i = 0; i < kNumParams; ++i)
     {
-        ParamSpec& spec = table[(size_t) i];
+        ParamSpec& spec = table[(size_t)i];
         spec.shore = i != param::hold && (i < param::mixLock || i > param::tempo);
         spec.variation = i >= kFirstWindParam;
 
@@ -334,13 +339,13 @@ void markStores(std::vector<ParamSpec>& table)
 
 std::vector<ParamSpec> buildTable()
 {
-    std::vector<ParamSpec> table((size_t) kNumParams);
+    std::vector<ParamSpec> table((size_t)kNumParams);
     const Lists lists = makeLists();
 
     auto put = [&](const Row& row)
     {
-        table[(size_t) row.index] =
-            make(row.id, row.name, row.suffix, row.kind, row.min, row.max, row.def, row.centre, row.list, lists);
+        table[(size_t)row.index] = make(row.id, row.name, row.suffix, row.kind, row.min, row.max, row.def,
+                                        row.centre, row.list, lists);
     };
 
     for (const Row& row : kGlobalRows)
@@ -349,12 +354,12 @@ std::vector<ParamSpec> buildTable()
     for (int n = 1; n <= 4; ++n)
     {
         const juce::String lane(n);
-        for (int k = 0; k < (int) std::size(kLaneRows); ++k)
+        for (int k = 0; k < (int)std::size(kLaneRows); ++k)
         {
             const LaneRow& row = kLaneRows[k];
-            table[(size_t) (5 + 7 * (n - 1) + k)] =
-                make("lane" + lane + row.key, "LANE " + lane + row.caption, row.suffix, row.kind, row.min, row.max,
-                     n == 1 ? row.defLane1 : row.defOthers, 0.0f, row.list, lists);
+            table[(size_t)(5 + 7 * (n - 1) + k)] =
+                make("lane" + lane + row.key, "LANE " + lane + row.caption, row.suffix, row.kind, row.min,
+                     row.max, n == 1 ? row.defLane1 : row.defOthers, 0.0f, row.list, lists);
         }
     }
 
@@ -365,15 +370,15 @@ std::vector<ParamSpec> buildTable()
         {
             const juce::String step(s);
             const float value = n == 1 ? kLane1Figure[(s - 1) % 16] : 0.0f;
-            table[(size_t) (33 + 32 * (n - 1) + (s - 1))] =
+            table[(size_t)(33 + 32 * (n - 1) + (s - 1))] =
                 real("l" + lane + "v" + step, "LANE " + lane + " STEP " + step, 0.0f, 1.0f, value, "%", 0.0f);
 
             // Steps 3 and 4 of lanes 1..3 were renamed with a trailing "x";
             // currentId maps their old spellings.
             const bool renamed = n <= 3 && (s == 3 || s == 4);
-            table[(size_t) (161 + 32 * (n - 1) + (s - 1))] =
-                choice("l" + lane + "a" + step + (renamed ? "x" : ""), "LANE " + lane + " ACT " + step, lists[acts],
-                       0.0f);
+            table[(size_t)(161 + 32 * (n - 1) + (s - 1))] =
+                choice("l" + lane + "a" + step + (renamed ? "x" : ""), "LANE " + lane + " ACT " + step,
+                       lists[acts], 0.0f);
         }
     }
 
@@ -384,7 +389,7 @@ std::vector<ParamSpec> buildTable()
     {
         const juce::String id = juce::String("env") + env.number;
         const juce::String name = juce::String("ENV ") + env.number;
-        const auto b = (size_t) env.first;
+        const auto b = (size_t)env.first;
         table[b] = real(id + "Attack", name + " ATTACK", 0.5f, 10000.0f, env.attack, "ms", 300.0f);
         table[b + 1] = real(id + "Decay", name + " DECAY", 1.0f, 10000.0f, env.decay, "ms", 400.0f);
         table[b + 2] = real(id + "Sustain", name + " SUSTAIN", 0.0f, 1.0f, env.sustain, "%", 0.0f);
@@ -398,11 +403,12 @@ std::vector<ParamSpec> buildTable()
     {
         const juce::String id = "lfo" + juce::String(n);
         const juce::String name = "LFO " + juce::String(n);
-        const auto b = (size_t) (389 + 5 * (n - 1));
+        const auto b = (size_t)(389 + 5 * (n - 1));
         table[b] = toggle(id + "On", name, 0.0f);
-        table[b + 1] = choice(id + "Wave", name + " WAVE", lists[lfoWaves], (float) kLfoDefaultWaves[n - 1]);
-        table[b + 2] = choice(id + "Rate", name + " RATE", lists[lfoRates], (float) kLfoDefaultRates[n - 1]);
-        table[b + 3] = choice(id + "Target", name + " TARGET", lists[lfoTargets], (float) kLfoDefaultTargets[n - 1]);
+        table[b + 1] = choice(id + "Wave", name + " WAVE", lists[lfoWaves], (float)kLfoDefaultWaves[n - 1]);
+        table[b + 2] = choice(id + "Rate", name + " RATE", lists[lfoRates], (float)kLfoDefaultRates[n - 1]);
+        table[b + 3] =
+            choice(id + "Target", name + " TARGET", lists[lfoTargets], (float)kLfoDefaultTargets[n - 1]);
         table[b + 4] = real(id + "Depth", name + " DEPTH", -1.0f, 1.0f, 0.3f, "%", 0.0f);
     }
 
@@ -414,7 +420,7 @@ std::vector<ParamSpec> buildTable()
     for (int j = 0; j < kNumWindBlockParams; ++j)
     {
         const auto& wind = vorl::freskavi::getParamSpec(j);
-        ParamSpec& spec = table[(size_t) (kFirstWindParam + j)];
+        ParamSpec& spec = table[(size_t)(kFirstWindParam + j)];
         spec.id = wind.id;
         spec.name = wind.name;
         spec.suffix = wind.suffix;
@@ -424,12 +430,13 @@ std::vector<ParamSpec> buildTable()
         spec.defaultValue = wind.defaultValue;
         spec.centre = wind.centre;
         spec.choices = wind.choices;
-        if (j % vorl::freskavi::kSlotsPerWind == vorl::freskavi::slotOn && j < vorl::freskavi::kFirstSharedParam)
+        if (j % vorl::freskavi::kSlotsPerWind == vorl::freskavi::slotOn &&
+            j < vorl::freskavi::kFirstSharedParam)
             spec.defaultValue = 0.0f;
     }
 
     for (int w = 1; w <= 4; ++w)
-        table[(size_t) (kFirstToFilterParam + w - 1)] =
+        table[(size_t)(kFirstToFilterParam + w - 1)] =
             toggle("l" + juce::String(w) + "ToFilter", juce::String(kWindNames[w - 1]) + " TO FILTER", 0.0f);
 
     markStores(table);
@@ -442,12 +449,12 @@ std::vector<ParamSpec> buildTable()
 const ParamSpec& getParamSpec(int index)
 {
     static const std::vector<ParamSpec> table = buildTable();
-    return table[(size_t) std::clamp(index, 0, kNumParams - 1)];
+    return table[(size_t)std::clamp(index, 0, kNumParams - 1)];
 }
 
 juce::String currentId(const juce::String& id)
 {
-    static constexpr const char* legacy[] = { "l1a3", "l1a4", "l2a3", "l2a4", "l3a3", "l3a4" };
+    static constexpr const char* legacy[] = {"l1a3", "l1a4", "l2a3", "l2a4", "l3a3", "l3a4"};
     for (const char* old : legacy)
         if (id == old)
             return id + "x";

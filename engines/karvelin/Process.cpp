@@ -158,8 +158,8 @@ private:
 
 } // namespace
 
-void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& output, const juce::MidiBuffer& midi,
-                     const Transport& transport) noexcept
+void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& output,
+                     const juce::MidiBuffer& midi, const Transport& transport) noexcept
 {
     values = &valueArray;
     output.clear();
@@ -426,7 +426,8 @@ void Engine::process(const ValueArray& valueArray, juce::AudioBuffer<float>& out
 
     const float heatPush = value(param::heatOn) > 0.5f ? value(param::heat) : 0.0f;
     const float feedbackPush = value(param::fbOn) > 0.5f ? value(param::fbAmount) : 0.0f;
-    const float push = std::clamp(0.25f * value(param::filterDrive) + 0.6f * heatPush + 0.4f * feedbackPush, 0.0f, 1.0f);
+    const float push =
+        std::clamp(0.25f * value(param::filterDrive) + 0.6f * heatPush + 0.4f * feedbackPush, 0.0f, 1.0f);
     glow += (push - glow) * kGlowFollow;
 
     for (int lane = 0; lane < kNumLanes; ++lane)

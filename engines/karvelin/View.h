@@ -26,20 +26,20 @@ inline constexpr int kViewSteps = 32;
 // A plain record copied by value.
 struct View
 {
-    float scope[kViewScopeSize]{};          // mono mix, from a rising zero crossing when there is one
-    std::int32_t laneStep[kViewLanes]{};    // step in force, 0..31
+    float scope[kViewScopeSize]{};       // mono mix, from a rising zero crossing when there is one
+    std::int32_t laneStep[kViewLanes]{}; // step in force, 0..31
     std::int32_t laneLength[kViewLanes]{16, 16, 16, 16};
     float laneMutation[kViewLanes][kViewSteps]{}; // shown at LANE n STEP s plus this
-    float laneValue[kViewLanes]{};          // raw lane output 0..1
+    float laneValue[kViewLanes]{};                // raw lane output 0..1
     float laneFlash[kViewLanes]{};
     float outPeak = 0.0f;
     float glow = 0.0f;
     float layerMeter = 0.0f;
-    std::int32_t activeVoices = 0;          // rendered in the last control block
-    std::int32_t gatedVoices = 0;           // active and gated
+    std::int32_t activeVoices = 0; // rendered in the last control block
+    std::int32_t gatedVoices = 0;  // active and gated
     bool lanesRunning = false;
     bool hold = false;
-    std::int64_t noteOnCount = 0;           // a view sees a new note-on when this grows
+    std::int64_t noteOnCount = 0; // a view sees a new note-on when this grows
 };
 
 // What `process` publishes for the snapshot, besides the scope ring and the

@@ -115,12 +115,11 @@ inline float envStep(float ms, double timeConstants, double rate) noexcept
 // The attack aims at 1.6 and stops at 1, which it reaches after about its
 // time; decay and release come within e^-6 of their targets in theirs.
 // `first` is the envelope's ATTACK index; DECAY, SUSTAIN and RELEASE follow.
-template <typename Values>
-EnvCoeffs envCoeffs(const Values& v, int first, double rate) noexcept
+template <typename Values> EnvCoeffs envCoeffs(const Values& v, int first, double rate) noexcept
 {
     const auto at = [&](int k) { return v[static_cast<std::size_t>(first + k)]; };
-    return {envStep(at(0), static_cast<double>(0.98f), rate), envStep(at(1), 6.0, rate), envStep(at(3), 6.0, rate),
-            at(2)};
+    return {envStep(at(0), static_cast<double>(0.98f), rate), envStep(at(1), 6.0, rate),
+            envStep(at(3), 6.0, rate), at(2)};
 }
 
 inline void stepEnvelope(EnvState& e, const EnvCoeffs& c) noexcept
@@ -240,8 +239,7 @@ inline Lanes saturate(Lanes x) noexcept
 // N independent sets of four lanes, operated on set after set within each
 // operation: a filter sample is a long chain of dependent steps, and running
 // the chains of several sets side by side lets them overlap.
-template <int N>
-struct LaneSet
+template <int N> struct LaneSet
 {
     Lanes v[N]{};
 };
@@ -255,8 +253,7 @@ inline LaneSet<N> eachSet(const LaneSet<N>& a, const LaneSet<N>& b, Op op) noexc
     return r;
 }
 
-template <int N>
-inline LaneSet<N> splatSet(float x) noexcept
+template <int N> inline LaneSet<N> splatSet(float x) noexcept
 {
     LaneSet<N> r;
     for (auto& v : r.v)
@@ -274,8 +271,7 @@ template <int N> inline LaneSet<N> operator/(const LaneSet<N>& a, float b) noexc
 template <int N> inline LaneSet<N>& operator+=(LaneSet<N>& a, const LaneSet<N>& b) noexcept { return a = a + b; }
 // clang-format on
 
-template <int N>
-inline LaneSet<N> saturate(LaneSet<N> x) noexcept
+template <int N> inline LaneSet<N> saturate(LaneSet<N> x) noexcept
 {
     for (auto& v : x.v)
         v = saturate(v);
@@ -283,8 +279,7 @@ inline LaneSet<N> saturate(LaneSet<N> x) noexcept
 }
 
 // The memories of N sets of four filter sides, laid out as FilterState.
-template <int N>
-struct FilterSet
+template <int N> struct FilterSet
 {
     LaneSet<N> ladder[4]{};
     LaneSet<N> ladderSat[4]{};
@@ -293,8 +288,7 @@ struct FilterSet
 };
 
 // The coefficients of N sets of four filter sides, laid out as FilterCoeffs.
-template <int N>
-struct CoeffSet
+template <int N> struct CoeffSet
 {
     LaneSet<N> g{};
     LaneSet<N> k{};
@@ -378,7 +372,7 @@ struct VoiceQueue
     alignas(16) float sustain[3][kSlots]{};
 
     // Comb. A slot without it runs on a spare line and keeps nothing.
-    float* combLine[2][kSlots]{}; // left, right
+    float* combLine[2][kSlots]{};              // left, right
     alignas(16) std::int32_t combOn[kSlots]{}; // all bits set when FEEDBACK is on
     alignas(16) std::int32_t combLength[kSlots]{};
     alignas(16) float combDelay[kSlots]{};

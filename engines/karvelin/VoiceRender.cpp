@@ -61,16 +61,14 @@ const float* silentCycle() noexcept
     return cycle;
 }
 
-template <typename V, typename T>
-[[gnu::always_inline]] inline V load(const T* p) noexcept
+template <typename V, typename T> [[gnu::always_inline]] inline V load(const T* p) noexcept
 {
     V v;
     std::memcpy(&v, p, sizeof(v));
     return v;
 }
 
-template <typename V, typename T>
-[[gnu::always_inline]] inline void store(T* p, V v) noexcept
+template <typename V, typename T> [[gnu::always_inline]] inline void store(T* p, V v) noexcept
 {
     std::memcpy(p, &v, sizeof(v));
 }
@@ -95,7 +93,8 @@ template <typename T>
 concept DoubleOperand = std::same_as<T, DoubleLanes> || std::same_as<T, double>;
 
 template <typename A, typename B>
-concept DoublePair = DoubleOperand<A> && DoubleOperand<B> && (std::same_as<A, DoubleLanes> || std::same_as<B, DoubleLanes>);
+concept DoublePair = DoubleOperand<A> && DoubleOperand<B> &&
+    (std::same_as<A, DoubleLanes> || std::same_as<B, DoubleLanes>);
 
 [[gnu::always_inline]] inline Double2 halfOf(const DoubleLanes& x, int h) noexcept
 {
@@ -164,7 +163,8 @@ template <typename A, typename B> requires DoublePair<A, B>
 
 [[gnu::always_inline]] inline Lanes select(LaneMask m, Lanes a, Lanes b) noexcept
 {
-    return reinterpret_cast<Lanes>((reinterpret_cast<LaneMask>(a) & m) | (reinterpret_cast<LaneMask>(b) & ~m));
+    return reinterpret_cast<Lanes>((reinterpret_cast<LaneMask>(a) & m) |
+                                   (reinterpret_cast<LaneMask>(b) & ~m));
 }
 
 [[gnu::always_inline]] inline DoubleLanes splat(double x) noexcept
@@ -291,7 +291,8 @@ template <bool Pulse, bool Shaped>
         const DoubleLanes width = toDouble(pw);
         const DoubleLanes t2 = t - width;
         const DoubleLanes high = select(t < width, splat(1.0), splat(-1.0));
-        const Lanes pulse = toFloat(edge + high - blepLanes(select(t2 < 0.0, t2 + 1.0, t2), dt)) - (2.0f * pw - 1.0f);
+        const Lanes pulse =
+            toFloat(edge + high - blepLanes(select(t2 < 0.0, t2 + 1.0, t2), dt)) - (2.0f * pw - 1.0f);
         const Lanes toPulse = tri + (pulse - tri) * (wave - 1.0f);
         const Lanes above = wave - 2.0f;
         const Lanes mixed = pulse + (1.0f < above ? Lanes{} + 1.0f : above) * ((saw + pulse) * 0.62f - pulse);
@@ -301,7 +302,8 @@ template <bool Pulse, bool Shaped>
 }
 
 // readFrames, lane by lane, each lane from its own frame pair.
-[[gnu::always_inline]] inline Lanes readLanes(const float* const* lo, const float* const* hi, Lanes mix, DoubleLanes phase) noexcept
+[[gnu::always_inline]] inline Lanes readLanes(const float* const* lo, const float* const* hi, Lanes mix,
+                                              DoubleLanes phase) noexcept
 {
     const DoubleLanes x = phase * static_cast<double>(freskavi::kWaveCycle);
     const DoubleLanes top = splat(freskavi::kWaveCycle - 1.0);
@@ -398,8 +400,7 @@ EnvState* envelopeOf(Voice& voice, int e) noexcept
 // Sources, envelopes and comb of the four voices of `group` for the queue's
 // n samples: writes their filter inputs and ENV 2 levels, then hands each
 // voice its running state back and lets it go once ENV 2 has run out.
-template <std::int32_t Parts>
-void renderSources(VoiceQueue& q, int group) noexcept
+template <std::int32_t Parts> void renderSources(VoiceQueue& q, int group) noexcept
 {
     constexpr bool Pulse = (Parts & partPulse) != 0, Waves = (Parts & partWaves) != 0;
     constexpr bool Noise = (Parts & partNoise) != 0, Comb = (Parts & partComb) != 0;
@@ -599,8 +600,7 @@ float sumLanes(Lanes v) noexcept
 }
 
 // Copies between one voice side's memories and lane j of set c.
-template <int N>
-void toLane(FilterSet<N>& sets, const FilterState& f, int c, int j) noexcept
+template <int N> void toLane(FilterSet<N>& sets, const FilterState& f, int c, int j) noexcept
 {
     for (int k = 0; k < 4; ++k)
     {
@@ -611,8 +611,7 @@ void toLane(FilterSet<N>& sets, const FilterState& f, int c, int j) noexcept
     sets.svfLow.v[c][j] = f.svfLow;
 }
 
-template <int N>
-void fromLane(FilterState& f, const FilterSet<N>& sets, int c, int j) noexcept
+template <int N> void fromLane(FilterState& f, const FilterSet<N>& sets, int c, int j) noexcept
 {
     for (int k = 0; k < 4; ++k)
     {
@@ -627,8 +626,7 @@ void fromLane(FilterState& f, const FilterSet<N>& sets, int c, int j) noexcept
 // go, levelled by ENV 2 and added into out group after group. Set
 // side x Groups + g holds that side of group g. Empty slots run on silence
 // with zero gain.
-template <bool Ladder, int Groups>
-void runFilters(VoiceQueue& q, float* outL, float* outR) noexcept
+template <bool Ladder, int Groups> void runFilters(VoiceQueue& q, float* outL, float* outR) noexcept
 {
     constexpr int sets = 2 * Groups;
     FilterSet<sets> memory;
@@ -808,7 +806,8 @@ void Engine::stageVoice(Voice& voice, const ValueArray& blockValues, const float
     if (glide >= 0.5f)
     {
         const auto q = static_cast<float>(glide * -0.001 * internalRate / 3.0);
-        voice.pitch += (1.0f - std::exp(static_cast<float>(n) / q)) * (static_cast<float>(voice.note) - voice.pitch);
+        voice.pitch +=
+            (1.0f - std::exp(static_cast<float>(n) / q)) * (static_cast<float>(voice.note) - voice.pitch);
     }
     else
     {
@@ -829,18 +828,20 @@ void Engine::stageVoice(Voice& voice, const ValueArray& blockValues, const float
 
     const float slop = v(vp::slop);
     const float detuned = spread * v(vp::detune);
-    const float key = ((voice.pitch + pitchBend * v(vp::bend)) + 0.32f * detuned) + voice.slopPitch * 0.06f * slop;
+    const float key =
+        ((voice.pitch + pitchBend * v(vp::bend)) + 0.32f * detuned) + voice.slopPitch * 0.06f * slop;
 
-    const float hz1 = noteHz(((key + v(vp::osc1Pitch)) + v(vp::osc1Fine)) + voice.drift[0] * slop + offsets[0]);
-    const float hz2 = noteHz(((key + v(vp::osc2Pitch)) + v(vp::osc2Fine)) + voice.drift[1] * slop + offsets[1]);
+    const float hz1 =
+        noteHz(((key + v(vp::osc1Pitch)) + v(vp::osc1Fine)) + voice.drift[0] * slop + offsets[0]);
+    const float hz2 =
+        noteHz(((key + v(vp::osc2Pitch)) + v(vp::osc2Fine)) + voice.drift[1] * slop + offsets[1]);
 
     const float velGain = 1.0f - (1.0f - voice.velocity) * v(vp::velocity);
 
     // Cutoff in octaves; ENV 1 as it stands at the start of the block.
-    const float octaves = std::log2(std::max(v(vp::cutoff), 20.0f)) +
-                          v(vp::envAmount) * 7.0f * voice.env1.level * velGain +
-                          static_cast<float>(voice.note - 60) / 12.0f * v(vp::keyTrack) +
-                          voice.slopCutoff * 0.08f * slop;
+    const float octaves =
+        std::log2(std::max(v(vp::cutoff), 20.0f)) + v(vp::envAmount) * 7.0f * voice.env1.level * velGain +
+        static_cast<float>(voice.note - 60) / 12.0f * v(vp::keyTrack) + voice.slopCutoff * 0.08f * slop;
     const float halfSplit = 0.5f * v(vp::split);
     const float cutL = clampOrLow(std::exp2(octaves - halfSplit), 20.0f, 0.3f * rate);
     const float cutR = clampOrLow(std::exp2(octaves + halfSplit), 20.0f, 0.3f * rate);
@@ -898,10 +899,10 @@ void Engine::stageVoice(Voice& voice, const ValueArray& blockValues, const float
     queue.level[1][slot] = v(vp::osc2Level);
     if (on(vp::wavesOn))
     {
-        const float hz3 =
-            noteHz(((key + v(vp::wave3Pitch)) + v(vp::wave3Fine)) + slop * voice.drift[2] * 0.3f + offsets[2]);
-        const float hz4 =
-            noteHz(((key + v(vp::wave4Pitch)) + v(vp::wave4Fine)) + slop * voice.drift[3] * 0.3f + offsets[3]);
+        const float hz3 = noteHz(((key + v(vp::wave3Pitch)) + v(vp::wave3Fine)) +
+                                 slop * voice.drift[2] * 0.3f + offsets[2]);
+        const float hz4 = noteHz(((key + v(vp::wave4Pitch)) + v(vp::wave4Fine)) +
+                                 slop * voice.drift[3] * 0.3f + offsets[3]);
         shape |= partWaves;
         queue.waves[slot] = -1;
         queue.inc[2][slot] = phaseStep(hz3, internalRate);
@@ -933,9 +934,10 @@ void Engine::stageVoice(Voice& voice, const ValueArray& blockValues, const float
             queue.white[i][slot] = 2.0f * voice.random.nextFloat() - 1.0f;
     }
 
-    const EnvCoeffs* envs[3] = {&cachedEnvCoeffs(voiceBatch.envCache[0], blockValues, vp::env1Attack, internalRate),
-                                &cachedEnvCoeffs(voiceBatch.envCache[1], blockValues, vp::env2Attack, internalRate),
-                                &cachedEnvCoeffs(voiceBatch.envCache[2], blockValues, vp::env3Attack, internalRate)};
+    const EnvCoeffs* envs[3] = {
+        &cachedEnvCoeffs(voiceBatch.envCache[0], blockValues, vp::env1Attack, internalRate),
+        &cachedEnvCoeffs(voiceBatch.envCache[1], blockValues, vp::env2Attack, internalRate),
+        &cachedEnvCoeffs(voiceBatch.envCache[2], blockValues, vp::env3Attack, internalRate)};
     for (int e = 0; e < 3; ++e)
     {
         queue.attack[e][slot] = envs[e]->attack;

@@ -29,11 +29,11 @@ using suite::fraction;
 using suite::twoPi;
 
 // Network line lengths in ms at a size scale of 1.
-constexpr double lineMs[8] = { 29.7, 37.1, 41.1, 43.7, 53.3, 59.1, 67.9, 73.1 };
+constexpr double lineMs[8] = {29.7, 37.1, 41.1, 43.7, 53.3, 59.1, 67.9, 73.1};
 // The same at the largest scale (2.2), as the line buffers are sized.
-constexpr double longestLineMs[8] = { 65.34, 81.62, 90.42, 96.14, 117.26, 130.02, 149.38, 160.82 };
+constexpr double longestLineMs[8] = {65.34, 81.62, 90.42, 96.14, 117.26, 130.02, 149.38, 160.82};
 constexpr double largestScale = 2.2;
-constexpr double diffuserMs[4] = { 4.77, 3.59, 12.73, 9.31 };
+constexpr double diffuserMs[4] = {4.77, 3.59, 12.73, 9.31};
 constexpr float invSqrt8 = 0.35355338f;
 constexpr float inputToLines = 0.35f;
 constexpr float wetGain = 0.3f;
@@ -68,12 +68,12 @@ const SpaceReverb::Shape& SpaceReverb::shapeOf(int type) noexcept
 {
     static const SpaceReverb::Shape shapes[] = {
         //  sizeBase sizeSpan diffusion modDepth dampScale maxDecay
-        { 0.4, 1.8, 0.65f, 6.0f, 1.0f, 30.0f },   // HALL
-        { 0.22, 0.55, 0.6f, 2.0f, 1.15f, 2.5f },  // ROOM
-        { 0.35, 0.75, 0.78f, 3.0f, 0.35f, 30.0f }, // PLATE
-        { 0.18, 0.3, 0.55f, 1.0f, 0.6f, 6.0f },   // SPRING
-        { 0.6, 1.55, 0.7f, 8.0f, 0.7f, 30.0f },   // SHIMMER
-        { 0.8, 1.4, 0.8f, 28.0f, 0.9f, 30.0f },   // CLOUD
+        {0.4, 1.8, 0.65f, 6.0f, 1.0f, 30.0f},    // HALL
+        {0.22, 0.55, 0.6f, 2.0f, 1.15f, 2.5f},   // ROOM
+        {0.35, 0.75, 0.78f, 3.0f, 0.35f, 30.0f}, // PLATE
+        {0.18, 0.3, 0.55f, 1.0f, 0.6f, 6.0f},    // SPRING
+        {0.6, 1.55, 0.7f, 8.0f, 0.7f, 30.0f},    // SHIMMER
+        {0.8, 1.4, 0.8f, 28.0f, 0.9f, 30.0f},    // CLOUD
     };
     return shapes[std::clamp(type, 0, 5)];
 }
@@ -215,7 +215,8 @@ SpaceReverb::BufferSizes SpaceReverb::getBufferSizes() const noexcept
 int SpaceReverb::predelayOffset(float milliseconds) const noexcept
 {
     const int length = static_cast<int>(predelayLine.size());
-    const auto samples = static_cast<int>(suite::clampParam(milliseconds, 0.0f, 250.0f) * sampleRate / 1000.0);
+    const auto samples =
+        static_cast<int>(suite::clampParam(milliseconds, 0.0f, 250.0f) * sampleRate / 1000.0);
     return std::clamp(samples, 0, length - 2);
 }
 
@@ -231,8 +232,8 @@ float SpaceReverb::predelayed(float input, int offset) noexcept
     return out;
 }
 
-void SpaceReverb::process(const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight,
-                          int count, const Params& params) noexcept
+void SpaceReverb::process(const float* inputLeft, const float* inputRight, float* outputLeft,
+                          float* outputRight, int count, const Params& params) noexcept
 {
     if (lines[0].empty())
         return;
@@ -247,24 +248,25 @@ void SpaceReverb::process(const float* inputLeft, const float* inputRight, float
     const Shape& shape = shapeOf(type);
     switch (type)
     {
-        case spring:
-            processSpring(inputLeft, inputRight, outputLeft, outputRight, count, params);
-            break;
-        case shimmer:
-            processNetwork<true, false>(inputLeft, inputRight, outputLeft, outputRight, count, params, shape);
-            break;
-        case cloud:
-            processNetwork<false, true>(inputLeft, inputRight, outputLeft, outputRight, count, params, shape);
-            break;
-        default:
-            processNetwork<false, false>(inputLeft, inputRight, outputLeft, outputRight, count, params, shape);
-            break;
+    case spring:
+        processSpring(inputLeft, inputRight, outputLeft, outputRight, count, params);
+        break;
+    case shimmer:
+        processNetwork<true, false>(inputLeft, inputRight, outputLeft, outputRight, count, params, shape);
+        break;
+    case cloud:
+        processNetwork<false, true>(inputLeft, inputRight, outputLeft, outputRight, count, params, shape);
+        break;
+    default:
+        processNetwork<false, false>(inputLeft, inputRight, outputLeft, outputRight, count, params, shape);
+        break;
     }
 }
 
 template <bool isShimmer, bool isCloud>
 void SpaceReverb::processNetwork(const float* inputLeft, const float* inputRight, float* outputLeft,
-                                 float* outputRight, int count, const Params& params, const Shape& shape) noexcept
+                                 float* outputRight, int count, const Params& params,
+                                 const Shape& shape) noexcept
 {
     const double sr = sampleRate;
     const bool freeze = params.freeze;
@@ -310,7 +312,8 @@ void SpaceReverb::processNetwork(const float* inputLeft, const float* inputRight
         follow(smoothedSize, sizeTarget, sizeGlide);
         const double scale = std::min(smoothedSize * shape.sizeSpan + shape.sizeBase, largestScale);
 
-        float input = freeze ? 0.0f : (suite::inputSample(inputLeft, s) + suite::inputSample(inputRight, s)) * 0.5f;
+        float input =
+            freeze ? 0.0f : (suite::inputSample(inputLeft, s) + suite::inputSample(inputRight, s)) * 0.5f;
         shimmerOut = 0.0f;
 
         if constexpr (isShimmer)
@@ -326,11 +329,11 @@ void SpaceReverb::processNetwork(const float* inputLeft, const float* inputRight
                 const float a =
                     readLinear(shimmerLine.data(), shimmerLength,
                                suite::wrapPosition(shimmerWrite - ((1.0 - u) * window + 2.0), shimmerLength));
-                const float b =
-                    readLinear(shimmerLine.data(), shimmerLength,
-                               suite::wrapPosition(shimmerWrite - ((1.0 - u2) * window + 2.0), shimmerLength));
-                const float shifted = a * static_cast<float>(1.0 - std::abs(2.0 * u - 1.0))
-                                      + b * static_cast<float>(1.0 - std::abs(2.0 * u2 - 1.0));
+                const float b = readLinear(
+                    shimmerLine.data(), shimmerLength,
+                    suite::wrapPosition(shimmerWrite - ((1.0 - u2) * window + 2.0), shimmerLength));
+                const float shifted = a * static_cast<float>(1.0 - std::abs(2.0 * u - 1.0)) +
+                                      b * static_cast<float>(1.0 - std::abs(2.0 * u2 - 1.0));
                 shimmerWrite = shimmerWrite + 1 == shimmerLength ? 0 : shimmerWrite + 1;
                 shimmerPhase = fraction(shimmerPhase + 1.0 / window);
                 follow(shimmerLow, shifted, shimmerHighPass);
@@ -369,7 +372,8 @@ void SpaceReverb::processNetwork(const float* inputLeft, const float* inputRight
                 delay += modDepth * s2;
             delay = std::clamp(delay, 2.0, static_cast<double>(lineLength[j] - 4));
 
-            const float out = readLinear(line[j], lineLength[j], suite::wrapPosition(lineWrite[j] - delay, lineLength[j]));
+            const float out =
+                readLinear(line[j], lineLength[j], suite::wrapPosition(lineWrite[j] - delay, lineLength[j]));
             follow(lineDamp[j], out, dampCoeff);
             float loss = 1.0f;
             if (!freeze)

@@ -47,8 +47,8 @@ public:
     struct BufferSizes
     {
         int predelay = 0;
-        std::array<int, 4> diffusers {};
-        std::array<int, 8> lines {};
+        std::array<int, 4> diffusers{};
+        std::array<int, 8> lines{};
         int shimmer = 0;
         int springLine = 0;
         int dispersion = 0;
@@ -101,8 +101,8 @@ private:
     struct Shape;
     static const Shape& shapeOf(int type) noexcept;
     template <bool isShimmer, bool isCloud>
-    void processNetwork(const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight,
-                        int count, const Params& params, const Shape& shape) noexcept;
+    void processNetwork(const float* inputLeft, const float* inputRight, float* outputLeft,
+                        float* outputRight, int count, const Params& params, const Shape& shape) noexcept;
     void processSpring(const float* inputLeft, const float* inputRight, float* outputLeft, float* outputRight,
                        int count, const Params& params) noexcept;
     int predelayOffset(float milliseconds) const noexcept;
@@ -113,11 +113,11 @@ private:
     std::vector<float> predelayLine;
     int predelayWrite = 0;
     std::array<std::vector<float>, 4> diffusers;
-    std::array<int, 4> diffuserPos {};
-    std::array<int, 4> diffuserLen {};
+    std::array<int, 4> diffuserPos{};
+    std::array<int, 4> diffuserLen{};
     std::array<std::vector<float>, 8> lines;
-    std::array<int, 8> lineWrite {};
-    std::array<float, 8> lineDamp {};
+    std::array<int, 8> lineWrite{};
+    std::array<float, 8> lineDamp{};
     double modPhase = 0.0;
     // The second modulator runs 1.53 times as fast on a phase of its own, so
     // it stays continuous when the first one wraps.
@@ -129,11 +129,11 @@ private:
     std::vector<float> chirpLine;
     int chirpWrite = 0;
     int chirpMask = 0;
-    std::array<float, 16> chirpAllpassIn {};
-    std::array<float, 16> chirpAllpassOut {};
+    std::array<float, 16> chirpAllpassIn{};
+    std::array<float, 16> chirpAllpassOut{};
     float chirpSplit = 0.0f, chirpDamp = 0.0f;
-    float springIn[3][2] {};
-    float springOut[3][2][2] {};
+    float springIn[3][2]{};
+    float springOut[3][2][2]{};
     std::uint64_t seed = 11;
     std::vector<float> shimmerLine;
     int shimmerWrite = 0;
@@ -152,8 +152,8 @@ private:
     // A line's loss depends only on its delay and the decay time, and most
     // lines hold their delay for long stretches: the power of ten is only
     // worked out again when its input changes.
-    std::array<double, 8> lossDelay {};
-    std::array<float, 8> lossValue {};
+    std::array<double, 8> lossDelay{};
+    std::array<float, 8> lossValue{};
     double lossDecay = -1.0;
 };
 

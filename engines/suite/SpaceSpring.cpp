@@ -29,10 +29,10 @@ struct SpringLineShape
 
 constexpr SpringLineShape springShapes[4] = {
     //  lineMs  secondMs inputGain
-    { 29.3, 1.7, 1.0f },
-    { 36.7, 2.15, -0.9f },
-    { 44.9, 2.6, 0.8f },
-    { 40.3, 3.05, -0.7f },
+    {29.3, 1.7, 1.0f},
+    {36.7, 2.15, -0.9f},
+    {44.9, 2.6, 0.8f},
+    {40.3, 3.05, -0.7f},
 };
 
 constexpr int dispersionStages = 80;
@@ -56,7 +56,7 @@ inline SvfOut svf(float x, float g, float denominator, float* s) noexcept
     const float low = g * band + s[1];
     s[0] = g * high + band;
     s[1] = g * band + low;
-    return { high, low };
+    return {high, low};
 }
 
 // The sample written d + 1 samples ago (d >= 1), interpolated.
@@ -83,7 +83,7 @@ int SpaceReverb::springStageDelay(double rate) noexcept
 float SpaceReverb::nextRandom() noexcept
 {
     // drand48's multiplier and increment, modulo 2^48.
-    seed = (seed * 25214903917ull + 11ull) & ((std::uint64_t { 1 } << 48) - 1);
+    seed = (seed * 25214903917ull + 11ull) & ((std::uint64_t{1} << 48) - 1);
     const auto bits = static_cast<std::uint32_t>(seed >> 16);
     return std::min(static_cast<float>(bits * (1.0 / 4294967296.0)), 0.9999999f);
 }
@@ -99,7 +99,8 @@ void SpaceReverb::processSpring(const float* inputLeft, const float* inputRight,
     const int stageDelay = springStageDelay(sr);
     const float decay = suite::clampParam(params.decay, 0.2f, 6.0f);
     const double nyquistGuard = 0.45 * sr;
-    const double dampHz = std::min(7000.0 - 4000.0 * suite::clampParam(params.damping, 0.0f, 1.0f), nyquistGuard);
+    const double dampHz =
+        std::min(7000.0 - 4000.0 * suite::clampParam(params.damping, 0.0f, 1.0f), nyquistGuard);
     const auto dampCoeff = static_cast<float>(onePole(dampHz, sr));
     const auto splitCoeff = static_cast<float>(onePole(2000.0, sr));
     const auto chirpDampCoeff = static_cast<float>(onePole(std::min(nyquistGuard, 7000.0), sr));
@@ -130,8 +131,8 @@ void SpaceReverb::processSpring(const float* inputLeft, const float* inputRight,
     }
     if (!freeze)
         chirpLoss = static_cast<float>(std::pow(10.0, -3.0 * chirpMs * startFactor * 0.001 / (0.45 * decay)));
-    const auto gain = static_cast<float>(std::clamp(std::pow(3.0 / meanEnergy, 0.2), 0.3, 1.3) * 0.35)
-                      * suite::finiteOrZero(params.level);
+    const auto gain = static_cast<float>(std::clamp(std::pow(3.0 / meanEnergy, 0.2), 0.3, 1.3) * 0.35) *
+                      suite::finiteOrZero(params.level);
 
     double secondTap[4];
     for (int k = 0; k < 4; ++k)
@@ -154,7 +155,8 @@ void SpaceReverb::processSpring(const float* inputLeft, const float* inputRight,
         follow(smoothedSize, sizeTarget, sizeGlide);
         const double factor = smoothedSize * 0.8 + 0.6;
 
-        const float input = freeze ? 0.0f : (suite::inputSample(inputLeft, s) + suite::inputSample(inputRight, s)) * 0.5f;
+        const float input =
+            freeze ? 0.0f : (suite::inputSample(inputLeft, s) + suite::inputSample(inputRight, s)) * 0.5f;
         loudest = std::max(loudest, std::abs(input));
         float conditioned = svf(predelayed(input, predelay), gInHigh, denomInHigh, springIn[0]).high;
         conditioned = svf(conditioned, gInLow, denomInLow, springIn[1]).low;
@@ -176,8 +178,8 @@ void SpaceReverb::processSpring(const float* inputLeft, const float* inputRight,
             }
             line.walkOffset += line.walkStep;
 
-            const double delay = std::clamp(springShapes[k].lineMs * factor * 0.001 * sr + line.walkOffset - 1.0, 1.0,
-                                            longestLine);
+            const double delay = std::clamp(
+                springShapes[k].lineMs * factor * 0.001 * sr + line.walkOffset - 1.0, 1.0, longestLine);
             const float a = readMasked(line.buffer.data(), line.mask, line.write, delay);
             const float b = readMasked(line.buffer.data(), line.mask, line.write, delay + secondTap[k]);
             y[k] = 0.8333333f * (a + 0.2f * b) + springShapes[k].inputGain * drive;
@@ -231,8 +233,8 @@ void SpaceReverb::processSpring(const float* inputLeft, const float* inputRight,
         loudest = std::max(loudest, std::abs(chirpLine[chirpWrite]));
         chirpWrite = (chirpWrite + 1) & chirpMask;
 
-        float wet[2] = { y[0] + 0.6f * y[2] - 0.45f * y[3] + 0.35f * chirp,
-                         y[1] - 0.6f * y[2] + 0.45f * y[3] - 0.35f * chirp };
+        float wet[2] = {y[0] + 0.6f * y[2] - 0.45f * y[3] + 0.35f * chirp,
+                        y[1] - 0.6f * y[2] + 0.45f * y[3] - 0.35f * chirp};
         for (int c = 0; c < 2; ++c)
         {
             wet[c] = svf(wet[c], gOutHigh, denomOutHigh, springOut[0][c]).high;

@@ -26,15 +26,13 @@ inline float inputSample(const float* input, int index) noexcept
 
 // std::clamp passes NaN straight through; a parameter that is NaN takes the
 // low end of its range instead.
-template <typename T>
-inline T clampParam(T value, T low, T high) noexcept
+template <typename T> inline T clampParam(T value, T low, T high) noexcept
 {
     return value >= low ? std::min(value, high) : low;
 }
 
 // y follows x by c.
-template <typename T, typename C>
-inline void follow(T& y, T x, C c) noexcept
+template <typename T, typename C> inline void follow(T& y, T x, C c) noexcept
 {
     y += (x - y) * static_cast<T>(c);
 }

@@ -22,7 +22,7 @@ struct EchoShape
     double lowCutHz;     // high-pass in the feedback path
     float wowScale;      // multiplies the wow parameter; 0 = no wow
     double wowHz;
-    float drive;      // saturator drive in the feedback path
+    float drive;       // saturator drive in the feedback path
     float toneLimitHz; // upper limit of the tone cutoff
 };
 
@@ -30,10 +30,10 @@ const EchoShape& echoShape(int type)
 {
     static const EchoShape shapes[] = {
         //  glide   lowCut  wow    wowHz  drive  toneLimit
-        { 0.12, 90.0, 1.0f, 0.55, 1.1f, 16000.0f },  // TAPE
-        { 0.01, 30.0, 0.0f, 0.55, 1.1f, 16000.0f },  // DIGITAL
-        { 0.12, 140.0, 0.35f, 0.9, 1.8f, 3000.0f },  // BUCKET
-        { 0.12, 90.0, 0.0f, 0.55, 1.1f, 16000.0f },  // REVERSE
+        {0.12, 90.0, 1.0f, 0.55, 1.1f, 16000.0f}, // TAPE
+        {0.01, 30.0, 0.0f, 0.55, 1.1f, 16000.0f}, // DIGITAL
+        {0.12, 140.0, 0.35f, 0.9, 1.8f, 3000.0f}, // BUCKET
+        {0.12, 90.0, 0.0f, 0.55, 1.1f, 16000.0f}, // REVERSE
     };
     return shapes[std::clamp(type, 0, 3)];
 }
@@ -52,7 +52,8 @@ inline float readCubic(const float* line, int n, double p) noexcept
     const int ic = i + 1 == n ? 0 : i + 1;
     const int id = ic + 1 == n ? 0 : ic + 1;
     const float a = line[ia], b = line[i], c = line[ic], d = line[id];
-    return b + t * (0.5f * (c - a) + t * ((a - 2.5f * b + 2.0f * c - 0.5f * d) + t * (0.5f * (d - a) + 1.5f * (b - c))));
+    return b + t * (0.5f * (c - a) +
+                    t * ((a - 2.5f * b + 2.0f * c - 0.5f * d) + t * (0.5f * (d - a) + 1.5f * (b - c))));
 }
 
 } // namespace

@@ -32,7 +32,7 @@ Span textOf(const void* data, std::size_t size)
     }
 
     const auto* nul = static_cast<const char*>(std::memchr(begin, 0, size));
-    return { begin, nul != nullptr ? nul : begin + size };
+    return {begin, nul != nullptr ? nul : begin + size};
 }
 
 juce::Result checkCommon(const void* data, std::size_t size, Span& text)
@@ -139,14 +139,17 @@ private:
     NameCounter names;
     const char* problem = "malformed";
 
-    static juce::Result fail(const char* why) { return juce::Result::fail(juce::String("XML refused: ") + why); }
+    static juce::Result fail(const char* why)
+    {
+        return juce::Result::fail(juce::String("XML refused: ") + why);
+    }
 
     static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
     static bool isNameChar(char c)
     {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '_' || c == ':' || c == '.'
-               || c == '-';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '_' || c == ':' ||
+               c == '.' || c == '-';
     }
 
     // A DOCTYPE in any case, which XmlDocument would read as a DTD.
@@ -254,7 +257,7 @@ private:
             return true;
         }
 
-        for (const char* known : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+        for (const char* known : {"amp;", "quot;", "apos;", "lt;", "gt;"})
         {
             if (startsWith(known))
             {
@@ -444,7 +447,8 @@ private:
 // the next character, as there.
 juce::Result scanJson(Span text)
 {
-    const auto fail = [](const char* why) { return juce::Result::fail(juce::String("JSON refused: ") + why); };
+    const auto fail = [](const char* why)
+    { return juce::Result::fail(juce::String("JSON refused: ") + why); };
 
     // Per open level: whether it is an object and how many keys it has.
     struct Level
@@ -453,7 +457,7 @@ juce::Result scanJson(Span text)
         int keys;
     };
 
-    Level levels[kMaxOutsideTextDepth] {};
+    Level levels[kMaxOutsideTextDepth]{};
     int depth = 0;
     NameCounter names;
     const char* p = text.begin;
@@ -491,7 +495,7 @@ juce::Result scanJson(Span text)
             if (depth == kMaxOutsideTextDepth)
                 return fail("nested too deeply");
 
-            levels[depth++] = { c == '{', 0 };
+            levels[depth++] = {c == '{', 0};
             ++p;
             continue;
         }
@@ -570,8 +574,8 @@ juce::String stringOf(Span text)
 bool readSmallFile(const juce::File& file, juce::MemoryBlock& data)
 {
     const auto size = file.getSize();
-    return file.existsAsFile() && size >= 0 && static_cast<juce::uint64>(size) <= kMaxOutsideTextBytes
-           && file.loadFileAsData(data) && data.getSize() <= kMaxOutsideTextBytes;
+    return file.existsAsFile() && size >= 0 && static_cast<juce::uint64>(size) <= kMaxOutsideTextBytes &&
+           file.loadFileAsData(data) && data.getSize() <= kMaxOutsideTextBytes;
 }
 
 } // namespace

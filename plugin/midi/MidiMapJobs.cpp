@@ -18,34 +18,16 @@ namespace param = karvelin::param;
 
 // The MAIN jobs' parameters, in job order.
 constexpr std::array<int, 16> kMainTargets{
-    param::cutoff,
-    param::resonance,
-    param::envAmount,
-    param::filterDrive,
-    param::heat,
-    param::env1Decay,
-    param::env2Release,
-    param::glide,
-    param::osc1Level,
-    param::osc2Level,
-    param::osc2Fine,
-    param::noise,
-    param::echoLevel,
-    param::spaceLevel,
-    param::width,
-    param::output,
+    param::cutoff,    param::resonance,  param::envAmount,   param::filterDrive,
+    param::heat,      param::env1Decay,  param::env2Release, param::glide,
+    param::osc1Level, param::osc2Level,  param::osc2Fine,    param::noise,
+    param::echoLevel, param::spaceLevel, param::width,       param::output,
 };
 
 // The SWITCH jobs' parameters, in job order.
 constexpr std::array<int, 8> kSwitchTargets{
-    param::heatOn,
-    param::wavesOn,
-    param::fbOn,
-    param::seqOn,
-    param::tapsOn,
-    param::echoOn,
-    param::spaceOn,
-    param::marolaOn,
+    param::heatOn, param::wavesOn, param::fbOn,    param::seqOn,
+    param::tapsOn, param::echoOn,  param::spaceOn, param::marolaOn,
 };
 
 constexpr const char* kPadLetters[] = {"X", "Y", "Z", "W"};

@@ -211,7 +211,8 @@ TEST_F(KeysStripTest, BarsOfReversedRangesAndOfLayersThatAreOff)
     const auto& p = getPalette(static_cast<Skin>(currentSkin()));
     for (int row = 0; row < KeysStrip::kRows; ++row)
         rig.set(KeysStrip::onParam(row), 1.0f);
-    rig.set(vorl::karvelin::param::wind(0, vorl::freskavi::slotKeyLow), 80.0f); // NORTE, KEY LOW above KEY HIGH
+    rig.set(vorl::karvelin::param::wind(0, vorl::freskavi::slotKeyLow),
+            80.0f); // NORTE, KEY LOW above KEY HIGH
     rig.set(vorl::karvelin::param::wind(0, vorl::freskavi::slotKeyHigh), 40.0f);
     rig.set(KeysStrip::onParam(3), 0.0f); // ORIENTE off
     rig.set(vorl::karvelin::param::wind(2, vorl::freskavi::slotKeyLow), 10.0f);

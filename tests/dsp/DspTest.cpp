@@ -31,8 +31,8 @@ TEST(Blep, ResidualAtEdgesAndMiddle)
 
 TEST(RateBeats, DivisionsAndBar)
 {
-    const double expected[] = { 1.0 / 16, 1.0 / 12, 1.0 / 8, 1.0 / 6, 1.0 / 4, 3.0 / 8, 1.0 / 3,
-                                1.0 / 2,  3.0 / 4,  2.0 / 3, 1.0,     2.0 };
+    const double expected[] = {1.0 / 16, 1.0 / 12, 1.0 / 8, 1.0 / 6, 1.0 / 4, 3.0 / 8,
+                               1.0 / 3,  1.0 / 2,  3.0 / 4, 2.0 / 3, 1.0,     2.0};
     for (int i = 0; i < 12; ++i)
         EXPECT_DOUBLE_EQ(vorl::getRateBeats(i, 4.0), expected[i]) << i;
     EXPECT_DOUBLE_EQ(vorl::getRateBeats(12, 7.0), 7.0);

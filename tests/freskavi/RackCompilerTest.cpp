@@ -39,7 +39,7 @@ CompiledLayer compileOne(const Patch& patch, std::vector<MorphTarget> morphs = {
 
 Cable wire(int a, int ap, int b, int bp, bool muted = false, int front = -1)
 {
-    return { a, ap, b, bp, 1.0f, muted, front };
+    return {a, ap, b, bp, 1.0f, muted, front};
 }
 
 } // namespace
@@ -50,8 +50,8 @@ TEST(RackCompiler, DefaultPatchCompilesInSignalOrder)
 
     for (const auto& layer : compiled->layers)
     {
-        EXPECT_EQ(compiledIds(layer), (std::vector<int> { 1, 2, 3, 4, 5, 6, 7, 8, 9 }));
-        EXPECT_EQ(layer.roleIndex, (std::array<std::int32_t, kNumRoles> { 0, 2, 3, 5, 4, 6, 7, 1, 8 }));
+        EXPECT_EQ(compiledIds(layer), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        EXPECT_EQ(layer.roleIndex, (std::array<std::int32_t, kNumRoles>{0, 2, 3, 5, 4, 6, 7, 1, 8}));
         EXPECT_EQ(layer.outIndex, 8);
         EXPECT_TRUE(layer.hasEnvelope);
         EXPECT_EQ(layer.sample, getBuiltInSnow());
@@ -59,10 +59,17 @@ TEST(RackCompiler, DefaultPatchCompilesInSignalOrder)
 
         // Fed by ordinary cables: OSC PITCH, FILTER IN and ENV, VCA IN and CTRL,
         // OUT L. CUTOFF, SHAPE, AM and PAN only by the LFO's front cables.
-        const std::array<std::array<bool, kMaxInputs>, 9> patched { {
-            {}, {}, { true, false, false, false }, {}, {}, { true, false, true, false }, {},
-            { true, true, false, false }, { true, false, false, false },
-        } };
+        const std::array<std::array<bool, kMaxInputs>, 9> patched{{
+            {},
+            {},
+            {true, false, false, false},
+            {},
+            {},
+            {true, false, true, false},
+            {},
+            {true, true, false, false},
+            {true, false, false, false},
+        }};
 
         for (int h = 0; h < layer.count; ++h)
         {
@@ -90,7 +97,8 @@ TEST(RackCompiler, DefaultPatchCompilesInSignalOrder)
         for (int h = 0; h < layer.count; ++h)
             for (int k = 0; k < getModuleSpec(layer.modules[static_cast<size_t>(h)].type).numInputs; ++k)
             {
-                EXPECT_EQ(layer.modules[static_cast<size_t>(h)].inStart[static_cast<size_t>(k)], expectedStart);
+                EXPECT_EQ(layer.modules[static_cast<size_t>(h)].inStart[static_cast<size_t>(k)],
+                          expectedStart);
                 expectedStart += layer.modules[static_cast<size_t>(h)].inCount[static_cast<size_t>(k)];
             }
     }
@@ -106,14 +114,19 @@ TEST(RackCompiler, OrdersFeedersFirstAndBreaksLoopsByPatchIndex)
     };
 
     const Case cases[] = {
-        { "added backwards", makePatch({ kOut, kVca, kOsc }, { wire(3, 0, 2, 0), wire(2, 0, 1, 0) }), { 3, 2, 1 } },
-        { "two feeding each other", makePatch({ kVca, kVca }, { wire(2, 0, 1, 0), wire(1, 0, 2, 0) }), { 1, 2 } },
-        { "loop behind a feeder", makePatch({ kVca, kVca, kOsc }, { wire(1, 0, 2, 0), wire(2, 0, 1, 0), wire(3, 0, 2, 1) }),
-          { 3, 1, 2 } },
-        { "muted cable still orders", makePatch({ kVca, kOsc }, { wire(2, 0, 1, 0, true) }), { 2, 1 } },
-        { "front cable orders too", makePatch({ kOsc, kLfo }, { wire(2, 0, 1, 0, false, 1) }), { 2, 1 } },
-        { "self cable ignored for order", makePatch({ kVca, kOsc }, { wire(1, 0, 1, 0), wire(2, 0, 1, 1) }), { 2, 1 } },
-        { "cables to missing modules ignored", makePatch({ kVca, kOsc }, { wire(7, 0, 1, 0), wire(1, 0, 9, 0) }), { 1, 2 } },
+        {"added backwards", makePatch({kOut, kVca, kOsc}, {wire(3, 0, 2, 0), wire(2, 0, 1, 0)}), {3, 2, 1}},
+        {"two feeding each other", makePatch({kVca, kVca}, {wire(2, 0, 1, 0), wire(1, 0, 2, 0)}), {1, 2}},
+        {"loop behind a feeder",
+         makePatch({kVca, kVca, kOsc}, {wire(1, 0, 2, 0), wire(2, 0, 1, 0), wire(3, 0, 2, 1)}),
+         {3, 1, 2}},
+        {"muted cable still orders", makePatch({kVca, kOsc}, {wire(2, 0, 1, 0, true)}), {2, 1}},
+        {"front cable orders too", makePatch({kOsc, kLfo}, {wire(2, 0, 1, 0, false, 1)}), {2, 1}},
+        {"self cable ignored for order",
+         makePatch({kVca, kOsc}, {wire(1, 0, 1, 0), wire(2, 0, 1, 1)}),
+         {2, 1}},
+        {"cables to missing modules ignored",
+         makePatch({kVca, kOsc}, {wire(7, 0, 1, 0), wire(1, 0, 9, 0)}),
+         {1, 2}},
     };
 
     for (const auto& c : cases)
@@ -127,19 +140,19 @@ TEST(RackCompiler, InputsCarryOnlyLiveCablesOnRealPins)
 {
     // VCA 1 gets: a muted cable, a self cable, a cable from a missing output
     // pin, one into a pin VCA lacks, and a front cable.
-    const Patch patch = makePatch({ kVca, kOsc }, {
-                                                      wire(2, 0, 1, 0, true),
-                                                      wire(1, 0, 1, 1),
-                                                      wire(2, 1, 1, 0),
-                                                      wire(2, 0, 1, 3),
-                                                      wire(2, 0, 1, 2, false, 4),
-                                                  });
+    const Patch patch = makePatch({kVca, kOsc}, {
+                                                    wire(2, 0, 1, 0, true),
+                                                    wire(1, 0, 1, 1),
+                                                    wire(2, 1, 1, 0),
+                                                    wire(2, 0, 1, 3),
+                                                    wire(2, 0, 1, 2, false, 4),
+                                                });
     const auto layer = compileOne(patch);
 
-    ASSERT_EQ(compiledIds(layer), (std::vector<int> { 2, 1 }));
+    ASSERT_EQ(compiledIds(layer), (std::vector<int>{2, 1}));
     const auto& vca = layer.modules[1];
-    EXPECT_EQ(vca.inCount, (std::array<std::int32_t, kMaxInputs> { 0, 1, 1, 0 }));
-    EXPECT_EQ(vca.patched, (std::array<bool, kMaxInputs> { false, true, false, false }));
+    EXPECT_EQ(vca.inCount, (std::array<std::int32_t, kMaxInputs>{0, 1, 1, 0}));
+    EXPECT_EQ(vca.patched, (std::array<bool, kMaxInputs>{false, true, false, false}));
 
     const auto& self = layer.inputs[static_cast<size_t>(vca.inStart[1])];
     EXPECT_EQ(self.source, 1); // its own previous output
@@ -152,20 +165,21 @@ TEST(RackCompiler, InputsCarryOnlyLiveCablesOnRealPins)
 TEST(RackCompiler, DelaySlotsOutIndexAndOverfullPatches)
 {
     {
-        const auto layer = compileOne(makePatch({ kDelay, kOut, kComb, kDelay, kOut, kDelay }));
+        const auto layer = compileOne(makePatch({kDelay, kOut, kComb, kDelay, kOut, kDelay}));
         std::vector<int> slots;
 
         for (int h = 0; h < layer.count; ++h)
             slots.push_back(layer.modules[static_cast<size_t>(h)].delaySlot);
 
-        EXPECT_EQ(slots, (std::vector<int> { 0, -1, 1, -1, -1, -1 }));
+        EXPECT_EQ(slots, (std::vector<int>{0, -1, 1, -1, -1, -1}));
         EXPECT_EQ(layer.outIndex, 1);
         EXPECT_FALSE(layer.hasEnvelope);
     }
     {
         // The order decides the slots and the first OUT, not the patch index.
-        const auto layer = compileOne(makePatch({ kOut, kDelay, kOut, kComb }, { wire(4, 0, 2, 0), wire(2, 0, 1, 0) }));
-        EXPECT_EQ(compiledIds(layer), (std::vector<int> { 3, 4, 2, 1 }));
+        const auto layer =
+            compileOne(makePatch({kOut, kDelay, kOut, kComb}, {wire(4, 0, 2, 0), wire(2, 0, 1, 0)}));
+        EXPECT_EQ(compiledIds(layer), (std::vector<int>{3, 4, 2, 1}));
         EXPECT_EQ(layer.modules[1].delaySlot, 0);
         EXPECT_EQ(layer.modules[2].delaySlot, 1);
         EXPECT_EQ(layer.outIndex, 0);
@@ -179,8 +193,8 @@ TEST(RackCompiler, DelaySlotsOutIndexAndOverfullPatches)
 
         patch.modules[32].role = kRoleOsc;
         patch.modules[5].role = static_cast<Role>(12); // a broken role must not reach past the table
-        patch.cables = { wire(33, 0, 1, 0), wire(2, 0, 1, 1) };
-        const auto layer = compileOne(patch, { { 0, 33, 2, 0, 1.0f } });
+        patch.cables = {wire(33, 0, 1, 0), wire(2, 0, 1, 1)};
+        const auto layer = compileOne(patch, {{0, 33, 2, 0, 1.0f}});
 
         EXPECT_EQ(layer.count, 32);
         EXPECT_EQ(layer.inputs.size(), 1u);
@@ -192,19 +206,19 @@ TEST(RackCompiler, DelaySlotsOutIndexAndOverfullPatches)
 TEST(RackCompiler, EmptyPatchesSamplesAndMorphs)
 {
     Rack rack = makeDefaultRack();
-    rack.patches[2] = Patch {};
+    rack.patches[2] = Patch{};
     rack.morphs = {
-        { 2, 1, 0, 0, 1.0f },     // a wind with no modules gets none
-        { 0, 4, 1, 3, -0.5f },    // NOISE LEVEL
-        { 0, 4, 7, 3, 1.0f },     // NOISE has two knobs
-        { 0, 6, 11, 1, 0.25f },   // FILTER has seven
-        { 1, 6, 1, 5, 0.75f },    // FILTER CUTOFF on wind 1
-        { 0, 99, 0, 0, 1.0f },    // no such module
+        {2, 1, 0, 0, 1.0f},   // a wind with no modules gets none
+        {0, 4, 1, 3, -0.5f},  // NOISE LEVEL
+        {0, 4, 7, 3, 1.0f},   // NOISE has two knobs
+        {0, 6, 11, 1, 0.25f}, // FILTER has seven
+        {1, 6, 1, 5, 0.75f},  // FILTER CUTOFF on wind 1
+        {0, 99, 0, 0, 1.0f},  // no such module
     };
 
     auto shared = std::make_shared<SampleData>();
     shared->samples.assign(100, 0.5f);
-    const auto compiled = compileRack(rack, { shared, nullptr, nullptr, shared });
+    const auto compiled = compileRack(rack, {shared, nullptr, nullptr, shared});
 
     const auto& empty = compiled->layers[2];
     EXPECT_EQ(empty.count, 0);
@@ -213,7 +227,7 @@ TEST(RackCompiler, EmptyPatchesSamplesAndMorphs)
     EXPECT_EQ(empty.outIndex, -1);
     EXPECT_FALSE(empty.hasEnvelope);
     EXPECT_EQ(empty.sample, getBuiltInSnow());
-    EXPECT_EQ(empty.roleIndex, (std::array<std::int32_t, kNumRoles> { -1, -1, -1, -1, -1, -1, -1, -1, -1 }));
+    EXPECT_EQ(empty.roleIndex, (std::array<std::int32_t, kNumRoles>{-1, -1, -1, -1, -1, -1, -1, -1, -1}));
     EXPECT_EQ(empty.modules[0].role, -1);
     EXPECT_EQ(empty.modules[31].delaySlot, -1);
     EXPECT_EQ(compiled->layers[0].modules[9].role, -1);

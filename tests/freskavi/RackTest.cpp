@@ -18,9 +18,9 @@ TEST(DefaultPatch, ModulesRolesAndKnobs)
         Role role;
     };
     const Row rows[] = {
-        { kKeyboard, 0, 0, kRoleKeyboard }, { kLfo, 0, 1, kRoleLfo },     { kOsc, 1, 0, kRoleOsc },
-        { kNoise, 1, 1, kRoleNoise },       { kEnv, 3, 1, kRoleFilterEnv }, { kFilter, 3, 0, kRoleFilter },
-        { kEnv, 5, 1, kRoleAmpEnv },        { kVca, 5, 0, kRoleVca },     { kOut, 6, 0, kRoleOut },
+        {kKeyboard, 0, 0, kRoleKeyboard}, {kLfo, 0, 1, kRoleLfo},       {kOsc, 1, 0, kRoleOsc},
+        {kNoise, 1, 1, kRoleNoise},       {kEnv, 3, 1, kRoleFilterEnv}, {kFilter, 3, 0, kRoleFilter},
+        {kEnv, 5, 1, kRoleAmpEnv},        {kVca, 5, 0, kRoleVca},       {kOut, 6, 0, kRoleOut},
     };
 
     const Patch patch = makeDefaultPatch();
@@ -41,12 +41,13 @@ TEST(DefaultPatch, ModulesRolesAndKnobs)
         // Type defaults everywhere except the two envelopes' first five knobs.
         const ModuleSpec& info = getModuleSpec(m.type);
         for (int k = (m.type == kEnv ? 5 : 0); k < kMaxKnobs; ++k)
-            EXPECT_EQ(m.p[static_cast<size_t>(k)], k < info.numKnobs ? info.knobs[static_cast<size_t>(k)].def : 0.0f)
+            EXPECT_EQ(m.p[static_cast<size_t>(k)],
+                      k < info.numKnobs ? info.knobs[static_cast<size_t>(k)].def : 0.0f)
                 << k;
     }
 
-    const std::array<float, 5> filterEnv { 2.0f, 500.0f, 0.3f, 400.0f, 0.2f };
-    const std::array<float, 5> ampEnv { 3.0f, 600.0f, 0.8f, 350.0f, 0.4f };
+    const std::array<float, 5> filterEnv{2.0f, 500.0f, 0.3f, 400.0f, 0.2f};
+    const std::array<float, 5> ampEnv{3.0f, 600.0f, 0.8f, 350.0f, 0.4f};
     for (size_t k = 0; k < 5; ++k)
     {
         EXPECT_EQ(patch.modules[4].p[k], filterEnv[k]) << k;
@@ -61,9 +62,9 @@ TEST(DefaultPatch, CablesInOrderWithTheirFrontOwners)
         int a, ap, b, bp, front;
     };
     const Row rows[] = {
-        { 1, 0, 3, 0, -1 }, { 3, 0, 6, 0, -1 }, { 4, 0, 6, 0, -1 }, { 5, 0, 6, 2, -1 },
-        { 6, 0, 8, 0, -1 }, { 7, 0, 8, 1, -1 }, { 8, 0, 9, 0, -1 }, { 2, 0, 3, 0, 1 },
-        { 2, 0, 6, 1, 2 },  { 2, 0, 3, 3, 3 },  { 2, 0, 8, 2, 4 },  { 2, 0, 9, 2, 5 },
+        {1, 0, 3, 0, -1}, {3, 0, 6, 0, -1}, {4, 0, 6, 0, -1}, {5, 0, 6, 2, -1},
+        {6, 0, 8, 0, -1}, {7, 0, 8, 1, -1}, {8, 0, 9, 0, -1}, {2, 0, 3, 0, 1},
+        {2, 0, 6, 1, 2},  {2, 0, 3, 3, 3},  {2, 0, 8, 2, 4},  {2, 0, 9, 2, 5},
     };
 
     const Patch patch = makeDefaultPatch();
@@ -91,10 +92,10 @@ TEST(DefaultRack, FourDefaultPatchesNoMorphsAndEquality)
 
     const Rack other = makeDefaultRack();
     EXPECT_TRUE(rack == other);
-    rack.morphs.push_back({ 0, 3, 2, 0, 0.5f });
+    rack.morphs.push_back({0, 3, 2, 0, 0.5f});
     EXPECT_FALSE(rack == other);
     Rack same = other;
-    same.morphs.push_back({ 0, 3, 2, 0, 0.5f });
+    same.morphs.push_back({0, 3, 2, 0, 0.5f});
     EXPECT_TRUE(rack == same);
     same.morphs.back().range = -0.5f;
     EXPECT_FALSE(rack == same);
@@ -176,26 +177,26 @@ TEST(CanConnect, RulesInOrder)
         bool expected;
     };
     const Row rows[] = {
-        { "new cable", 1, 1, 6, 2, true },
-        { "into a fed input", 3, 0, 8, 0, true },
-        { "module to itself", 6, 0, 6, 0, true },
-        { "closes a loop", 8, 0, 6, 0, true },
-        { "repeats an ordinary cable", 1, 0, 3, 0, false },
-        { "repeats a front cable's pins", 2, 0, 6, 1, true },
-        { "missing source", 42, 0, 6, 0, false },
-        { "missing destination", 1, 0, 42, 0, false },
-        { "negative output", 1, -1, 3, 0, false },
-        { "negative input", 1, 0, 3, -1, false },
-        { "output past count", 3, 1, 6, 0, false },    // OSC has one output
-        { "input past count", 1, 0, 6, 3, false },     // FILTER has three inputs
-        { "last input", 1, 3, 3, 3, true },            // KEYBOARD PRESS -> OSC SHAPE
-        { "from a module without outputs", 9, 0, 8, 0, false },
-        { "into a module without inputs", 3, 0, 1, 0, false },
+        {"new cable", 1, 1, 6, 2, true},
+        {"into a fed input", 3, 0, 8, 0, true},
+        {"module to itself", 6, 0, 6, 0, true},
+        {"closes a loop", 8, 0, 6, 0, true},
+        {"repeats an ordinary cable", 1, 0, 3, 0, false},
+        {"repeats a front cable's pins", 2, 0, 6, 1, true},
+        {"missing source", 42, 0, 6, 0, false},
+        {"missing destination", 1, 0, 42, 0, false},
+        {"negative output", 1, -1, 3, 0, false},
+        {"negative input", 1, 0, 3, -1, false},
+        {"output past count", 3, 1, 6, 0, false}, // OSC has one output
+        {"input past count", 1, 0, 6, 3, false},  // FILTER has three inputs
+        {"last input", 1, 3, 3, 3, true},         // KEYBOARD PRESS -> OSC SHAPE
+        {"from a module without outputs", 9, 0, 8, 0, false},
+        {"into a module without inputs", 3, 0, 1, 0, false},
     };
     for (const auto& r : rows)
         EXPECT_EQ(canConnect(patch, r.a, r.ap, r.b, r.bp), r.expected) << r.what;
 
-    EXPECT_FALSE(canConnect(Patch {}, 1, 0, 1, 0));
+    EXPECT_FALSE(canConnect(Patch{}, 1, 0, 1, 0));
 
     // A muted or rescaled ordinary duplicate still blocks.
     Patch muted = patch;

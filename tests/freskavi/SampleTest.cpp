@@ -9,8 +9,8 @@
 #include <vector>
 
 #if JUCE_LINUX || JUCE_MAC
- #include <sys/stat.h>
- #include <unistd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 using namespace vorl::freskavi;
@@ -34,8 +34,9 @@ protected:
 
     // Writes `channels` channels of `frames` frames, channel c frame i given by
     // `value`, through JUCE's own writer for the format.
-    juce::File write(juce::AudioFormat& format, const juce::String& name, int channels, int frames, double rate,
-                     int bits, const std::function<float(int, int)>& value, const juce::StringPairArray& metadata = {})
+    juce::File write(juce::AudioFormat& format, const juce::String& name, int channels, int frames,
+                     double rate, int bits, const std::function<float(int, int)>& value,
+                     const juce::StringPairArray& metadata = {})
     {
         const auto file = dir.getChildFile(name);
         juce::AudioBuffer<float> data(channels, frames);
@@ -47,8 +48,8 @@ protected:
         auto stream = file.createOutputStream();
         EXPECT_NE(stream, nullptr);
         const int quality = std::max(0, format.getQualityOptions().size() - 1);
-        std::unique_ptr<juce::AudioFormatWriter> writer(
-            format.createWriterFor(stream.get(), rate, static_cast<unsigned>(channels), bits, metadata, quality));
+        std::unique_ptr<juce::AudioFormatWriter> writer(format.createWriterFor(
+            stream.get(), rate, static_cast<unsigned>(channels), bits, metadata, quality));
         EXPECT_NE(writer, nullptr);
 
         if (writer != nullptr)
@@ -69,8 +70,8 @@ protected:
 
     // A WAV header written by hand, claiming what it likes, followed by
     // `payload` bytes of real data.
-    juce::File writeRawWav(const juce::String& name, int channels, int bits, int rate, juce::uint32 claimedBytes,
-                           int payload)
+    juce::File writeRawWav(const juce::String& name, int channels, int bits, int rate,
+                           juce::uint32 claimedBytes, int payload)
     {
         const auto file = dir.getChildFile(name);
         juce::MemoryOutputStream out;
@@ -131,7 +132,8 @@ juce::MemoryBlock filled(size_t size, char value = 0)
     return block;
 }
 
-juce::MemoryBlock chunked(const char* outer, const char* kind, const std::vector<Chunk>& chunks, bool bigEndian)
+juce::MemoryBlock chunked(const char* outer, const char* kind, const std::vector<Chunk>& chunks,
+                          bool bigEndian)
 {
     juce::MemoryOutputStream body;
     body.write(kind, 4);
@@ -139,7 +141,8 @@ juce::MemoryBlock chunked(const char* outer, const char* kind, const std::vector
     for (const auto& c : chunks)
     {
         body.write(c.id, 4);
-        bigEndian ? body.writeIntBigEndian(static_cast<int>(c.claimed)) : body.writeInt(static_cast<int>(c.claimed));
+        bigEndian ? body.writeIntBigEndian(static_cast<int>(c.claimed))
+                  : body.writeInt(static_cast<int>(c.claimed));
         body << c.body;
 
         if ((c.body.getSize() & 1) != 0)
@@ -156,7 +159,7 @@ juce::MemoryBlock chunked(const char* outer, const char* kind, const std::vector
 
 Chunk fitting(const char* id, const juce::MemoryBlock& body)
 {
-    return { id, static_cast<juce::uint32>(body.getSize()), body };
+    return {id, static_cast<juce::uint32>(body.getSize()), body};
 }
 
 // COMM of an AIFF at 48 kHz, `frames` long.
@@ -166,14 +169,15 @@ Chunk aiffComm(int channels, int frames, int bits = 16)
     c.writeShortBigEndian(static_cast<short>(channels));
     c.writeIntBigEndian(frames);
     c.writeShortBigEndian(static_cast<short>(bits));
-    c << bytesOf({ 0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0 }); // 48000 as an 80-bit float
+    c << bytesOf({0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0}); // 48000 as an 80-bit float
     return fitting("COMM", c.getMemoryBlock());
 }
 
 Chunk aiffSound(int channels, int frames)
 {
     juce::MemoryBlock body = filled(8); // offset and block size
-    body.append(filled(static_cast<size_t>(channels * frames * 2), 0x10).getData(), static_cast<size_t>(channels * frames * 2));
+    body.append(filled(static_cast<size_t>(channels * frames * 2), 0x10).getData(),
+                static_cast<size_t>(channels * frames * 2));
     return fitting("SSND", body);
 }
 
@@ -193,7 +197,7 @@ Chunk wavFormat(int channels, bool extensible)
         f.writeShort(22);
         f.writeShort(16);
         f.writeInt(0); // no channel mask: every channel discrete
-        f << bytesOf({ 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 }); // PCM
+        f << bytesOf({1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71}); // PCM
     }
 
     return fitting("fmt ", f.getMemoryBlock());
@@ -244,22 +248,23 @@ TEST_F(SampleFiles, EveryFormatMixesChannelsEqually)
     };
 
     const Case cases[] = {
-        { &wav, ".wav", 24, 1.0e-6f },
-        { &aiff, ".aiff", 24, 1.0e-6f },
-        { &flac, ".flac", 24, 1.0e-6f },
-        { &ogg, ".ogg", 16, 0.03f },
+        {&wav, ".wav", 24, 1.0e-6f},
+        {&aiff, ".aiff", 24, 1.0e-6f},
+        {&flac, ".flac", 24, 1.0e-6f},
+        {&ogg, ".ogg", 16, 0.03f},
     };
 
     // Longer than one read block of four channels.
     constexpr int frames = 40000;
-    const float gains[4] = { 0.2f, 1.0f, -0.4f, 0.8f }; // mean 0.4
+    const float gains[4] = {0.2f, 1.0f, -0.4f, 0.8f}; // mean 0.4
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.extension);
 
-        const auto opposite = loadSample(write(*c.format, juce::String("opposite") + c.extension, 2, frames, 44100.0, c.bits,
-                                               [](int ch, int i) { return ch == 0 ? wave(i) : -wave(i); }));
+        const auto opposite =
+            loadSample(write(*c.format, juce::String("opposite") + c.extension, 2, frames, 44100.0, c.bits,
+                             [](int ch, int i) { return ch == 0 ? wave(i) : -wave(i); }));
         ASSERT_NE(opposite, nullptr);
         EXPECT_EQ(opposite->samples.size(), static_cast<size_t>(frames));
         EXPECT_LE(peakOf(*opposite), c.tolerance);
@@ -267,8 +272,8 @@ TEST_F(SampleFiles, EveryFormatMixesChannelsEqually)
         EXPECT_EQ(opposite->rootNote, 60.0f);
         EXPECT_EQ(opposite->name, "opposite");
 
-        const auto four = loadSample(write(*c.format, juce::String("four") + c.extension, 4, frames, 48000.0, c.bits,
-                                           [&gains](int ch, int i) { return gains[ch] * wave(i); }));
+        const auto four = loadSample(write(*c.format, juce::String("four") + c.extension, 4, frames, 48000.0,
+                                           c.bits, [&gains](int ch, int i) { return gains[ch] * wave(i); }));
         ASSERT_NE(four, nullptr);
         ASSERT_EQ(four->samples.size(), static_cast<size_t>(frames));
         float worst = 0.0f;
@@ -283,11 +288,13 @@ TEST_F(SampleFiles, EveryFormatMixesChannelsEqually)
 TEST_F(SampleFiles, LengthLimits)
 {
     EXPECT_EQ(loadSample(writeWav("short.wav", 1, 15, 48000.0, 16, [](int, int) { return 0.1f; })), nullptr);
-    const auto sixteen = loadSample(writeWav("sixteen.wav", 1, 16, 48000.0, 16, [](int, int) { return 0.1f; }));
+    const auto sixteen =
+        loadSample(writeWav("sixteen.wav", 1, 16, 48000.0, 16, [](int, int) { return 0.1f; }));
     ASSERT_NE(sixteen, nullptr);
     EXPECT_EQ(sixteen->samples.size(), 16u);
 
-    const auto longFile = loadSample(writeWav("long.wav", 1, 90 * 44100, 44100.0, 16, [](int, int i) { return wave(i); }));
+    const auto longFile =
+        loadSample(writeWav("long.wav", 1, 90 * 44100, 44100.0, 16, [](int, int i) { return wave(i); }));
     ASSERT_NE(longFile, nullptr);
     EXPECT_EQ(longFile->samples.size(), 2646000u);
     EXPECT_NEAR(longFile->samples.back(), wave(2646000 - 1), 1.0e-4f);
@@ -295,20 +302,23 @@ TEST_F(SampleFiles, LengthLimits)
 
 TEST_F(SampleFiles, LoudFilesAreScaledToAPeakOfOne)
 {
-    const auto quiet = loadSample(writeWav("quiet.wav", 1, 1000, 48000.0, 32, [](int, int i) { return i == 500 ? -0.5f : 0.25f; }));
+    const auto quiet = loadSample(
+        writeWav("quiet.wav", 1, 1000, 48000.0, 32, [](int, int i) { return i == 500 ? -0.5f : 0.25f; }));
     ASSERT_NE(quiet, nullptr);
     EXPECT_EQ(quiet->samples[500], -0.5f);
     EXPECT_EQ(quiet->samples[0], 0.25f);
 
     // Two channels of 2 and 2 mix to a peak of 2 (32-bit files hold floats).
-    const auto loud = loadSample(writeWav("loud.wav", 2, 1000, 48000.0, 32, [](int, int i) { return i == 500 ? 2.0f : 0.5f; }));
+    const auto loud = loadSample(
+        writeWav("loud.wav", 2, 1000, 48000.0, 32, [](int, int i) { return i == 500 ? 2.0f : 0.5f; }));
     ASSERT_NE(loud, nullptr);
     EXPECT_EQ(loud->samples[500], 1.0f);
     EXPECT_EQ(loud->samples[0], 0.25f);
 
     // Non-finite values are silenced rather than spread through the scaling.
-    const auto broken = loadSample(writeWav("broken.wav", 1, 100, 48000.0, 32, [](int, int i)
-                                            { return i == 3 ? std::numeric_limits<float>::infinity() : (i == 4 ? NAN : 0.5f); }));
+    const auto broken = loadSample(writeWav(
+        "broken.wav", 1, 100, 48000.0, 32,
+        [](int, int i) { return i == 3 ? std::numeric_limits<float>::infinity() : (i == 4 ? NAN : 0.5f); }));
     ASSERT_NE(broken, nullptr);
     EXPECT_EQ(broken->samples[3], 0.0f);
     EXPECT_EQ(broken->samples[4], 0.0f);
@@ -318,7 +328,8 @@ TEST_F(SampleFiles, LoudFilesAreScaledToAPeakOfOne)
 TEST_F(SampleFiles, NamesAndRefusedPaths)
 {
     juce::AiffAudioFormat aiff;
-    const auto choir = loadSample(write(aiff, "Choir Pad.aif", 1, 100, 48000.0, 16, [](int, int) { return 0.1f; }));
+    const auto choir =
+        loadSample(write(aiff, "Choir Pad.aif", 1, 100, 48000.0, 16, [](int, int) { return 0.1f; }));
     ASSERT_NE(choir, nullptr);
     EXPECT_EQ(choir->name, "Choir Pad");
 
@@ -385,13 +396,13 @@ TEST_F(SampleFiles, ChunksThatClaimTooMuchAreRefused)
     constexpr int frames = 64;
     const auto markers = [](int count, size_t present)
     {
-        juce::MemoryBlock body = bytesOf({ count >> 8, count & 0xff });
+        juce::MemoryBlock body = bytesOf({count >> 8, count & 0xff});
         body.append(filled(present).getData(), present);
         return fitting("MARK", body);
     };
     const auto comments = [](int count, size_t present)
     {
-        juce::MemoryBlock body = bytesOf({ count >> 8, count & 0xff });
+        juce::MemoryBlock body = bytesOf({count >> 8, count & 0xff});
         body.append(filled(present).getData(), present);
         return fitting("COMT", body);
     };
@@ -405,29 +416,65 @@ TEST_F(SampleFiles, ChunksThatClaimTooMuchAreRefused)
 
     const Case cases[] = {
         // An INST chunk claiming 0xEDA323F1 bytes: JUCE would allocate 4 GB.
-        { "inst.aiff", chunked("FORM", "AIFF", { aiffComm(1, frames), aiffSound(1, frames), { "INST", 0xeda323f1u, filled(20) } }, true), false },
-        { "inst-fits.aiff", chunked("FORM", "AIFF", { aiffComm(1, frames), aiffSound(1, frames), fitting("INST", filled(20)) }, true), true },
+        {"inst.aiff",
+         chunked("FORM", "AIFF",
+                 {aiffComm(1, frames), aiffSound(1, frames), {"INST", 0xeda323f1u, filled(20)}}, true),
+         false},
+        {"inst-fits.aiff",
+         chunked("FORM", "AIFF", {aiffComm(1, frames), aiffSound(1, frames), fitting("INST", filled(20))},
+                 true),
+         true},
         // 65,535 markers or comments in a small chunk: JUCE would loop over all.
-        { "mark.aiff", chunked("FORM", "AIFF", { aiffComm(1, frames), markers(65535, 16), aiffSound(1, frames) }, true), false },
-        { "mark-fits.aiff", chunked("FORM", "AIFF", { aiffComm(1, frames), markers(2, 16), aiffSound(1, frames) }, true), true },
-        { "comt.aiff", chunked("FORM", "AIFF", { aiffComm(1, frames), comments(65535, 16), aiffSound(1, frames) }, true), false },
-        { "comt-fits.aiff", chunked("FORM", "AIFF", { aiffComm(1, frames), comments(2, 16), aiffSound(1, frames) }, true), true },
-        { "comm-wide.aiff", chunked("FORM", "AIFF", { aiffComm(65, frames), aiffSound(65, frames) }, true), false },
-        { "comm-negative.aiff", chunked("FORM", "AIFF", { aiffComm(-2, frames), aiffSound(1, frames) }, true), false },
+        {"mark.aiff",
+         chunked("FORM", "AIFF", {aiffComm(1, frames), markers(65535, 16), aiffSound(1, frames)}, true),
+         false},
+        {"mark-fits.aiff",
+         chunked("FORM", "AIFF", {aiffComm(1, frames), markers(2, 16), aiffSound(1, frames)}, true), true},
+        {"comt.aiff",
+         chunked("FORM", "AIFF", {aiffComm(1, frames), comments(65535, 16), aiffSound(1, frames)}, true),
+         false},
+        {"comt-fits.aiff",
+         chunked("FORM", "AIFF", {aiffComm(1, frames), comments(2, 16), aiffSound(1, frames)}, true), true},
+        {"comm-wide.aiff", chunked("FORM", "AIFF", {aiffComm(65, frames), aiffSound(65, frames)}, true),
+         false},
+        {"comm-negative.aiff", chunked("FORM", "AIFF", {aiffComm(-2, frames), aiffSound(1, frames)}, true),
+         false},
         // Frames of less than a byte: JUCE's AIFF reader would divide by zero.
-        { "comm-no-bits.aiff", chunked("FORM", "AIFF", { aiffComm(2, frames, 0) }, true), false },
-        { "comm-four-bits.aiff", chunked("FORM", "AIFF", { aiffComm(1, frames, 4), aiffSound(1, frames) }, true), false },
+        {"comm-no-bits.aiff", chunked("FORM", "AIFF", {aiffComm(2, frames, 0)}, true), false},
+        {"comm-four-bits.aiff", chunked("FORM", "AIFF", {aiffComm(1, frames, 4), aiffSound(1, frames)}, true),
+         false},
         // An extensible WAV claiming 22,044 channels: JUCE would build a
         // channel layout past the end of its enum.
-        { "wide.wav", chunked("RIFF", "WAVE", { wavFormat(22044, true), wavData(1, frames) }, false), false },
-        { "widest.wav", chunked("RIFF", "WAVE", { wavFormat(64, true), wavData(64, frames) }, false), true },
-        { "wider.wav", chunked("RIFF", "WAVE", { wavFormat(65, false), wavData(65, frames) }, false), false },
-        { "smpl.wav", chunked("RIFF", "WAVE", { wavFormat(1, false), wavData(1, frames), { "smpl", 0x80000000u, filled(36) } }, false), false },
-        { "unknown.wav", chunked("RIFF", "WAVE", { { "junk", 0xfffffff0u, filled(8) }, wavFormat(1, false), wavData(1, frames) }, false), false },
-        { "adtl.wav", chunked("RIFF", "WAVE", { wavFormat(1, false), wavData(1, frames),
-                                                fitting("LIST", [] { juce::MemoryOutputStream l; l.write("adtllabl", 8); l.writeInt(1000); l.writeInt(1); return l.getMemoryBlock(); }()) }, false), false },
+        {"wide.wav", chunked("RIFF", "WAVE", {wavFormat(22044, true), wavData(1, frames)}, false), false},
+        {"widest.wav", chunked("RIFF", "WAVE", {wavFormat(64, true), wavData(64, frames)}, false), true},
+        {"wider.wav", chunked("RIFF", "WAVE", {wavFormat(65, false), wavData(65, frames)}, false), false},
+        {"smpl.wav",
+         chunked("RIFF", "WAVE", {wavFormat(1, false), wavData(1, frames), {"smpl", 0x80000000u, filled(36)}},
+                 false),
+         false},
+        {"unknown.wav",
+         chunked("RIFF", "WAVE", {{"junk", 0xfffffff0u, filled(8)}, wavFormat(1, false), wavData(1, frames)},
+                 false),
+         false},
+        {"adtl.wav",
+         chunked(
+             "RIFF", "WAVE",
+             {wavFormat(1, false), wavData(1, frames),
+              fitting(
+                  "LIST",
+                  []
+                  {
+                      juce::MemoryOutputStream l;
+                      l.write("adtllabl", 8);
+                      l.writeInt(1000);
+                      l.writeInt(1);
+                      return l.getMemoryBlock();
+                  }())},
+             false),
+         false},
         // Sound data that runs past the end: a recording cut short.
-        { "cut.aiff", chunked("FORM", "AIFF", { aiffComm(1, 1000), { "SSND", 2008, aiffSound(1, frames).body } }, true), true },
+        {"cut.aiff",
+         chunked("FORM", "AIFF", {aiffComm(1, 1000), {"SSND", 2008, aiffSound(1, frames).body}}, true), true},
     };
 
     for (const auto& c : cases)
@@ -472,9 +519,10 @@ TEST_F(SampleFiles, MetadataChunksOfValidFilesStillLoad)
 
     juce::WavAudioFormat wav;
     juce::AiffAudioFormat aiff;
-    const auto value = [](int c, int i) { return (c == 0 ? 0.5f : -0.25f) * std::sin(static_cast<float>(i) * 0.02f); };
+    const auto value = [](int c, int i)
+    { return (c == 0 ? 0.5f : -0.25f) * std::sin(static_cast<float>(i) * 0.02f); };
 
-    for (auto* format : { static_cast<juce::AudioFormat*>(&wav), static_cast<juce::AudioFormat*>(&aiff) })
+    for (auto* format : {static_cast<juce::AudioFormat*>(&wav), static_cast<juce::AudioFormat*>(&aiff)})
     {
         const juce::String extension = format == &wav ? ".wav" : ".aiff";
         SCOPED_TRACE(extension);
@@ -486,8 +534,8 @@ TEST_F(SampleFiles, MetadataChunksOfValidFilesStillLoad)
         const auto* begin = static_cast<const char*>(bytes.getData());
         const auto* end = begin + bytes.getSize();
 
-        for (const char* id : format == &wav ? std::vector<const char*> { "bext", "smpl", "cue ", "adtl" }
-                                             : std::vector<const char*> { "MARK", "COMT", "INST" })
+        for (const char* id : format == &wav ? std::vector<const char*>{"bext", "smpl", "cue ", "adtl"}
+                                             : std::vector<const char*>{"MARK", "COMT", "INST"})
             EXPECT_TRUE(std::search(begin, end, id, id + 4) != end) << "the writer left out " << id;
 
         const auto a = loadSample(plain);
@@ -523,16 +571,18 @@ TEST_F(SampleFiles, MutatedHeadersReadOrRefuseCleanly)
     const auto value = [](int c, int i) { return c == 0 ? 0.01f * static_cast<float>(i) : -0.3f; };
     std::vector<std::pair<juce::String, juce::MemoryBlock>> seeds;
 
-    for (auto* format : { static_cast<juce::AudioFormat*>(&wav), static_cast<juce::AudioFormat*>(&aiff) })
+    for (auto* format : {static_cast<juce::AudioFormat*>(&wav), static_cast<juce::AudioFormat*>(&aiff)})
     {
         const juce::String extension = format == &wav ? ".wav" : ".aiff";
         juce::MemoryBlock bytes;
-        EXPECT_TRUE(write(*format, "seed" + extension, 2, 40, 48000.0, 16, value, metadata).loadFileAsData(bytes));
+        EXPECT_TRUE(
+            write(*format, "seed" + extension, 2, 40, 48000.0, 16, value, metadata).loadFileAsData(bytes));
         seeds.emplace_back(extension, bytes);
     }
 
     std::mt19937 rng(1050);
-    const auto pick = [&rng](size_t n) { return static_cast<size_t>(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+    const auto pick = [&rng](size_t n)
+    { return static_cast<size_t>(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
     int loaded = 0;
 
     for (int round = 0; round < 600; ++round)
@@ -547,9 +597,15 @@ TEST_F(SampleFiles, MutatedHeadersReadOrRefuseCleanly)
 
             switch (pick(3))
             {
-                case 0: data[at] = static_cast<juce::uint8>(pick(256)); break;
-                case 1: data[at] ^= static_cast<juce::uint8>(1u << pick(8)); break;
-                default: data[at] = pick(2) == 0 ? 0xff : 0x00; break;
+            case 0:
+                data[at] = static_cast<juce::uint8>(pick(256));
+                break;
+            case 1:
+                data[at] ^= static_cast<juce::uint8>(1u << pick(8));
+                break;
+            default:
+                data[at] = pick(2) == 0 ? 0xff : 0x00;
+                break;
             }
         }
 

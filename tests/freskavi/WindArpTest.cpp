@@ -72,7 +72,7 @@ public:
                 allocations += scope.count();
             }
             if (s.arpStep != before)
-                steps.push_back({ subBlock, s.arpSounding, newestVelocity() });
+                steps.push_back({subBlock, s.arpSounding, newestVelocity()});
             engine->beatPos += engine->beatsPerSample * Engine::kSubBlock;
         }
         return steps;
@@ -105,14 +105,14 @@ public:
     int subBlock = 0;
     std::size_t allocations = 0; // made inside runArp
     std::unique_ptr<Engine> engine = std::make_unique<Engine>();
-    Engine::WindValues values {};
+    Engine::WindValues values{};
 };
 
 constexpr int kSixteenth = 375; // sub-blocks of 16 samples in 0.25 beats at 120 bpm, 48 kHz
 
 TEST(WindArp, RateTableClampsItsIndex)
 {
-    const double expected[] = { 1.0, 1.0, 0.5, 1.0 / 3.0, 0.25, 1.0 / 6.0, 0.125, 0.125 };
+    const double expected[] = {1.0, 1.0, 0.5, 1.0 / 3.0, 0.25, 1.0 / 6.0, 0.125, 0.125};
     for (int i = -1; i <= 6; ++i)
         EXPECT_DOUBLE_EQ(getArpRateBeats(i), expected[i + 1]) << i;
 }
@@ -126,18 +126,21 @@ struct SequenceCase
 };
 
 const SequenceCase kSequences[] = {
-    { "UpOverTwoOctaves", 0, 2, { 67, 60, 64 }, { 60, 64, 67, 72, 76, 79, 60, 64 } },
-    { "AsPlayedOverTwoOctaves", 4, 2, { 67, 60, 64 }, { 67, 60, 64, 79, 72, 76, 67, 60 } },
-    { "UpDownRepeatsNeitherEnd", 2, 1, { 64, 67, 60 }, { 60, 64, 67, 64, 60, 64, 67, 64, 60 } },
-    { "UpDownOfOneNote", 2, 1, { 60 }, { 60, 60, 60 } },
-    { "DownStartsAtTheTopOctave", 1, 2, { 60, 64, 67 }, { 79, 76, 72, 67, 64, 60, 79 } },
-    { "OctavesPast127PlayNote127", 0, 3, { 120, 110 }, { 110, 120, 122, 127, 127, 127, 110 } },
-    { "OctavesClampToFour", 0, 7, { 60 }, { 60, 72, 84, 96, 60 } },
-    { "OctavesClampToOne", 0, 0, { 64, 60 }, { 60, 64, 60 } },
-    { "UnknownModePlaysTheLowestNote", 9, 3, { 64, 60 }, { 60, 60, 60 } },
+    {"UpOverTwoOctaves", 0, 2, {67, 60, 64}, {60, 64, 67, 72, 76, 79, 60, 64}},
+    {"AsPlayedOverTwoOctaves", 4, 2, {67, 60, 64}, {67, 60, 64, 79, 72, 76, 67, 60}},
+    {"UpDownRepeatsNeitherEnd", 2, 1, {64, 67, 60}, {60, 64, 67, 64, 60, 64, 67, 64, 60}},
+    {"UpDownOfOneNote", 2, 1, {60}, {60, 60, 60}},
+    {"DownStartsAtTheTopOctave", 1, 2, {60, 64, 67}, {79, 76, 72, 67, 64, 60, 79}},
+    {"OctavesPast127PlayNote127", 0, 3, {120, 110}, {110, 120, 122, 127, 127, 127, 110}},
+    {"OctavesClampToFour", 0, 7, {60}, {60, 72, 84, 96, 60}},
+    {"OctavesClampToOne", 0, 0, {64, 60}, {60, 64, 60}},
+    {"UnknownModePlaysTheLowestNote", 9, 3, {64, 60}, {60, 60, 60}},
 };
 
-void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SequenceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class WindArpSequence : public testing::TestWithParam<SequenceCase>
 {
@@ -168,7 +171,7 @@ TEST(WindArp, EachStepCarriesItsKeysVelocity)
     f.add(60, 0.3f);
     const auto steps = f.run(4 * kSixteenth);
     ASSERT_EQ(steps.size(), 4u);
-    const float expected[] = { 0.3f, 0.9f, 0.3f, 0.9f };
+    const float expected[] = {0.3f, 0.9f, 0.3f, 0.9f};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(steps[i].velocity, expected[i]) << "step " << i;
 }
@@ -224,7 +227,7 @@ TEST(WindArp, ALateSubBlockShiftsNeitherTheGridNorTheGate)
     std::vector<int> at;
     for (const auto& s : steps)
         at.push_back(s.subBlock);
-    EXPECT_EQ(at, (std::vector<int> { 0, 345, 690, 1034 }));
+    EXPECT_EQ(at, (std::vector<int>{0, 345, 690, 1034}));
 }
 
 TEST(WindArp, PositionJumpsReanchorOnlyBeyondEightBeats)
@@ -236,12 +239,12 @@ TEST(WindArp, PositionJumpsReanchorOnlyBeyondEightBeats)
         int span;
         std::vector<int> offsets; // sub-blocks after the jump at which steps play
     } cases[] = {
-        { "forward 20", 20.0, 400, { 0, kSixteenth } },
-        { "backward 20", -20.0, 400, { 0, kSixteenth } },
+        {"forward 20", 20.0, 400, {0, kSixteenth}},
+        {"backward 20", -20.0, 400, {0, kSixteenth}},
         // Eight steps behind: caught up one per sub-block, then back on the grid.
-        { "forward 2", 2.0, 300, { 0, 1, 2, 3, 4, 5, 6, 7, 275 } },
+        {"forward 2", 2.0, 300, {0, 1, 2, 3, 4, 5, 6, 7, 275}},
         // The grid waits for the position to reach its next step at 0.25.
-        { "backward 2", -2.0, 3300, { 3275 } },
+        {"backward 2", -2.0, 3300, {3275}},
     };
     for (const auto& c : cases)
     {
@@ -271,7 +274,7 @@ TEST(WindArp, RandomFollowsTheWindsOwnSeed)
     EXPECT_EQ(f.allocations, 0u);
 
     juce::Random draw(2590);
-    const int sorted[] = { 60, 64, 67 };
+    const int sorted[] = {60, 64, 67};
     std::vector<int> expected;
     for (int i = 0; i < 24; ++i)
     {

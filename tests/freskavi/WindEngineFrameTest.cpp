@@ -43,15 +43,15 @@ TEST(WindEngineFrame, PrepareFloorsTheRate)
     {
         double given, used;
     } cases[] = {
-        { 4000.0, 8000.0 },
-        { 0.0, 8000.0 },
-        { -44100.0, 8000.0 },
-        { std::numeric_limits<double>::quiet_NaN(), 8000.0 },
-        { std::numeric_limits<double>::infinity(), 8000.0 },
-        { -std::numeric_limits<double>::infinity(), 8000.0 },
-        { 8000.0, 8000.0 },
-        { 44100.0, 44100.0 },
-        { 192000.0, 192000.0 },
+        {4000.0, 8000.0},
+        {0.0, 8000.0},
+        {-44100.0, 8000.0},
+        {std::numeric_limits<double>::quiet_NaN(), 8000.0},
+        {std::numeric_limits<double>::infinity(), 8000.0},
+        {-std::numeric_limits<double>::infinity(), 8000.0},
+        {8000.0, 8000.0},
+        {44100.0, 44100.0},
+        {192000.0, 192000.0},
     };
     auto engine = std::make_unique<Engine>();
     for (const auto& c : cases)
@@ -79,8 +79,8 @@ TEST(WindEngineFrame, PrepareSizesLinesAndScratchAndClearsThem)
                 ASSERT_EQ(s, 0.0f);
             EXPECT_EQ(voice.delayWrite[line], 0);
         }
-    for (auto* scratch : { &engine->mixL, &engine->mixR, &engine->dryL, &engine->dryR, &engine->filterL,
-                           &engine->filterR })
+    for (auto* scratch :
+         {&engine->mixL, &engine->mixR, &engine->dryL, &engine->dryR, &engine->filterL, &engine->filterR})
     {
         ASSERT_EQ(scratch->size(), 16u);
         for (float s : *scratch)
@@ -96,7 +96,7 @@ TEST(WindEngineFrame, RepreparingSilencesNotesButKeepsTheRackAndRunningState)
     engine->live = rack.get();
     engine->pending = rack.get();
 
-    Engine::WindValues values {};
+    Engine::WindValues values{};
     for (int i = 0; i < kNumWindParams; ++i)
         values[i] = getParamSpec(i).defaultValue;
     values[slotVoiceMode] = 1.0f; // NORTE MONO

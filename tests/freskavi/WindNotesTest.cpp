@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -80,7 +80,7 @@ public:
     }
 
     std::unique_ptr<Engine> engine = std::make_unique<Engine>();
-    Engine::WindValues values {};
+    Engine::WindValues values{};
 };
 
 // ---------------------------------------------------------------------------
@@ -120,31 +120,39 @@ struct AllocationCase
     const char* name;
     std::vector<Setting> settings;
     std::vector<Event> events;
-    std::int64_t starts;            // voice starts, soft restarts included
+    std::int64_t starts; // voice starts, soft restarts included
     std::array<int, 4> activePerWind;
     std::vector<Heard> heard;
-    int stack = -1;                 // NORTE's stack depth, -1 unchecked
-    float lastPitch = -1.0f;        // NORTE's, -1 unchecked
+    int stack = -1;          // NORTE's stack depth, -1 unchecked
+    float lastPitch = -1.0f; // NORTE's, -1 unchecked
 };
 
-void PrintTo(const AllocationCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AllocationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-Event press(int wind, int note, int count = 1) { return { Op::press, wind, note, count }; }
-Event release(int note, int count = 1) { return { Op::release, 0, note, count }; }
-const Event pedalDown { Op::pedalDown };
-const Event pedalUp { Op::pedalUp };
-const Event holdOn { Op::holdOn };
-const Event holdOff { Op::holdOff };
+Event press(int wind, int note, int count = 1)
+{
+    return {Op::press, wind, note, count};
+}
+Event release(int note, int count = 1)
+{
+    return {Op::release, 0, note, count};
+}
+const Event pedalDown{Op::pedalDown};
+const Event pedalUp{Op::pedalUp};
+const Event holdOn{Op::holdOn};
+const Event holdOff{Op::holdOff};
 
 constexpr float kMono = 1.0f, kLegato = 2.0f;
 
 // Three winds of 16 single voices fill 48 of the pool; NORTE's unison 4
 // gives it a budget of the whole pool.
 const std::vector<Setting> kFullPool = {
-    { 0, slotVoices, 16 }, { 0, slotUnison, 4 }, { 1, slotVoices, 16 },
-    { 2, slotVoices, 16 }, { 3, slotVoices, 16 },
+    {0, slotVoices, 16}, {0, slotUnison, 4}, {1, slotVoices, 16}, {2, slotVoices, 16}, {3, slotVoices, 16},
 };
-const std::vector<Event> kThreeWindsOf16 = { press(1, 20, 16), press(2, 40, 16), press(3, 80, 16) };
+const std::vector<Event> kThreeWindsOf16 = {press(1, 20, 16), press(2, 40, 16), press(3, 80, 16)};
 
 std::vector<Event> concat(std::vector<Event> a, const std::vector<Event>& b)
 {
@@ -313,7 +321,8 @@ TEST_P(WindAllocation, PoolHoldsWhatTheKeysAsk)
         EXPECT_EQ(f.active(w), c.activePerWind[w]) << "active voices of wind " << w;
     for (const auto& h : c.heard)
     {
-        EXPECT_EQ(f.count(h.wind, h.note, true), h.open) << "wind " << h.wind << " note " << h.note << " open";
+        EXPECT_EQ(f.count(h.wind, h.note, true), h.open)
+            << "wind " << h.wind << " note " << h.note << " open";
         EXPECT_EQ(f.count(h.wind, h.note, false), h.closed)
             << "wind " << h.wind << " note " << h.note << " closed";
     }
@@ -339,16 +348,16 @@ TEST(WindNotes, UnisonSpreadsPitchAndPanEvenly)
         int count;
         std::vector<float> spread; // by unison index
     } cases[] = {
-        { 1, { 0.0f } },
-        { 2, { -1.0f, 1.0f } },
-        { 3, { -1.0f, 0.0f, 1.0f } },
-        { 4, { -1.0f, -1.0f / 3.0f, 1.0f / 3.0f, 1.0f } },
+        {1, {0.0f}},
+        {2, {-1.0f, 1.0f}},
+        {3, {-1.0f, 0.0f, 1.0f}},
+        {4, {-1.0f, -1.0f / 3.0f, 1.0f / 3.0f, 1.0f}},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.count);
         WindNotesFixture f;
-        f.set(2, slotUnison, (float) c.count);
+        f.set(2, slotUnison, (float)c.count);
         f.set(2, slotUniDetune, 0.6f);
         f.press(2, 50);
 
@@ -382,11 +391,11 @@ TEST(WindNotes, VoiceStartIsSoftOnlyForASoundingVoiceOfTheSameWind)
         bool soft;
         float glidePitch;
     } cases[] = {
-        { "sounding, glide", true, false, false, 100.0f, true, 50.0f },
-        { "sounding, no glide", true, false, false, 0.5f, true, 62.0f },
-        { "fading, glide", true, false, true, 100.0f, false, 55.0f },
-        { "other wind, no glide", true, true, false, 0.0f, false, 62.0f },
-        { "free, glide", false, false, false, 100.0f, false, 55.0f },
+        {"sounding, glide", true, false, false, 100.0f, true, 50.0f},
+        {"sounding, no glide", true, false, false, 0.5f, true, 62.0f},
+        {"fading, glide", true, false, true, 100.0f, false, 55.0f},
+        {"other wind, no glide", true, true, false, 0.0f, false, 62.0f},
+        {"free, glide", false, false, false, 100.0f, false, 55.0f},
     };
     for (const auto& c : cases)
     {
@@ -444,7 +453,7 @@ TEST(WindNotes, VoiceStartIsSoftOnlyForASoundingVoiceOfTheSameWind)
             }
             else
             {
-                const ModState zero {};
+                const ModState zero{};
                 EXPECT_EQ(std::memcmp(&m, &zero, sizeof zero), 0);
             }
         }
@@ -460,7 +469,7 @@ TEST(WindNotes, BudgetIsVoicesTimesUnisonWithinThePool)
         float voices, unison;
         int budget;
     } cases[] = {
-        { 8, 1, 8 }, { 16, 4, 64 }, { 16, 3, 48 }, { 1, 1, 1 }, { 0, 3, 1 }, { 5.9f, 2.9f, 10 }, { 1e9f, 1e9f, 64 },
+        {8, 1, 8}, {16, 4, 64}, {16, 3, 48}, {1, 1, 1}, {0, 3, 1}, {5.9f, 2.9f, 10}, {1e9f, 1e9f, 64},
     };
     for (const auto& c : cases)
     {
@@ -490,11 +499,11 @@ TEST(WindNotes, NoteOffActsOnTheClampedNoteAndLeavesEveryArpList)
     for (int w = 0; w < kNumWinds; ++w)
     {
         auto& s = e.layers[w];
-        const int notes[] = { 60, 127, 64, 127 };
+        const int notes[] = {60, 127, 64, 127};
         for (int i = 0; i < 4; ++i)
         {
             s.arpNotes[i] = notes[i];
-            s.arpVelocities[i] = 0.1f * (float) (i + 1);
+            s.arpVelocities[i] = 0.1f * (float)(i + 1);
         }
         s.arpCount = 4;
     }
@@ -535,10 +544,17 @@ TEST(WindNotes, ArbitrarySettingsAndKeysKeepEveryRecordInRange)
     auto& e = *f.engine;
     e.beatsPerSample = 2.0 / 48000.0;
     juce::Random rng(20261226);
-    const int slots[] = { slotVoiceMode, slotVoices, slotUnison, slotUniDetune, slotGlide,  slotArpOn,
-                          slotArpMode,   slotArpRate, slotArpOct, slotArpGate,  paramHold };
-    const float odd[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                          -std::numeric_limits<float>::infinity(), 3.0e38f, -3.0e38f, -1.0f, 0.0f, 0.49f, 0.5f };
+    const int slots[] = {slotVoiceMode, slotVoices,  slotUnison, slotUniDetune, slotGlide, slotArpOn,
+                         slotArpMode,   slotArpRate, slotArpOct, slotArpGate,   paramHold};
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(),
+                         std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(),
+                         3.0e38f,
+                         -3.0e38f,
+                         -1.0f,
+                         0.0f,
+                         0.49f,
+                         0.5f};
 
     vorl::test::AllocationScope allocations;
     for (int i = 0; i < 40000; ++i)
@@ -550,7 +566,7 @@ TEST(WindNotes, ArbitrarySettingsAndKeysKeepEveryRecordInRange)
         case 0:
         {
             const int slot = slots[rng.nextInt(11)];
-            const int index = slot == paramHold ? (int) paramHold : kSlotsPerWind * wind + slot;
+            const int index = slot == paramHold ? (int)paramHold : kSlotsPerWind * wind + slot;
             f.values[index] = rng.nextBool() ? odd[rng.nextInt(9)] : rng.nextFloat() * 20.0f - 2.0f;
             break;
         }
@@ -562,8 +578,8 @@ TEST(WindNotes, ArbitrarySettingsAndKeysKeepEveryRecordInRange)
         {
             const int note = rng.nextInt(128);
             e.keyDown[note] = true;
-            if (std::find(s.arpNotes, s.arpNotes + s.arpCount, note) == s.arpNotes + s.arpCount
-                && s.arpCount < Engine::kMaxStack)
+            if (std::find(s.arpNotes, s.arpNotes + s.arpCount, note) == s.arpNotes + s.arpCount &&
+                s.arpCount < Engine::kMaxStack)
             {
                 s.arpNotes[s.arpCount] = note;
                 s.arpVelocities[s.arpCount++] = rng.nextFloat();

@@ -82,7 +82,7 @@ inline std::string findRackFault(const vorl::freskavi::Rack& rack)
                 if (c.front > 5)
                     return where + "front owner beyond the routes";
 
-                if (!fronts.insert({ c.a, c.ap, c.b, c.bp, c.front }).second)
+                if (!fronts.insert({c.a, c.ap, c.b, c.bp, c.front}).second)
                     return where + "repeated front cable";
 
                 continue;
@@ -100,10 +100,11 @@ inline std::string findRackFault(const vorl::freskavi::Rack& rack)
                 return 0;
             };
 
-            if (!below(c.ap, getModuleSpec(typeOf(c.a)).numOutputs) || !below(c.bp, getModuleSpec(typeOf(c.b)).numInputs))
+            if (!below(c.ap, getModuleSpec(typeOf(c.a)).numOutputs) ||
+                !below(c.bp, getModuleSpec(typeOf(c.b)).numInputs))
                 return where + "ordinary cable on a missing pin";
 
-            if (!ordinary.insert({ c.a, c.ap, c.b, c.bp }).second)
+            if (!ordinary.insert({c.a, c.ap, c.b, c.bp}).second)
                 return where + "repeated ordinary cable";
         }
     }
@@ -126,7 +127,7 @@ inline std::string findRackFault(const vorl::freskavi::Rack& rack)
         if (!found)
             return "morph on a missing module";
 
-        if (!targets.insert({ t.layer, t.module, t.param, t.group }).second)
+        if (!targets.insert({t.layer, t.module, t.param, t.group}).second)
             return "repeated morph target";
     }
 

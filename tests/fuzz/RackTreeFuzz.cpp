@@ -39,10 +39,9 @@ struct Script
         return *data++;
     }
 
-    template <typename T>
-    T value()
+    template <typename T> T value()
     {
-        T v {};
+        T v{};
         const size_t n = std::min(sizeof(T), size);
         std::memcpy(&v, data, n);
         data += n;
@@ -51,13 +50,14 @@ struct Script
     }
 };
 
-const char* const kProperties[] = { "layer", "next", "sample", "id", "type", "x", "y", "role", "p", "a", "ap",
-                                    "b", "bp", "amount", "muted", "front", "module", "param", "group", "range" };
+const char* const kProperties[] = {"layer", "next",  "sample", "id",    "type",  "x",    "y",
+                                   "role",  "p",     "a",      "ap",    "b",     "bp",   "amount",
+                                   "muted", "front", "module", "param", "group", "range"};
 
 juce::ValueTree editTree(Script script)
 {
     auto rack = vorl::freskavi::makeDefaultRack();
-    rack.morphs.push_back({ 0, 6, 1, 2, 0.5f });
+    rack.morphs.push_back({0, 6, 1, 2, 0.5f});
     juce::ValueTree tree = vorl::freskavi::rackToTree(rack);
 
     while (!script.done())
@@ -71,29 +71,37 @@ juce::ValueTree editTree(Script script)
 
         switch (script.byte() % 7)
         {
-            case 0: node.setProperty(name, script.value<int>(), nullptr); break;
-            case 1: node.setProperty(name, script.value<double>(), nullptr); break;
-            case 2: node.setProperty(name, script.value<juce::int64>(), nullptr); break;
-            case 3: node.setProperty(name, (script.byte() & 1) != 0, nullptr); break;
-            case 4:
-            {
-                char text[33] {};
-                const size_t length = script.byte() % 32;
+        case 0:
+            node.setProperty(name, script.value<int>(), nullptr);
+            break;
+        case 1:
+            node.setProperty(name, script.value<double>(), nullptr);
+            break;
+        case 2:
+            node.setProperty(name, script.value<juce::int64>(), nullptr);
+            break;
+        case 3:
+            node.setProperty(name, (script.byte() & 1) != 0, nullptr);
+            break;
+        case 4:
+        {
+            char text[33]{};
+            const size_t length = script.byte() % 32;
 
-                for (size_t i = 0; i < length; ++i)
-                    text[i] = static_cast<char>(script.byte() | 1); // never an early terminator
+            for (size_t i = 0; i < length; ++i)
+                text[i] = static_cast<char>(script.byte() | 1); // never an early terminator
 
-                node.setProperty(name, juce::String(juce::CharPointer_UTF8(text)), nullptr);
-                break;
-            }
-            case 5:
-                if (node.getParent().isValid() && tree.getNumChildren() < 2000)
-                    node.getParent().appendChild(node.createCopy(), nullptr);
-                break;
-            default:
-                if (node.getNumChildren() > 0)
-                    node.removeChild(script.byte() % node.getNumChildren(), nullptr);
-                break;
+            node.setProperty(name, juce::String(juce::CharPointer_UTF8(text)), nullptr);
+            break;
+        }
+        case 5:
+            if (node.getParent().isValid() && tree.getNumChildren() < 2000)
+                node.getParent().appendChild(node.createCopy(), nullptr);
+            break;
+        default:
+            if (node.getNumChildren() > 0)
+                node.removeChild(script.byte() % node.getNumChildren(), nullptr);
+            break;
         }
     }
 
@@ -116,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     else
     {
-        tree = editTree({ data + 1, size - 1 });
+        tree = editTree({data + 1, size - 1});
     }
 
     const auto rack = vorl::freskavi::rackFromTree(tree);

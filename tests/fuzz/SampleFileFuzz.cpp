@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (const auto sample = vorl::freskavi::loadSample(file))
     {
-        bool ok = sample->samples.size() >= 16 && sample->sampleRate > 0.0 && std::isfinite(sample->sampleRate);
+        bool ok =
+            sample->samples.size() >= 16 && sample->sampleRate > 0.0 && std::isfinite(sample->sampleRate);
 
         for (const float v : sample->samples)
             ok = ok && std::isfinite(v) && std::abs(v) <= 1.0f;

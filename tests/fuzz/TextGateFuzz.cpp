@@ -15,14 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (const auto xml = vorl::freskavi::parseXmlSafely(data, size))
     {
         const auto tree = juce::ValueTree::fromXml(*xml);
-        (void) tree.toXmlString();
-        (void) xml->toString();
+        (void)tree.toXmlString();
+        (void)xml->toString();
     }
 
     juce::var json;
 
     if (vorl::freskavi::parseJsonSafely(data, size, json).wasOk())
-        (void) juce::JSON::toString(json);
+        (void)juce::JSON::toString(json);
 
     return 0;
 }

@@ -1,5 +1,5 @@
-#include "engines/freskavi/RackTree.h"
 #include "plugin/gate/TextGate.h"
+#include "engines/freskavi/RackTree.h"
 
 #include "fuzz/RackInvariants.h"
 
@@ -54,7 +54,7 @@ std::string presetLikeXml()
 {
     Rack rack = makeDefaultRack();
     rack.patches[1].sample = juce::String::fromUTF8("/m\xc3\xbcsica/Choir & \"Pad\" <1>.wav");
-    rack.morphs.push_back({ 0, 6, 1, 2, -0.5f });
+    rack.morphs.push_back({0, 6, 1, 2, -0.5f});
     const auto xml = rackToTree(rack).createXml();
     return xml->toString().toStdString(); // JUCE's defaults: CR LF, wrapped at 60
 }
@@ -62,7 +62,8 @@ std::string presetLikeXml()
 std::string productLikeJson()
 {
     auto* control = new juce::DynamicObject();
-    control->setProperty("id", juce::String::fromUTF8("Kn\xc3\xb6""b \"1\"\\"));
+    control->setProperty("id", juce::String::fromUTF8("Kn\xc3\xb6"
+                                                      "b \"1\"\\"));
     control->setProperty("cc", 74);
     control->setProperty("min", -0.000123456789012345678);
     control->setProperty("max", 1.0e-300);
@@ -84,7 +85,7 @@ std::string productLikeJson()
 // and an endless loop on a processing instruction before text in an element.
 TEST(TextGate, RefusesTheInputsThatBreakTheXmlParser)
 {
-    const char overRead[] = { '\xfc', '<', 'Q', '\xfc' };
+    const char overRead[] = {'\xfc', '<', 'Q', '\xfc'};
     const std::string endless = "<a><?x?>b</a>";
     ASSERT_EQ(endless.size(), 13u);
 
@@ -92,17 +93,20 @@ TEST(TextGate, RefusesTheInputsThatBreakTheXmlParser)
     EXPECT_EQ(parseXmlSafely(overRead, sizeof(overRead)), nullptr);
     EXPECT_FALSE(acceptsXml(endless));
     EXPECT_EQ(parseXmlSafely(juce::String(endless)), nullptr);
-    EXPECT_TRUE(checkXmlText(endless.data(), endless.size()).getErrorMessage().contains("processing instruction"));
+    EXPECT_TRUE(
+        checkXmlText(endless.data(), endless.size()).getErrorMessage().contains("processing instruction"));
 
     // Texts that end inside a construct the gate looks ahead for, in buffers
     // of exactly their size (the sanitizer build sees any read beyond).
-    for (const std::string text : { "<.x:>?b<", "<a><!DOCTY", "<a>&#x10", "<a b='&am", "<a><![CDA", "<!-", "<?x" })
+    for (const std::string text :
+         {"<.x:>?b<", "<a><!DOCTY", "<a>&#x10", "<a b='&am", "<a><![CDA", "<!-", "<?x"})
     {
         const std::vector<char> exact(text.begin(), text.end());
         EXPECT_FALSE(checkXmlText(exact.data(), exact.size()).wasOk()) << text;
     }
 
-    const std::pair<std::string, bool> json[] = { { "[\"ab", false }, { "[\"\\", false }, { "-", false }, { "[1e+", true }, { "[12", true } };
+    const std::pair<std::string, bool> json[] = {
+        {"[\"ab", false}, {"[\"\\", false}, {"-", false}, {"[1e+", true}, {"[12", true}};
 
     for (const auto& [text, accepted] : json)
     {
@@ -124,51 +128,60 @@ TEST(TextGate, XmlCases)
     const std::string deepest = nested("<a>", "</a>", kMaxOutsideTextDepth);
 
     const Case cases[] = {
-        { "preset as written", preset, true },
-        { "one line, no declaration", rackToTree(makeDefaultRack()).toXmlString(juce::XmlElement::TextFormat().singleLine().withoutHeader()).toStdString(), true },
-        { "byte order mark", "\xef\xbb\xbf" + preset, true },
-        { "ends at a NUL", preset + std::string(1, '\0') + "\xff<?x?>", true },
-        { "prolog comments and instructions", "<?xml version=\"1.0\"?><!-- c --><?style x?>\n<R a='1'/>\n<!-- end -->", true },
-        { "text, CDATA, comments, references", "<R>a &amp; b &lt;&#x10FFFF;&#1114111;&quot;&apos;&gt;<![CDATA[<?x?>]]><!--<?y?>--> c<S/></R>", true },
-        { "deepest nesting", deepest, true },
-        { "most attributes", elementWithAttributes(kMaxOutsideTextFields), true },
+        {"preset as written", preset, true},
+        {"one line, no declaration",
+         rackToTree(makeDefaultRack())
+             .toXmlString(juce::XmlElement::TextFormat().singleLine().withoutHeader())
+             .toStdString(),
+         true},
+        {"byte order mark", "\xef\xbb\xbf" + preset, true},
+        {"ends at a NUL", preset + std::string(1, '\0') + "\xff<?x?>", true},
+        {"prolog comments and instructions",
+         "<?xml version=\"1.0\"?><!-- c --><?style x?>\n<R a='1'/>\n<!-- end -->", true},
+        {"text, CDATA, comments, references",
+         "<R>a &amp; b &lt;&#x10FFFF;&#1114111;&quot;&apos;&gt;<![CDATA[<?x?>]]><!--<?y?>--> c<S/></R>",
+         true},
+        {"deepest nesting", deepest, true},
+        {"most attributes", elementWithAttributes(kMaxOutsideTextFields), true},
 
-        { "empty", "", false },
-        { "text only", "hello", false },
-        { "broken UTF-8 at the end", "<R a=\"\xe2\x82\"/>", false },
-        { "lone continuation byte", "<R>\x80</R>", false },
-        { "DOCTYPE", "<!DOCTYPE R [<!ENTITY e \"<R>\">]><R>&e;</R>", false },
-        { "doctype in lower case inside", "<R><!doctype x></R>", false },
-        { "instruction in an element", "<R><S/><?x?></R>", false },
-        { "instruction after the root", "<R/><?x?>", false },
-        { "text after the root", "<R/>x", false },
-        { "unknown entity", "<R>&e;</R>", false },
-        { "entity in an attribute", "<R a=\"&nbsp;\"/>", false },
-        { "character beyond Unicode", "<R>&#x110000;</R>", false },
-        { "character zero", "<R a=\"&#0;\"/>", false },
-        { "long decimal reference", "<R>&#00000065;</R>", false },
-        { "'<' in an attribute", "<R a=\"</R>\"/>", false },
-        { "unquoted attribute", "<R a=1/>", false },
-        { "attributes without a blank", "<R a=\"1\"b=\"2\"/>", false },
-        { "unclosed", "<R><S>", false },
-        { "unterminated comment", "<R><!-- </R>", false },
-        { "unterminated CDATA", "<R><![CDATA[</R>", false },
-        { "non-ASCII name", "<R\xc3\xa9/>", false },
-        { "blank after '<'", "< R/>", false },
-        { "too deep", nested("<a>", "</a>", kMaxOutsideTextDepth + 1), false },
-        { "too many attributes", elementWithAttributes(kMaxOutsideTextFields + 1), false },
+        {"empty", "", false},
+        {"text only", "hello", false},
+        {"broken UTF-8 at the end", "<R a=\"\xe2\x82\"/>", false},
+        {"lone continuation byte", "<R>\x80</R>", false},
+        {"DOCTYPE", "<!DOCTYPE R [<!ENTITY e \"<R>\">]><R>&e;</R>", false},
+        {"doctype in lower case inside", "<R><!doctype x></R>", false},
+        {"instruction in an element", "<R><S/><?x?></R>", false},
+        {"instruction after the root", "<R/><?x?>", false},
+        {"text after the root", "<R/>x", false},
+        {"unknown entity", "<R>&e;</R>", false},
+        {"entity in an attribute", "<R a=\"&nbsp;\"/>", false},
+        {"character beyond Unicode", "<R>&#x110000;</R>", false},
+        {"character zero", "<R a=\"&#0;\"/>", false},
+        {"long decimal reference", "<R>&#00000065;</R>", false},
+        {"'<' in an attribute", "<R a=\"</R>\"/>", false},
+        {"unquoted attribute", "<R a=1/>", false},
+        {"attributes without a blank", "<R a=\"1\"b=\"2\"/>", false},
+        {"unclosed", "<R><S>", false},
+        {"unterminated comment", "<R><!-- </R>", false},
+        {"unterminated CDATA", "<R><![CDATA[</R>", false},
+        {"non-ASCII name", "<R\xc3\xa9/>", false},
+        {"blank after '<'", "< R/>", false},
+        {"too deep", nested("<a>", "</a>", kMaxOutsideTextDepth + 1), false},
+        {"too many attributes", elementWithAttributes(kMaxOutsideTextFields + 1), false},
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(acceptsXml(c.text), c.accepted) << checkXmlText(c.text.data(), c.text.size()).getErrorMessage();
+        EXPECT_EQ(acceptsXml(c.text), c.accepted)
+            << checkXmlText(c.text.data(), c.text.size()).getErrorMessage();
 
         // What is let through parses as JUCE parses it alone.
         if (c.accepted)
         {
             const auto safe = parseXmlSafely(c.text.data(), c.text.size());
-            const auto plain = juce::XmlDocument::parse(juce::String::fromUTF8(c.text.data(), static_cast<int>(c.text.size())));
+            const auto plain = juce::XmlDocument::parse(
+                juce::String::fromUTF8(c.text.data(), static_cast<int>(c.text.size())));
             ASSERT_NE(safe, nullptr);
 
             if (plain != nullptr) // the plain parser does not skip a byte order mark
@@ -216,22 +229,22 @@ TEST(TextGate, JsonCases)
         manyKeys += (i > 0 ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
 
     const Case cases[] = {
-        { "as JUCE writes it", productLikeJson(), true },
-        { "strings hide brackets and signs", "[\"[[[-\", '\\'-[', \"\\\"]\"]", true },
-        { "longest numbers", "[-999999999999999999, 1.5e-999999999, 0.00012345678901234567]", true },
-        { "deepest nesting", nested("[", "]", kMaxOutsideTextDepth), true },
+        {"as JUCE writes it", productLikeJson(), true},
+        {"strings hide brackets and signs", "[\"[[[-\", '\\'-[', \"\\\"]\"]", true},
+        {"longest numbers", "[-999999999999999999, 1.5e-999999999, 0.00012345678901234567]", true},
+        {"deepest nesting", nested("[", "]", kMaxOutsideTextDepth), true},
 
-        { "not UTF-8", "[\"\xc3\"]", false },
-        { "minus at the end", "-", false },
-        { "minus before the end", "[-", false },
-        { "minus before a blank", "[- 1]", false },
-        { "integer too long", "[1234567890123456789]", false },
-        { "exponent too long", "[1e1234567890]", false },
-        { "unterminated string", "[\"abc", false },
-        { "escape at the end", "[\"\\", false },
-        { "too deep", nested("[", "]", kMaxOutsideTextDepth + 1), false },
-        { "too deep in objects", nested("{\"a\":", "}", kMaxOutsideTextDepth + 1), false },
-        { "too many keys", manyKeys + "}", false },
+        {"not UTF-8", "[\"\xc3\"]", false},
+        {"minus at the end", "-", false},
+        {"minus before the end", "[-", false},
+        {"minus before a blank", "[- 1]", false},
+        {"integer too long", "[1234567890123456789]", false},
+        {"exponent too long", "[1e1234567890]", false},
+        {"unterminated string", "[\"abc", false},
+        {"escape at the end", "[\"\\", false},
+        {"too deep", nested("[", "]", kMaxOutsideTextDepth + 1), false},
+        {"too deep in objects", nested("{\"a\":", "}", kMaxOutsideTextDepth + 1), false},
+        {"too many keys", manyKeys + "}", false},
     };
 
     for (const auto& c : cases)
@@ -244,7 +257,8 @@ TEST(TextGate, JsonCases)
         if (c.accepted)
         {
             EXPECT_TRUE(result.wasOk()) << result.getErrorMessage();
-            EXPECT_EQ(juce::JSON::toString(value), juce::JSON::toString(juce::JSON::parse(juce::String(c.text))));
+            EXPECT_EQ(juce::JSON::toString(value),
+                      juce::JSON::toString(juce::JSON::parse(juce::String(c.text))));
         }
         else
         {
@@ -360,21 +374,44 @@ TEST(TextGate, SizeCapForTextsAndFiles)
 TEST(TextGate, MutatedTextsNeverReachTheParsersUnsafely)
 {
     std::mt19937 rng(13013);
-    const auto pick = [&rng](size_t n) { return static_cast<size_t>(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+    const auto pick = [&rng](size_t n)
+    { return static_cast<size_t>(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
 
     const std::vector<std::string> seeds = {
-        presetLikeXml(),
-        "<a><?x?>b</a>",
-        std::string("\xfc<Q\xfc"),
-        "<R>a &amp; b<![CDATA[x]]><!--c--><S t='1'/></R>",
-        productLikeJson(),
-        "[-1, \"a\\\"b\", {\"k\": [1.5e3, true, null]}]",
+        presetLikeXml(),           "<a><?x?>b</a>",
+        std::string("\xfc<Q\xfc"), "<R>a &amp; b<![CDATA[x]]><!--c--><S t='1'/></R>",
+        productLikeJson(),         "[-1, \"a\\\"b\", {\"k\": [1.5e3, true, null]}]",
     };
     const std::vector<std::string> pieces = {
-        "<?x?>", "<!DOCTYPE a>", "&#x110000;", "&#65;", "&e;", "<!--", "-->", "<![CDATA[", "]]>", "<a>", "</a>",
-        "/>", "\"", "'", "\\", "-", "[", "{", "]", "}", ":", "1234567890123456789", "e99999999999",
-        std::string("\xfc"), std::string("\xe2\x82"), std::string("\xf0\x9f\x98\x80"), std::string(1, '\0'),
-        nested("<a>", "", 40), nested("[", "", 40),
+        "<?x?>",
+        "<!DOCTYPE a>",
+        "&#x110000;",
+        "&#65;",
+        "&e;",
+        "<!--",
+        "-->",
+        "<![CDATA[",
+        "]]>",
+        "<a>",
+        "</a>",
+        "/>",
+        "\"",
+        "'",
+        "\\",
+        "-",
+        "[",
+        "{",
+        "]",
+        "}",
+        ":",
+        "1234567890123456789",
+        "e99999999999",
+        std::string("\xfc"),
+        std::string("\xe2\x82"),
+        std::string("\xf0\x9f\x98\x80"),
+        std::string(1, '\0'),
+        nested("<a>", "", 40),
+        nested("[", "", 40),
     };
 
     int parsedXml = 0;
@@ -390,13 +427,19 @@ TEST(TextGate, MutatedTextsNeverReachTheParsersUnsafely)
 
             switch (pick(4))
             {
-                case 0: text.erase(at, pick(16)); break;
-                case 1: text.insert(at, pieces[pick(pieces.size())]); break;
-                case 2: text.insert(at, 1, static_cast<char>(pick(256))); break;
-                default:
-                    if (!text.empty())
-                        text[pick(text.size())] ^= static_cast<char>(1 << pick(8));
-                    break;
+            case 0:
+                text.erase(at, pick(16));
+                break;
+            case 1:
+                text.insert(at, pieces[pick(pieces.size())]);
+                break;
+            case 2:
+                text.insert(at, 1, static_cast<char>(pick(256)));
+                break;
+            default:
+                if (!text.empty())
+                    text[pick(text.size())] ^= static_cast<char>(1 << pick(8));
+                break;
             }
         }
 

@@ -585,8 +585,8 @@ std::string fadedName(const ::testing::TestParamInfo<FadedCase>& param)
 }
 
 INSTANTIATE_TEST_SUITE_P(EchoAndSpace, FadedEffectTest,
-                         ::testing::Values(FadedCase { "Echo", param::echoOn, &Engine::echoFade },
-                                           FadedCase { "Space", param::spaceOn, &Engine::spaceFade }),
+                         ::testing::Values(FadedCase{"Echo", param::echoOn, &Engine::echoFade},
+                                           FadedCase{"Space", param::spaceOn, &Engine::spaceFade}),
                          fadedName);
 
 TEST_F(ChainTest, OutputGainWidthAndCeiling)

@@ -243,7 +243,8 @@ TEST(Idle, LanesKeepMovingTheWinds)
     for (auto* d : {&skip, &full})
     {
         d->set(kSeq, 1.0f);
-        d->set(vorl::karvelin::param::lane(0, vorl::karvelin::param::laneDest), static_cast<float>(kRowNorteCutoff));
+        d->set(vorl::karvelin::param::lane(0, vorl::karvelin::param::laneDest),
+               static_cast<float>(kRowNorteCutoff));
         d->set(vorl::karvelin::param::lane(0, vorl::karvelin::param::laneAmount), -0.75f);
         for (int s = 0; s < 32; ++s)
             d->set(vorl::karvelin::param::stepValue(0, s), static_cast<float>(s % 5) / 4.0f);

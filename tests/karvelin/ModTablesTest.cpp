@@ -18,12 +18,12 @@ namespace
 TEST(Destinations, RowsAreTheChoicesOfEveryDestinationParameter)
 {
     ASSERT_EQ(kDests.size(), 62u);
-    for (int row : { 5, 12, 19, 26, 345, 353 })
+    for (int row : {5, 12, 19, 26, 345, 353})
     {
         const ParamSpec& p = getParamSpec(row);
         ASSERT_EQ(p.choices.size(), kNumDests) << p.id;
         for (int d = 0; d < kNumDests; ++d)
-            EXPECT_EQ(p.choices[d], kDests[(size_t) d].name) << p.id;
+            EXPECT_EQ(p.choices[d], kDests[(size_t)d].name) << p.id;
     }
 }
 
@@ -32,28 +32,35 @@ TEST(Destinations, KindsAndParametersAgreeWithTheRowNames)
     // A parameter row names the parameter it moves; these few use a shorter
     // or broader caption than the parameter's own display name.
     const std::map<juce::String, juce::String> caption = {
-        { "FEEDBACK", "FB AMOUNT" },          { "HEAT", "HEAT AMOUNT" },       { "TAPS LEVEL", "TAP 1" },
-        { "NORTE RES", "NORTE RESONANCE" },   { "SUR RES", "SUR RESONANCE" },  { "ORIENTE RES", "ORIENTE RESONANCE" },
-        { "PONIENTE RES", "PONIENTE RESONANCE" }, { "NORTE SHAPE", "NORTE OSC SHAPE" },
-        { "SUR SHAPE", "SUR OSC SHAPE" },     { "ORIENTE SHAPE", "ORIENTE OSC SHAPE" },
-        { "PONIENTE SHAPE", "PONIENTE OSC SHAPE" },
+        {"FEEDBACK", "FB AMOUNT"},
+        {"HEAT", "HEAT AMOUNT"},
+        {"TAPS LEVEL", "TAP 1"},
+        {"NORTE RES", "NORTE RESONANCE"},
+        {"SUR RES", "SUR RESONANCE"},
+        {"ORIENTE RES", "ORIENTE RESONANCE"},
+        {"PONIENTE RES", "PONIENTE RESONANCE"},
+        {"NORTE SHAPE", "NORTE OSC SHAPE"},
+        {"SUR SHAPE", "SUR OSC SHAPE"},
+        {"ORIENTE SHAPE", "ORIENTE OSC SHAPE"},
+        {"PONIENTE SHAPE", "PONIENTE OSC SHAPE"},
     };
     const std::map<int, std::int32_t> special = {
-        { 0, destOff },        { 1, destPitch },      { 2, destOsc1Pitch }, { 3, destOsc2Pitch },
-        { 4, destWave3Pitch }, { 5, destWave4Pitch }, { 29, destAmp },      { 30, destPan },
-        { 37, destLaneAmount }, { 38, destLaneAmount }, { 39, destLaneAmount }, { 40, destLaneAmount },
+        {0, destOff},         {1, destPitch},       {2, destOsc1Pitch},   {3, destOsc2Pitch},
+        {4, destWave3Pitch},  {5, destWave4Pitch},  {29, destAmp},        {30, destPan},
+        {37, destLaneAmount}, {38, destLaneAmount}, {39, destLaneAmount}, {40, destLaneAmount},
     };
 
     for (int d = 0; d < kNumDests; ++d)
     {
-        const Dest& dest = kDests[(size_t) d];
+        const Dest& dest = kDests[(size_t)d];
         SCOPED_TRACE(dest.name);
         const auto it = special.find(d);
         if (it == special.end())
         {
             ASSERT_EQ(dest.kind, destParam);
             const auto named = caption.find(dest.name);
-            EXPECT_EQ(getParamSpec(dest.param).name, named != caption.end() ? named->second : juce::String(dest.name));
+            EXPECT_EQ(getParamSpec(dest.param).name,
+                      named != caption.end() ? named->second : juce::String(dest.name));
         }
         else
         {
@@ -71,7 +78,7 @@ TEST(LfoTargets, RowsNameTheirParametersAndAreTheTargetChoices)
 
     for (int t = 0; t < kNumLfoTargets; ++t)
     {
-        const LfoTarget& target = kLfoTargets[(size_t) t];
+        const LfoTarget& target = kLfoTargets[(size_t)t];
         EXPECT_EQ(names[t], target.name);
         const juce::String expected = target.param == 325 ? "FEEDBACK" : target.param == 328 ? "HEAT" : "";
         const juce::String paramName = getParamSpec(target.param).name;
@@ -83,10 +90,10 @@ TEST(LfoTargets, RowsNameTheirParametersAndAreTheTargetChoices)
 
 TEST(Movable, ListsEveryModulatedParameterOnceInOrder)
 {
-    const std::vector<int> expected = { 6,   13,  20,  27,  291, 292, 293, 295, 296, 297, 298, 300, 301, 306,
-                                        307, 311, 312, 313, 314, 315, 317, 318, 320, 321, 325, 326, 328, 329,
-                                        330, 349, 359, 360, 361, 362, 368, 373, 414, 415, 429, 436, 437, 462,
-                                        463, 477, 484, 485, 510, 511, 525, 532, 533, 558, 559, 573, 580, 581 };
+    const std::vector<int> expected = {6,   13,  20,  27,  291, 292, 293, 295, 296, 297, 298, 300, 301, 306,
+                                       307, 311, 312, 313, 314, 315, 317, 318, 320, 321, 325, 326, 328, 329,
+                                       330, 349, 359, 360, 361, 362, 368, 373, 414, 415, 429, 436, 437, 462,
+                                       463, 477, 484, 485, 510, 511, 525, 532, 533, 558, 559, 573, 580, 581};
     EXPECT_EQ(movable(), expected);
 
     // The engine reads it on the audio thread once prepare has built it.
@@ -97,7 +104,7 @@ TEST(Movable, ListsEveryModulatedParameterOnceInOrder)
 
 TEST(VoicesFor, EveryModeAndClampedModes)
 {
-    const int expected[] = { 1, 1, 2, 4, 8, 16, 32, 1 };
+    const int expected[] = {1, 1, 2, 4, 8, 16, 32, 1};
     for (int mode = 0; mode < 8; ++mode)
         EXPECT_EQ(voicesFor(mode), expected[mode]) << mode;
     EXPECT_EQ(voicesFor(-1), 1);
@@ -113,17 +120,17 @@ TEST(HashUnit, MatchesHandComputedValues)
         std::uint32_t top24;
     };
     const Case cases[] = {
-        { 0, 0, 0 },
-        { 1, 0, 7179176 },
-        { 0, 1, 10259589 },
-        { 1, 1, 728125 },
-        { 5, 102, 12017565 },
-        { 7, 7919, 2401759 },
-        { ~0ull, 0, 15852883 }, // step -1 as its bit pattern
-        { 123456789, 0xFFFFFFFFull, 809315 },
+        {0, 0, 0},
+        {1, 0, 7179176},
+        {0, 1, 10259589},
+        {1, 1, 728125},
+        {5, 102, 12017565},
+        {7, 7919, 2401759},
+        {~0ull, 0, 15852883}, // step -1 as its bit pattern
+        {123456789, 0xFFFFFFFFull, 809315},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(hashUnit(c.n, c.s), (float) c.top24 / 16777216.0f) << c.n << " " << c.s;
+        EXPECT_EQ(hashUnit(c.n, c.s), (float)c.top24 / 16777216.0f) << c.n << " " << c.s;
 
     for (std::uint64_t n = 0; n < 2000; ++n)
     {
@@ -142,11 +149,14 @@ TEST(LfoValue, WavesAtWrittenPhases)
         float expected;
     };
     const Case cases[] = {
-        { lfoTriangle, 2.25, 1.0f }, { lfoSquare, 2.25, 1.0f },  { lfoSaw, 2.25, 0.5f },    { lfoRamp, 2.25, -0.5f },
-        { lfoSine, 3.0, 0.0f },      { lfoSine, 0.25, 1.0f },    { lfoSine, 0.75, -1.0f },  { lfoTriangle, 0.5, 0.0f },
-        { lfoTriangle, 0.75, -1.0f },{ lfoTriangle, 0.875, -0.5f }, { lfoSquare, 0.5, -1.0f }, { lfoSaw, 0.0, 1.0f },
-        { lfoRamp, 0.0, -1.0f },     { lfoRamp, -0.75, -0.5f },  // phase -0.75 is a quarter into cycle -1
-        { -3, 0.25, 1.0f },          // waves below 0 play SINE
+        {lfoTriangle, 2.25, 1.0f},  {lfoSquare, 2.25, 1.0f},
+        {lfoSaw, 2.25, 0.5f},       {lfoRamp, 2.25, -0.5f},
+        {lfoSine, 3.0, 0.0f},       {lfoSine, 0.25, 1.0f},
+        {lfoSine, 0.75, -1.0f},     {lfoTriangle, 0.5, 0.0f},
+        {lfoTriangle, 0.75, -1.0f}, {lfoTriangle, 0.875, -0.5f},
+        {lfoSquare, 0.5, -1.0f},    {lfoSaw, 0.0, 1.0f},
+        {lfoRamp, 0.0, -1.0f},      {lfoRamp, -0.75, -0.5f}, // phase -0.75 is a quarter into cycle -1
+        {-3, 0.25, 1.0f},                                    // waves below 0 play SINE
     };
     for (const Case& c : cases)
         EXPECT_NEAR(lfoValue(c.wave, c.phase, 7919), c.expected, 1.0e-6f) << c.wave << " @ " << c.phase;
@@ -155,11 +165,11 @@ TEST(LfoValue, WavesAtWrittenPhases)
 TEST(LfoValue, RandomHoldsPerCycleAndDriftGlidesToTheNextCycle)
 {
     const std::int32_t seed = 7919 * 3;
-    for (std::int64_t cycle : { std::int64_t(-2), std::int64_t(0), std::int64_t(5), std::int64_t(1000000) })
+    for (std::int64_t cycle : {std::int64_t(-2), std::int64_t(0), std::int64_t(5), std::int64_t(1000000)})
     {
-        const float here = 2.0f * hashUnit((std::uint64_t) cycle, (std::uint64_t) seed) - 1.0f;
-        const float next = 2.0f * hashUnit((std::uint64_t) (cycle + 1), (std::uint64_t) seed) - 1.0f;
-        const double c = (double) cycle;
+        const float here = 2.0f * hashUnit((std::uint64_t)cycle, (std::uint64_t)seed) - 1.0f;
+        const float next = 2.0f * hashUnit((std::uint64_t)(cycle + 1), (std::uint64_t)seed) - 1.0f;
+        const double c = (double)cycle;
 
         EXPECT_EQ(lfoValue(lfoRandom, c, seed), here);
         EXPECT_EQ(lfoValue(lfoRandom, c + 0.999, seed), here);
@@ -178,12 +188,12 @@ TEST(LfoValue, RandomHoldsPerCycleAndDriftGlidesToTheNextCycle)
 
 TEST(LfoValue, StaysInsideUnitRangeForAnyPhase)
 {
-    const double odd[] = { std::nextafter(1.0, 0.0),
-                           -std::nextafter(1.0, 0.0),
-                           1.0e15 + 0.5,
-                           -1.0e300,
-                           std::numeric_limits<double>::infinity(),
-                           std::numeric_limits<double>::quiet_NaN() };
+    const double odd[] = {std::nextafter(1.0, 0.0),
+                          -std::nextafter(1.0, 0.0),
+                          1.0e15 + 0.5,
+                          -1.0e300,
+                          std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN()};
     for (int wave = 0; wave < kNumLfoWaves; ++wave)
     {
         for (double phase : odd)
@@ -206,11 +216,11 @@ TEST(LfoValue, StaysInsideUnitRangeForAnyPhase)
 
 TEST(LfoRates, BeatsPerRateWithBarsFromTheMeter)
 {
-    const double atFour[] = { 1.0 / 8, 1.0 / 4, 1.0 / 3, 1.0 / 2, 2.0 / 3, 1, 2, 4, 8, 16, 32, 64 };
+    const double atFour[] = {1.0 / 8, 1.0 / 4, 1.0 / 3, 1.0 / 2, 2.0 / 3, 1, 2, 4, 8, 16, 32, 64};
     for (int rate = 0; rate < kNumLfoRates; ++rate)
         EXPECT_DOUBLE_EQ(getLfoRateBeats(rate, 4), atFour[rate]) << rate;
 
-    EXPECT_DOUBLE_EQ(getLfoRateBeats(9, 3), 12.0);  // 4 BARS of 3 beats
+    EXPECT_DOUBLE_EQ(getLfoRateBeats(9, 3), 12.0); // 4 BARS of 3 beats
     EXPECT_DOUBLE_EQ(getLfoRateBeats(7, 7), 7.0);
     EXPECT_DOUBLE_EQ(getLfoRateBeats(20, 4), 64.0); // clamped to 16 BARS
     EXPECT_DOUBLE_EQ(getLfoRateBeats(-1, 4), 0.125);
@@ -237,22 +247,15 @@ TEST(Quantise, WrittenCases)
         float expected;
     };
     const Case cases[] = {
-        { 6.0f, fifths, 7.0f },      // 0 and 12 tie at 6, then 7 is nearer
-        { 3.5f, fifths, 0.0f },      // ties with 7: the earlier 0 stays
-        { -1.0f, minor, 0.0f },      // the next octave's 0 is met before 10
-        { 2.5f, chromatic, 2.0f },   // halves go down
-        { 2.6f, chromatic, 3.0f },
-        { 11.8f, octaves, 12.0f },   // snaps up into the next octave
-        { 4.0f, minor, 3.0f },       // tie between 3 and 5
-        { 6.2f, pentatonic, 7.0f },
-        { 25.0f, phrygian, 25.0f },
-        { 21.0f, dorian, 21.0f },
-        { 22.6f, harmonic, 23.0f },
-        { -13.0f, minor, -12.0f },
-        { 1.25f, freeScale, 1.25f },
-        { 1.25f, -1, 1.25f },
-        { 1.25f, 9, 1.25f },
-        { 1.25f, std::numeric_limits<int>::min(), 1.25f },
+        {6.0f, fifths, 7.0f},                              // 0 and 12 tie at 6, then 7 is nearer
+        {3.5f, fifths, 0.0f},                              // ties with 7: the earlier 0 stays
+        {-1.0f, minor, 0.0f},                              // the next octave's 0 is met before 10
+        {2.5f, chromatic, 2.0f},                           // halves go down
+        {2.6f, chromatic, 3.0f},  {11.8f, octaves, 12.0f}, // snaps up into the next octave
+        {4.0f, minor, 3.0f},                               // tie between 3 and 5
+        {6.2f, pentatonic, 7.0f}, {25.0f, phrygian, 25.0f}, {21.0f, dorian, 21.0f},
+        {22.6f, harmonic, 23.0f}, {-13.0f, minor, -12.0f},  {1.25f, freeScale, 1.25f},
+        {1.25f, -1, 1.25f},       {1.25f, 9, 1.25f},        {1.25f, std::numeric_limits<int>::min(), 1.25f},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(quantise(c.x, c.scale), c.expected) << c.x << " in " << c.scale;
@@ -261,30 +264,35 @@ TEST(Quantise, WrittenCases)
 TEST(Quantise, EveryScaleLandsOnItsNotes)
 {
     const std::set<int> sets[] = {
-        { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }, { 0, 2, 3, 5, 7, 8, 10 }, { 0, 1, 3, 5, 7, 8, 10 },
-        { 0, 2, 3, 5, 7, 9, 10 },                 { 0, 2, 3, 5, 7, 8, 11 }, { 0, 3, 5, 7, 10 },
-        { 0, 7 },                                 { 0 },
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+        {0, 2, 3, 5, 7, 8, 10},
+        {0, 1, 3, 5, 7, 8, 10},
+        {0, 2, 3, 5, 7, 9, 10},
+        {0, 2, 3, 5, 7, 8, 11},
+        {0, 3, 5, 7, 10},
+        {0, 7},
+        {0},
     };
     for (int scale = 0; scale < kNumScaleSets; ++scale)
     {
         std::set<int> landed;
         for (int k = -240; k < 240; ++k)
         {
-            const float x = (float) k * 0.1f;
+            const float x = (float)k * 0.1f;
             const float q = quantise(x, scale);
             EXPECT_EQ(q, std::floor(q));
             EXPECT_LE(std::abs(q - x), 6.0f);
-            landed.insert(((int) q % 12 + 12) % 12);
+            landed.insert(((int)q % 12 + 12) % 12);
         }
         EXPECT_EQ(landed, sets[scale]) << scale;
         for (int note : sets[scale])
-            EXPECT_EQ(quantise((float) note + 24.0f, scale), (float) note + 24.0f);
+            EXPECT_EQ(quantise((float)note + 24.0f, scale), (float)note + 24.0f);
     }
 
     vorl::test::AllocationScope scope;
     float sum = 0.0f;
     for (int k = 0; k < 100; ++k)
-        sum += quantise((float) k * 0.37f, k % 9);
+        sum += quantise((float)k * 0.37f, k % 9);
     EXPECT_EQ(scope.count(), 0u);
     EXPECT_GT(sum, 0.0f);
 }

@@ -1,5 +1,5 @@
-#include "engines/freskavi/WindParams.h"
 #include "engines/karvelin/ParamIndex.h"
+#include "engines/freskavi/WindParams.h"
 #include "engines/karvelin/Params.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,8 @@ TEST(ParamIndex, EveryBlockLandsOnItsRows)
     {
         const juce::String n(l + 1);
         for (int k = 0; k < param::kLaneRows; ++k)
-            EXPECT_EQ(getParamSpec(param::lane(l, static_cast<param::LaneKey>(k))).id, "lane" + n + laneKeys[k]);
+            EXPECT_EQ(getParamSpec(param::lane(l, static_cast<param::LaneKey>(k))).id,
+                      "lane" + n + laneKeys[k]);
         EXPECT_EQ(getParamSpec(param::stepValue(l, 0)).id, "l" + n + "v1");
         EXPECT_EQ(getParamSpec(param::stepValue(l, 31)).id, "l" + n + "v32");
         EXPECT_EQ(getParamSpec(param::stepAct(l, 31)).id, "l" + n + "a32");

@@ -18,7 +18,7 @@ namespace
 
 TEST(ParamTable, EveryRowKeepsTheInvariantsOtherCodeReliesOn)
 {
-    const std::set<juce::String> suffixes { "", "%", "st", "ct", "Hz", "ms", "s", "oct", "dB", "BPM", "wave" };
+    const std::set<juce::String> suffixes{"", "%", "st", "ct", "Hz", "ms", "s", "oct", "dB", "BPM", "wave"};
     std::set<juce::String> ids;
     std::set<juce::String> names;
     int counts[4] = {};
@@ -55,7 +55,7 @@ TEST(ParamTable, EveryRowKeepsTheInvariantsOtherCodeReliesOn)
         }
 
         if (p.kind == kKindChoice)
-            EXPECT_EQ(p.max, (float) (p.choices.size() - 1));
+            EXPECT_EQ(p.max, (float)(p.choices.size() - 1));
         else
             EXPECT_TRUE(p.choices.isEmpty());
 
@@ -268,14 +268,15 @@ TEST(ParamTable, RowsMatchTheirWrittenForm)
         EXPECT_EQ(p.centre, c.centre);
         if (c.defaultChoice != nullptr)
         {
-            EXPECT_EQ(p.choices[(int) p.defaultValue], c.defaultChoice);
+            EXPECT_EQ(p.choices[(int)p.defaultValue], c.defaultChoice);
         }
     }
 }
 
 TEST(ParamTable, LaneOneStepsRepeatTheirFigureAndOtherLanesStartAtZero)
 {
-    const float figure[16] = { 0, 0.55f, 0.25f, 0.85f, 0.1f, 0.6f, 0.35f, 1, 0.15f, 0.5f, 0.3f, 0.75f, 0.05f, 0.65f, 0.4f, 0.9f };
+    const float figure[16] = {0,     0.55f, 0.25f, 0.85f, 0.1f,  0.6f,  0.35f, 1,
+                              0.15f, 0.5f,  0.3f,  0.75f, 0.05f, 0.65f, 0.4f,  0.9f};
     for (int lane = 1; lane <= 4; ++lane)
     {
         for (int step = 1; step <= 32; ++step)
@@ -295,15 +296,19 @@ TEST(ParamTable, ChoiceListsHoldTheirNamesInValueOrder)
         const char* names;
     };
     const juce::String divisions = "1/64|1/32T|1/32|1/16T|1/16|1/16D|1/8T|1/8|1/8D|1/4T|1/4|1/2|1 BAR";
-    const juce::String lfoTargetNames = "CUTOFF|RESONANCE|DRIVE|ENV AMOUNT|SPLIT|HIGH PASS|OSC 1 WAVE|OSC 2 WAVE|PW 1|"
-                                        "PW 2|OSC 2 FINE|SCAN 3|SCAN 4|RING|NOISE|FEEDBACK|FB DAMP|HEAT|ESCORIA|BITS|"
-                                        "SLOP|DETUNE|LANE 1 AMOUNT|LANE 2 AMOUNT|LANE 3 AMOUNT|LANE 4 AMOUNT|"
-                                        "TAPS FEEDBACK|ECHO LEVEL|SPACE LEVEL|SPREAD|WIDTH";
+    const juce::String lfoTargetNames =
+        "CUTOFF|RESONANCE|DRIVE|ENV AMOUNT|SPLIT|HIGH PASS|OSC 1 WAVE|OSC 2 WAVE|PW 1|"
+        "PW 2|OSC 2 FINE|SCAN 3|SCAN 4|RING|NOISE|FEEDBACK|FB DAMP|HEAT|ESCORIA|BITS|"
+        "SLOP|DETUNE|LANE 1 AMOUNT|LANE 2 AMOUNT|LANE 3 AMOUNT|LANE 4 AMOUNT|"
+        "TAPS FEEDBACK|ECHO LEVEL|SPACE LEVEL|SPREAD|WIDTH";
     const juce::String destinationNames =
-        "OFF|PITCH|OSC 1 PITCH|OSC 2 PITCH|WAVE 3 PITCH|WAVE 4 PITCH|OSC 1 WAVE|OSC 2 WAVE|PW 1|PW 2|SCAN 3|SCAN 4|"
-        "LEVEL 1|LEVEL 2|LEVEL 3|LEVEL 4|NOISE|RING|CUTOFF|RESONANCE|SPLIT|HIGH PASS|DRIVE|ENV AMOUNT|FEEDBACK|"
+        "OFF|PITCH|OSC 1 PITCH|OSC 2 PITCH|WAVE 3 PITCH|WAVE 4 PITCH|OSC 1 WAVE|OSC 2 WAVE|PW 1|PW 2|SCAN "
+        "3|SCAN 4|"
+        "LEVEL 1|LEVEL 2|LEVEL 3|LEVEL 4|NOISE|RING|CUTOFF|RESONANCE|SPLIT|HIGH PASS|DRIVE|ENV "
+        "AMOUNT|FEEDBACK|"
         "FB DAMP|HEAT|ESCORIA|BITS|AMP|PAN|TAPS LEVEL|TAPS FEEDBACK|ECHO LEVEL|SPACE LEVEL|SLOP|DETUNE|"
-        "LANE 1 AMOUNT|LANE 2 AMOUNT|LANE 3 AMOUNT|LANE 4 AMOUNT|OSC 2 FINE|NORTE CUTOFF|NORTE RES|NORTE SHAPE|"
+        "LANE 1 AMOUNT|LANE 2 AMOUNT|LANE 3 AMOUNT|LANE 4 AMOUNT|OSC 2 FINE|NORTE CUTOFF|NORTE RES|NORTE "
+        "SHAPE|"
         "NORTE LEVEL|NORTE PAN|SUR CUTOFF|SUR RES|SUR SHAPE|SUR LEVEL|SUR PAN|ORIENTE CUTOFF|ORIENTE RES|"
         "ORIENTE SHAPE|ORIENTE LEVEL|ORIENTE PAN|PONIENTE CUTOFF|PONIENTE RES|PONIENTE SHAPE|PONIENTE LEVEL|"
         "PONIENTE PAN";
@@ -313,36 +318,36 @@ TEST(ParamTable, ChoiceListsHoldTheirNamesInValueOrder)
     const juce::String waveTables = "HARMONIC|HOLLOW|THROAT|NARROW|UNDERTONE|ASH|RESO|STEPS";
 
     std::vector<ListCase> cases = {
-        { 1, "OFF|LANE 1|EVERY LANE" },
-        { 2, "CHROMATIC|MINOR|PHRYGIAN|DORIAN|HARMONIC|PENTATONIC|FIFTHS|OCTAVES|FREE" },
-        { 316, "2 POLE|4 POLE" },
-        { 347, "MONO|LEGATO|POLY 2|POLY 4|POLY 8|POLY 16|POLY 32|UNISON" },
-        { 365, "TAPE|DIGITAL|BUCKET|REVERSE" },
-        { 370, "HALL|ROOM|PLATE|SPRING|SHIMMER|CLOUD" },
-        { 380, "2 SHORES|3 SHORES|4 SHORES|5 SHORES|6 SHORES|7 SHORES|8 SHORES" },
-        { 382, "1/4|1/2|1 BAR|2 BARS|4 BARS|8 BARS|16 BARS|32 BARS|64 BARS" },
-        { 383, "SINE|RAMP|STEP|HOLD" },
-        { 384, "CUT|1/16|1/4|1/2|1 BAR|2 BARS|4 BARS|8 BARS|16 BARS" },
-        { 305, waveTables.toRawUTF8() },
-        { 310, waveTables.toRawUTF8() },
-        { 345, destinationNames.toRawUTF8() },
-        { 353, destinationNames.toRawUTF8() },
-        { 356, divisions.toRawUTF8() },
-        { 357, divisions.toRawUTF8() },
-        { 358, divisions.toRawUTF8() },
-        { 366, divisions.toRawUTF8() },
+        {1, "OFF|LANE 1|EVERY LANE"},
+        {2, "CHROMATIC|MINOR|PHRYGIAN|DORIAN|HARMONIC|PENTATONIC|FIFTHS|OCTAVES|FREE"},
+        {316, "2 POLE|4 POLE"},
+        {347, "MONO|LEGATO|POLY 2|POLY 4|POLY 8|POLY 16|POLY 32|UNISON"},
+        {365, "TAPE|DIGITAL|BUCKET|REVERSE"},
+        {370, "HALL|ROOM|PLATE|SPRING|SHIMMER|CLOUD"},
+        {380, "2 SHORES|3 SHORES|4 SHORES|5 SHORES|6 SHORES|7 SHORES|8 SHORES"},
+        {382, "1/4|1/2|1 BAR|2 BARS|4 BARS|8 BARS|16 BARS|32 BARS|64 BARS"},
+        {383, "SINE|RAMP|STEP|HOLD"},
+        {384, "CUT|1/16|1/4|1/2|1 BAR|2 BARS|4 BARS|8 BARS|16 BARS"},
+        {305, waveTables.toRawUTF8()},
+        {310, waveTables.toRawUTF8()},
+        {345, destinationNames.toRawUTF8()},
+        {353, destinationNames.toRawUTF8()},
+        {356, divisions.toRawUTF8()},
+        {357, divisions.toRawUTF8()},
+        {358, divisions.toRawUTF8()},
+        {366, divisions.toRawUTF8()},
     };
     for (int n = 0; n < 4; ++n)
     {
-        cases.push_back({ 5 + 7 * n, destinationNames.toRawUTF8() });
-        cases.push_back({ 8 + 7 * n, divisions.toRawUTF8() });
-        cases.push_back({ 9 + 7 * n, "FORWARD|BACKWARD|PENDULUM|RANDOM|DRUNK" });
-        cases.push_back({ 390 + 5 * n, lfoWaves.toRawUTF8() });
-        cases.push_back({ 391 + 5 * n, lfoRates.toRawUTF8() });
-        cases.push_back({ 392 + 5 * n, lfoTargetNames.toRawUTF8() });
+        cases.push_back({5 + 7 * n, destinationNames.toRawUTF8()});
+        cases.push_back({8 + 7 * n, divisions.toRawUTF8()});
+        cases.push_back({9 + 7 * n, "FORWARD|BACKWARD|PENDULUM|RANDOM|DRUNK"});
+        cases.push_back({390 + 5 * n, lfoWaves.toRawUTF8()});
+        cases.push_back({391 + 5 * n, lfoRates.toRawUTF8()});
+        cases.push_back({392 + 5 * n, lfoTargetNames.toRawUTF8()});
     }
     for (int row = 161; row <= 288; ++row)
-        cases.push_back({ row, acts.toRawUTF8() });
+        cases.push_back({row, acts.toRawUTF8()});
 
     for (const ListCase& c : cases)
         EXPECT_EQ(getParamSpec(c.row).choices.joinIntoString("|"), c.names) << c.row;
@@ -396,11 +401,9 @@ TEST(ParamIds, LegacyActIdsMigrateAndEverythingElsePasses)
         const char* current;
     };
     const IdCase cases[] = {
-        { "l1a3", "l1a3x" }, { "l1a4", "l1a4x" }, { "l2a3", "l2a3x" },
-        { "l2a4", "l2a4x" }, { "l3a3", "l3a3x" }, { "l3a4", "l3a4x" },
-        { "l4a3", "l4a3" },   { "l4a4", "l4a4" },   { "l1a3x", "l1a3x" },
-        { "", "" },           { "L2A4", "L2A4" },   { "l1a2", "l1a2" },
-        { "l1a33", "l1a33" }, { "cutoff", "cutoff" },
+        {"l1a3", "l1a3x"}, {"l1a4", "l1a4x"}, {"l2a3", "l2a3x"},  {"l2a4", "l2a4x"},    {"l3a3", "l3a3x"},
+        {"l3a4", "l3a4x"}, {"l4a3", "l4a3"},  {"l4a4", "l4a4"},   {"l1a3x", "l1a3x"},   {"", ""},
+        {"L2A4", "L2A4"},  {"l1a2", "l1a2"},  {"l1a33", "l1a33"}, {"cutoff", "cutoff"},
     };
     for (const IdCase& c : cases)
         EXPECT_EQ(currentId(c.stored), c.current) << c.stored;
@@ -418,15 +421,13 @@ TEST(ParamSections, IndicesNameTheirSection)
         const char* section;
     };
     const PartCase cases[] = {
-        { -1, "" },          { 0, "VETAS" },      { 288, "VETAS" },     { 289, "OSC" },
-        { 301, "OSC" },      { 302, "WAVES" },    { 313, "WAVES" },     { 314, "FILTER" },
-        { 322, "FILTER" },   { 323, "FEEDBACK" }, { 326, "FEEDBACK" },  { 327, "HEAT" },
-        { 331, "HEAT" },     { 332, "ENVELOPES" },{ 346, "ENVELOPES" }, { 347, "VOICES" },
-        { 354, "VOICES" },   { 355, "TAPS" },     { 363, "TAPS" },      { 364, "ECHO" },
-        { 368, "ECHO" },     { 369, "SPACE" },    { 373, "SPACE" },     { 374, "MIXER" },
-        { 376, "MIXER" },    { 377, "" },         { 388, "" },          { 389, "LFO" },
-        { 408, "LFO" },      { 409, "LAYERS" },   { 604, "LAYERS" },    { 614, "LAYERS" },
-        { 618, "LAYERS" },   { 619, "" },         { 100000, "" },
+        {-1, ""},          {0, "VETAS"},    {288, "VETAS"},  {289, "OSC"},       {301, "OSC"},
+        {302, "WAVES"},    {313, "WAVES"},  {314, "FILTER"}, {322, "FILTER"},    {323, "FEEDBACK"},
+        {326, "FEEDBACK"}, {327, "HEAT"},   {331, "HEAT"},   {332, "ENVELOPES"}, {346, "ENVELOPES"},
+        {347, "VOICES"},   {354, "VOICES"}, {355, "TAPS"},   {363, "TAPS"},      {364, "ECHO"},
+        {368, "ECHO"},     {369, "SPACE"},  {373, "SPACE"},  {374, "MIXER"},     {376, "MIXER"},
+        {377, ""},         {388, ""},       {389, "LFO"},    {408, "LFO"},       {409, "LAYERS"},
+        {604, "LAYERS"},   {614, "LAYERS"}, {618, "LAYERS"}, {619, ""},          {100000, ""},
     };
     for (const PartCase& c : cases)
         EXPECT_EQ(partOf(c.index), c.section) << c.index;
@@ -475,7 +476,7 @@ TEST(ParamTable, StoreColumnsFollowTheirRules)
         variation += getParamSpec(i).variation ? 1 : 0;
         fixed += getParamSpec(i).crosses ? 0 : 1;
     }
-    EXPECT_EQ(notShore, 13);  // HOLD, MIX LOCK, the ten MAROLA rows, TEMPO
+    EXPECT_EQ(notShore, 13);   // HOLD, MIX LOCK, the ten MAROLA rows, TEMPO
     EXPECT_EQ(variation, 206); // the winds' 202 rows and four TO FILTER switches
     EXPECT_EQ(fixed, 81);
 }

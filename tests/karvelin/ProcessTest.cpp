@@ -39,8 +39,8 @@ constexpr int kRowNorteLevel = 45;
 
 int gatedVoices(const Engine& e)
 {
-    return static_cast<int>(
-        std::count_if(std::begin(e.voices), std::end(e.voices), [](const auto& v) { return v.active && v.gate; }));
+    return static_cast<int>(std::count_if(std::begin(e.voices), std::end(e.voices),
+                                          [](const auto& v) { return v.active && v.gate; }));
 }
 
 // The gated voice playing `note`, or null.
@@ -270,7 +270,8 @@ TEST_F(Process, AllNotesOffAndAllSoundOffReleaseEverything)
         fresh.render(64);
         EXPECT_EQ(gatedVoices(*fresh), 0);
         EXPECT_EQ(fresh->noteCount, 0);
-        EXPECT_TRUE(std::none_of(std::begin(fresh->keyHeld), std::end(fresh->keyHeld), [](bool b) { return b; }));
+        EXPECT_TRUE(
+            std::none_of(std::begin(fresh->keyHeld), std::end(fresh->keyHeld), [](bool b) { return b; }));
     }
 }
 
@@ -283,7 +284,8 @@ TEST_F(Process, WheelAndBendTakeTheirRanges)
         int wheel;
         float modWheel;
     };
-    const Case cases[] = {{0, -1.0f, 0, 0.0f}, {8192, 0.0f, 64, 64.0f / 127.0f}, {16383, 8191.0f / 8192.0f, 127, 1.0f}};
+    const Case cases[] = {
+        {0, -1.0f, 0, 0.0f}, {8192, 0.0f, 64, 64.0f / 127.0f}, {16383, 8191.0f / 8192.0f, 127, 1.0f}};
 
     for (const auto& c : cases)
     {
@@ -366,7 +368,8 @@ TEST_F(Process, WheelOnAWindLeavesItsOffset)
 
 TEST_F(Process, LaneOnAWindLeavesItsOffset)
 {
-    d.set(vorl::karvelin::param::lane(0, vorl::karvelin::param::laneDest), static_cast<float>(kRowNorteCutoff));
+    d.set(vorl::karvelin::param::lane(0, vorl::karvelin::param::laneDest),
+          static_cast<float>(kRowNorteCutoff));
     d.set(vorl::karvelin::param::lane(0, vorl::karvelin::param::laneAmount), -0.75f);
     for (int s = 0; s < 32; ++s)
         d.set(vorl::karvelin::param::stepValue(0, s), 0.8f);
@@ -536,7 +539,7 @@ TEST_F(Process, GlowFollowsTheDriveSettings)
 {
     // 0.25 DRIVE + 0.6 HEAT + 0.4 FEEDBACK, each at full, clamped to 1.
     d.set(vorl::karvelin::param::filterDrive, 1.0f); // DRIVE
-    d.set(vorl::karvelin::param::heatOn, 1.0f); // HEAT on
+    d.set(vorl::karvelin::param::heatOn, 1.0f);      // HEAT on
     d.set(vorl::karvelin::param::heat, 1.0f);
     for (int i = 0; i < 100; ++i)
         d.render(64);
@@ -575,7 +578,7 @@ TEST_F(Process, BusyPhraseAllocatesNothing)
     d.set(param::spaceOn, 1.0f);
     d.set(vorl::karvelin::param::tapsOn, 1.0f); // TAPS
     d.set(vorl::karvelin::param::heatOn, 1.0f); // HEAT
-    d.set(vorl::karvelin::param::fbOn, 1.0f); // FEEDBACK
+    d.set(vorl::karvelin::param::fbOn, 1.0f);   // FEEDBACK
     d.set(param::env3On, 1.0f);
     d.set(param::env3Dest, static_cast<float>(kRowCutoff));
     d.set(kFirstToFilter, 1.0f);
@@ -674,7 +677,8 @@ TEST(Render, MidiFileKeepsItsTempoMap)
         positions.push_back(m.samplePosition);
     EXPECT_EQ(positions, (std::vector<int>{72000, 120000}));
 
-    const auto missing = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("no-such.mid");
+    const auto missing =
+        juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("no-such.mid");
     EXPECT_TRUE(vorl::test::readMidiFile(missing, 48000.0, midi).has_value());
 }
 

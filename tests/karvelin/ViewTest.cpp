@@ -2,8 +2,8 @@
 // audio thread publishes, the voice counts, and copying while another thread
 // processes.
 
-#include "engines/karvelin/Engine.h"
 #include "engines/karvelin/View.h"
+#include "engines/karvelin/Engine.h"
 #include "support/KarvelinDriver.h"
 
 #include "engines/karvelin/ParamIndex.h"
@@ -97,7 +97,8 @@ TEST(View, ScopeWithoutACrossingEndsJustBeforeTheNewest)
 {
     // All zeros, all positive (a rise needs a non-positive sample before it),
     // and a ramp whose only crossing lies too close to the write position.
-    float (*const shapes[])(int) = {[](int) { return 0.0f; }, [](int i) { return 1.0f + static_cast<float>(i); },
+    float (*const shapes[])(int) = {[](int) { return 0.0f; },
+                                    [](int i) { return 1.0f + static_cast<float>(i); },
                                     [](int i) { return static_cast<float>(i) - 4000.0f; }};
     for (auto* shape : shapes)
     {
@@ -118,11 +119,11 @@ TEST(View, ScopeWithoutACrossingEndsJustBeforeTheNewest)
 TEST(View, CopiesWhatTheLastChunkLeft)
 {
     KarvelinDriver d;
-    d.set(7, 5.0f);   // LANE 1 LENGTH
-    d.set(10, 1.0f);  // LANE 1 MUTATE
-    d.set(vorl::karvelin::param::hold, 1.0f); // HOLD, which sounds a held low C
+    d.set(7, 5.0f);                                  // LANE 1 LENGTH
+    d.set(10, 1.0f);                                 // LANE 1 MUTATE
+    d.set(vorl::karvelin::param::hold, 1.0f);        // HOLD, which sounds a held low C
     d.set(vorl::karvelin::param::filterDrive, 1.0f); // DRIVE
-    for (int i = 0; i < 100; ++i) // about two passes of the five steps
+    for (int i = 0; i < 100; ++i)                    // about two passes of the five steps
         d.render(1024);
 
     View v;
@@ -188,9 +189,9 @@ TEST(View, ReleasingVoicesAreActiveButNotGated)
 TEST(View, CopyingWhileTheAudioThreadProcessesStaysInRange)
 {
     KarvelinDriver d;
-    d.set(vorl::karvelin::param::echoOn, 1.0f); // ECHO
+    d.set(vorl::karvelin::param::echoOn, 1.0f);  // ECHO
     d.set(vorl::karvelin::param::spaceOn, 1.0f); // SPACE
-    d.set(10, 0.5f);  // LANE 1 MUTATE
+    d.set(10, 0.5f);                             // LANE 1 MUTATE
     Engine& engine = *d;
 
     std::atomic<bool> done{false};

@@ -57,7 +57,8 @@ struct VoiceRig
 
     // Renders `blocks` control blocks of voice v alone, appending the
     // internal-rate output.
-    void render(int blocks, std::vector<float>* left = nullptr, std::vector<float>* right = nullptr, int v = 0)
+    void render(int blocks, std::vector<float>* left = nullptr, std::vector<float>* right = nullptr,
+                int v = 0)
     {
         for (int b = 0; b < blocks; ++b)
         {
@@ -108,7 +109,8 @@ double magnitudeAt(const std::vector<float>& x, double rate, double hz)
 // The strongest frequency in lo..hi: a 1 Hz scan refined to 0.02 Hz.
 double peakHz(const std::vector<float>& x, double rate, double lo, double hi)
 {
-    const auto best = [&](double from, double to, double step) {
+    const auto best = [&](double from, double to, double step)
+    {
         double at = from, top = -1.0;
         for (double f = from; f <= to; f += step)
             if (const double m = magnitudeAt(x, rate, f); m > top)
@@ -152,17 +154,17 @@ TEST(VoiceRender, OscillatorPitchPerWaveShape)
         double hz;
     };
     const Case cases[] = {
-        {1, 0.0f, 0.0f, 0.0f, 0.0f, 69, 440.0},                            // saw
-        {1, 0.5f, 0.0f, 0.0f, 0.0f, 69, 440.0},                            // saw into triangle
-        {1, 1.0f, 0.0f, 0.0f, 0.0f, 69, 440.0},                            // triangle
-        {1, 1.5f, 0.0f, 0.0f, 0.0f, 69, 440.0},                            // triangle into pulse
-        {1, 2.0f, 0.0f, 0.0f, 0.0f, 69, 440.0},                            // pulse
-        {1, 3.0f, 0.0f, 0.0f, 0.0f, 69, 440.0},                            // saw plus pulse
-        {1, 0.0f, 12.0f, 0.0f, 0.0f, 57, 440.0},                           // OSC 1 PITCH
-        {1, 0.0f, 0.0f, 0.5f, 0.0f, 69, noteHz(69.5)},                     // OSC 1 FINE
-        {1, 0.0f, 0.0f, 0.0f, 7.0f, 62, 440.0},                            // pitch offset
-        {2, 2.0f, -12.0f, -0.25f, 0.0f, 81, noteHz(68.75)},                // OSC 2
-        {2, 1.0f, 0.0f, 0.0f, -5.0f, 74, 440.0},                           // OSC 2 offset
+        {1, 0.0f, 0.0f, 0.0f, 0.0f, 69, 440.0},             // saw
+        {1, 0.5f, 0.0f, 0.0f, 0.0f, 69, 440.0},             // saw into triangle
+        {1, 1.0f, 0.0f, 0.0f, 0.0f, 69, 440.0},             // triangle
+        {1, 1.5f, 0.0f, 0.0f, 0.0f, 69, 440.0},             // triangle into pulse
+        {1, 2.0f, 0.0f, 0.0f, 0.0f, 69, 440.0},             // pulse
+        {1, 3.0f, 0.0f, 0.0f, 0.0f, 69, 440.0},             // saw plus pulse
+        {1, 0.0f, 12.0f, 0.0f, 0.0f, 57, 440.0},            // OSC 1 PITCH
+        {1, 0.0f, 0.0f, 0.5f, 0.0f, 69, noteHz(69.5)},      // OSC 1 FINE
+        {1, 0.0f, 0.0f, 0.0f, 7.0f, 62, 440.0},             // pitch offset
+        {2, 2.0f, -12.0f, -0.25f, 0.0f, 81, noteHz(68.75)}, // OSC 2
+        {2, 1.0f, 0.0f, 0.0f, -5.0f, 74, 440.0},            // OSC 2 offset
     };
     for (const auto& c : cases)
     {
@@ -191,7 +193,8 @@ TEST(VoiceRender, HighSawAliasesFarLessThanANaiveSaw)
     constexpr int bin = 341; // about 4 kHz, a whole number of cycles in the window
     const double dt = static_cast<double>(bin) / size;
 
-    const auto aliasDb = [&](bool naive) {
+    const auto aliasDb = [&](bool naive)
+    {
         std::vector<std::complex<double>> x(size);
         double t = 0.0;
         for (int i = 0; i < size; ++i)
@@ -402,10 +405,10 @@ TEST(VoiceRender, UnisonSpreadPanAndGain)
         {4, 0, 1.0f, 0.0f, 0.0f, 1.0f, -0.32, -0.85, 0.5},
         {4, 3, 1.0f, 0.0f, 0.0f, 1.0f, 0.32, 0.85, 0.5},
         {4, 1, 1.0f, 0.0f, 0.0f, 1.0f, -0.32 / 3.0, -0.85 / 3.0, 0.5},
-        {4, 3, 0.5f, 6.0f, 0.0f, 1.0f, 0.16, 0.425, 0.25},     // POLY 32 halves again
+        {4, 3, 0.5f, 6.0f, 0.0f, 1.0f, 0.16, 0.425, 0.25}, // POLY 32 halves again
         {3, 1, 1.0f, 7.0f, 0.0f, 1.0f, 0.0, 0.0, 1.0 / std::sqrt(3.0)},
         {1, 0, 0.0f, 0.0f, 0.5f, 0.5f, 0.0, 0.5, 0.5},
-        {4, 3, 1.0f, 0.0f, 0.5f, 1.0f, 0.32, 1.0, 0.5},        // held at the right
+        {4, 3, 1.0f, 0.0f, 0.5f, 1.0f, 0.32, 1.0, 0.5}, // held at the right
     };
 
     VoiceRig reference;
@@ -594,7 +597,8 @@ TEST(VoiceRender, SwitchedOffPartsStandStill)
 // rendering them one by one, with both filter kinds in one block.
 TEST(VoiceRender, StagedVoicesMatchSingleRenders)
 {
-    const auto play = [](bool staged) {
+    const auto play = [](bool staged)
+    {
         VoiceRig rig;
         rig.set(vp::slop, 0.6f);
         rig.set(vp::resonance, 0.5f);
@@ -613,7 +617,8 @@ TEST(VoiceRender, StagedVoicesMatchSingleRenders)
                 if (staged)
                     rig.engine->stageVoice(rig.voice(v), values, rig.offsets, 1.0f, 0.0f, Engine::kOverBlock);
                 else
-                    rig.engine->renderVoice(rig.voice(v), values, rig.offsets, 1.0f, 0.0f, Engine::kOverBlock);
+                    rig.engine->renderVoice(rig.voice(v), values, rig.offsets, 1.0f, 0.0f,
+                                            Engine::kOverBlock);
             }
             rig.engine->flushVoices();
             rig.appendBus(&left, &right);
@@ -636,7 +641,8 @@ TEST(VoiceRender, StagedVoicesMatchSingleRenders)
 // the first left: the same sound as rendering block by block.
 TEST(VoiceRender, RestagingAVoiceRendersItsEarlierBlockFirst)
 {
-    const auto play = [](bool restage) {
+    const auto play = [](bool restage)
+    {
         VoiceRig rig;
         rig.set(vp::envAmount, 0.8f); // the cutoff follows ENV 1 block by block
         rig.set(vp::env1Attack, 5.0f);
@@ -677,7 +683,8 @@ TEST(VoiceRender, ExtremesAndNoiseStayFiniteAndBounded)
     float worst = 0.0f;
     bool finite = true;
     std::size_t allocations = 0;
-    const auto run = [&](int blocks) {
+    const auto run = [&](int blocks)
+    {
         for (int b = 0; b < blocks; ++b)
         {
             rig.clearBus();
@@ -697,7 +704,8 @@ TEST(VoiceRender, ExtremesAndNoiseStayFiniteAndBounded)
                 }
         }
     };
-    const auto startSome = [&] {
+    const auto startSome = [&]
+    {
         for (int v = 0; v < Engine::kNumVoices; ++v)
             if (unit(random) < 0.3f)
                 rig.engine->startVoice(rig.voice(v), static_cast<int>(unit(random) * 127.0f), unit(random), 0,

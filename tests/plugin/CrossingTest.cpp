@@ -483,11 +483,11 @@ TEST(Crossing, ACrossingWithAllFourLfosNeverAllocates)
     h.set(kTideRate, 0.0f);
     for (int n = 0; n < 4; ++n)
     {
-        h.set(389 + 5 * n, 1.0f);                          // On
+        h.set(389 + 5 * n, 1.0f); // On
         h.set(vorl::karvelin::param::lfo(n, vorl::karvelin::param::lfoWave), static_cast<float>(n + 2));
         h.set(vorl::karvelin::param::lfo(n, vorl::karvelin::param::lfoRate), static_cast<float>(n));
         h.set(vorl::karvelin::param::lfo(n, vorl::karvelin::param::lfoTarget), static_cast<float>(n * 7 + 1));
-        h.set(393 + 5 * n, 0.7f);                          // Depth
+        h.set(393 + 5 * n, 0.7f); // Depth
     }
 
     juce::MidiBuffer phrase;

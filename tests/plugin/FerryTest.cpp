@@ -23,7 +23,7 @@ using vorl::marola::Point;
 
 constexpr int kN = vorl::marola::kNumParams;
 constexpr int kCutoff = vorl::karvelin::param::cutoff; // glide
-constexpr int kPoles = vorl::karvelin::param::poles;  // switch
+constexpr int kPoles = vorl::karvelin::param::poles;   // switch
 constexpr int kOutput = vorl::karvelin::param::output; // fixed
 
 struct Route

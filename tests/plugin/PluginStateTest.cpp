@@ -26,7 +26,8 @@ namespace
 using vorl::test::ProcessorHost;
 using Processor = VorlKarvelinProcessor;
 
-constexpr int kWindValue = vorl::karvelin::param::wind(0, vorl::freskavi::slotOscPitch); // NORTE OSC PITCH, real -36..36
+constexpr int kWindValue =
+    vorl::karvelin::param::wind(0, vorl::freskavi::slotOscPitch); // NORTE OSC PITCH, real -36..36
 constexpr int kLastValue = vorl::karvelin::param::toFilter(3);
 constexpr int kArpOn = vorl::karvelin::param::wind(3, vorl::freskavi::slotArpOn); // then its mode and rate
 constexpr int kOldIdRow = vorl::karvelin::param::stepAct(0, 2); // stored as "l1a3" by older versions
@@ -492,7 +493,8 @@ TEST_F(PluginState, TheReaderDefaultsClampsSkipsAndMigrates)
         {"values texts: clamps, rows outside the winds, junk pairs, not finite",
          "<VORL_KARVELIN><VARIATIONS><VARIATION index=\"0\" values=\"" + idOf(kWindValue) + "=1e30  " +
              idOf(kKarvelinValue) + "=0.9 nonsense=3 " + idOf(kLastValue) + "=nan " + idOf(kArpOn) + " " +
-             idOf(kArpOn + 1) + "=inf " + idOf(kArpOn + 2) + "=1e99999999999\"/></VARIATIONS></VORL_KARVELIN>",
+             idOf(kArpOn + 1) + "=inf " + idOf(kArpOn + 2) +
+             "=1e99999999999\"/></VARIATIONS></VORL_KARVELIN>",
          [](Processor& p)
          {
              ASSERT_TRUE(p.variations[0].has_value());
@@ -509,7 +511,8 @@ TEST_F(PluginState, TheReaderDefaultsClampsSkipsAndMigrates)
         {"shores: indices outside 1..7 skipped, old ids and values texts",
          "<VORL_KARVELIN><MAROLA><SHORE index=\"0\" values=\"\"/><SHORE index=\"8\"/><SHORE/>"
          "<OTHER index=\"3\"/><SHORE index=\"4\" name=\"Dusk\" values=\"l1a3=2 " +
-             idOf(kWindValue) + "=nan " + idOf(vorl::karvelin::param::hold) + "=1\"/></MAROLA></VORL_KARVELIN>",
+             idOf(kWindValue) + "=nan " + idOf(vorl::karvelin::param::hold) +
+             "=1\"/></MAROLA></VORL_KARVELIN>",
          [](Processor& p)
          {
              for (std::size_t s = 0; s < p.shores.size(); ++s)
@@ -518,7 +521,8 @@ TEST_F(PluginState, TheReaderDefaultsClampsSkipsAndMigrates)
              EXPECT_EQ(p.shores[4]->name, "Dusk");
              EXPECT_EQ(p.shores[4]->values[kOldIdRow], 2.0f);
              EXPECT_EQ(p.shores[4]->values[kWindValue], defaultOf(kWindValue));
-             EXPECT_EQ(p.shores[4]->values[vorl::karvelin::param::hold], 1.0f) << "a shore reads every row it is given";
+             EXPECT_EQ(p.shores[4]->values[vorl::karvelin::param::hold], 1.0f)
+                 << "a shore reads every row it is given";
              EXPECT_EQ(p.shores[4]->values[kKarvelinValue], defaultOf(kKarvelinValue));
          }},
         {"an old step-act id and values that are not finite",

@@ -23,8 +23,9 @@ constexpr int kOutput = vorl::karvelin::param::output;
 constexpr int kMixLock = vorl::karvelin::param::mixLock;
 constexpr int kCrossingPos = vorl::karvelin::param::marolaPos;
 constexpr int kTempo = vorl::karvelin::param::tempo;
-constexpr int kWindValue = vorl::karvelin::param::wind(0, vorl::freskavi::slotOscPitch);     // NORTE OSC PITCH, in the winds block
-constexpr int kKarvelinValue = vorl::karvelin::param::slop; // outside it
+constexpr int kWindValue =
+    vorl::karvelin::param::wind(0, vorl::freskavi::slotOscPitch); // NORTE OSC PITCH, in the winds block
+constexpr int kKarvelinValue = vorl::karvelin::param::slop;       // outside it
 
 const auto& presets()
 {

@@ -281,8 +281,9 @@ TEST(KarvelinBuilder, ImportMapsEveryWindValueByIdWithClamps)
     EXPECT_FALSE(reached[param::spread]);
 
     // The clamped ones, by their ranges.
-    EXPECT_EQ(p.values[param::wind(0, vorl::freskavi::slotCutoff)], getParamSpec(param::wind(0, vorl::freskavi::slotCutoff)).max); // NORTE CUTOFF
-    EXPECT_EQ(p.values[param::wind(1, vorl::freskavi::slotLevel)], 0.0f);                  // SUR LEVEL
+    EXPECT_EQ(p.values[param::wind(0, vorl::freskavi::slotCutoff)],
+              getParamSpec(param::wind(0, vorl::freskavi::slotCutoff)).max); // NORTE CUTOFF
+    EXPECT_EQ(p.values[param::wind(1, vorl::freskavi::slotLevel)], 0.0f);    // SUR LEVEL
     EXPECT_EQ(p.values[param::hold], 1.0f);
     EXPECT_EQ(p.values[param::tempo], getParamSpec(param::tempo).min);
     EXPECT_EQ(p.values[param::echoFeedback], getParamSpec(param::echoFeedback).max);

@@ -378,8 +378,8 @@ TEST(WindPresets, RackEditsAsCatalogued)
     // checked with its morph targets).
     for (const Preset& p : getFactoryPresets())
     {
-        const bool edited = std::any_of(std::begin(edits), std::end(edits),
-                                        [&](const Edit& e) { return p.name == e.name; });
+        const bool edited =
+            std::any_of(std::begin(edits), std::end(edits), [&](const Edit& e) { return p.name == e.name; });
         if (!edited && p.name != "Cuatro Vientos")
         {
             for (const Patch& patch : p.rack.patches)

@@ -36,7 +36,7 @@ Stereo lowBand(const Stereo& x)
 {
     Stereo y = x;
     const float c = float(1.0 - std::exp(-2.0 * M_PI * 500.0 / sr));
-    for (std::vector<float>* channel : { &y.left, &y.right })
+    for (std::vector<float>* channel : {&y.left, &y.right})
         for (int pass = 0; pass < 4; ++pass)
         {
             float state = 0.0f;
@@ -94,19 +94,31 @@ TEST(SpaceReverb, BufferLengthsFollowTheSampleRate)
         double expectedRate;
         SpaceReverb::BufferSizes sizes;
     };
-    const SpaceReverb::BufferSizes at441 { 11474, { 210, 158, 561, 411 },
-                                           { 2945, 3663, 4051, 4303, 5235, 5797, 6651, 7156 },
-                                           4418, 8192, 10240, 4096 };
+    const SpaceReverb::BufferSizes at441{
+        11474, {210, 158, 561, 411}, {2945, 3663, 4051, 4303, 5235, 5797, 6651, 7156}, 4418, 8192, 10240,
+        4096};
     const Case cases[] = {
-        { 48000.0,
-          48000.0,
-          { 12488, { 229, 172, 611, 447 }, { 3200, 3981, 4404, 4678, 5692, 6304, 7234, 7783 }, 4808, 8192, 10240, 4096 } },
-        { 44100.0, 44100.0, at441 },
-        { 0.0, 44100.0, at441 },
-        { -1.0, 44100.0, at441 },
-        { 96000.0,
-          96000.0,
-          { 24968, { 458, 345, 1222, 894 }, { 6336, 7899, 8744, 9293, 11320, 12545, 14404, 15502 }, 9608, 16384, 10240, 8192 } },
+        {48000.0,
+         48000.0,
+         {12488,
+          {229, 172, 611, 447},
+          {3200, 3981, 4404, 4678, 5692, 6304, 7234, 7783},
+          4808,
+          8192,
+          10240,
+          4096}},
+        {44100.0, 44100.0, at441},
+        {0.0, 44100.0, at441},
+        {-1.0, 44100.0, at441},
+        {96000.0,
+         96000.0,
+         {24968,
+          {458, 345, 1222, 894},
+          {6336, 7899, 8744, 9293, 11320, 12545, 14404, 15502},
+          9608,
+          16384,
+          10240,
+          8192}},
     };
     for (const Case& c : cases)
     {
@@ -126,8 +138,8 @@ TEST(SpaceReverb, BufferLengthsFollowTheSampleRate)
 
 TEST(SpaceReverb, SpringStageDelay)
 {
-    const std::pair<double, int> cases[] = { { 44100.0, 5 }, { 48000.0, 5 }, { 96000.0, 11 },
-                                             { 192000.0, 22 }, { 1e6, 31 }, { 1000.0, 1 } };
+    const std::pair<double, int> cases[] = {{44100.0, 5},   {48000.0, 5}, {96000.0, 11},
+                                            {192000.0, 22}, {1e6, 31},    {1000.0, 1}};
     for (const auto& [rate, delay] : cases)
         EXPECT_EQ(SpaceReverb::springStageDelay(rate), delay) << rate;
 }
@@ -135,7 +147,8 @@ TEST(SpaceReverb, SpringStageDelay)
 TEST(SpaceReverb, SilentBeforePrepare)
 {
     SpaceReverb space;
-    const Stereo out = vorl::test::run(space, vorl::test::impulse(512, 1.0f, 1.0f), plain(SpaceReverb::hall, 2.0f));
+    const Stereo out =
+        vorl::test::run(space, vorl::test::impulse(512, 1.0f, 1.0f), plain(SpaceReverb::hall, 2.0f));
     EXPECT_EQ(vorl::test::peak(out), 0.0f);
 }
 
@@ -150,11 +163,8 @@ TEST(SpaceReverb, DecayTimeOfTheNetwork)
         double expected;
     };
     const Case cases[] = {
-        { SpaceReverb::room, 1.0f, 1.0 },
-        { SpaceReverb::room, 10.0f, 2.5 },
-        { SpaceReverb::hall, 3.0f, 3.0 },
-        { SpaceReverb::plate, 1.5f, 1.5 },
-        { SpaceReverb::cloud, 2.0f, 2.0 },
+        {SpaceReverb::room, 1.0f, 1.0},  {SpaceReverb::room, 10.0f, 2.5}, {SpaceReverb::hall, 3.0f, 3.0},
+        {SpaceReverb::plate, 1.5f, 1.5}, {SpaceReverb::cloud, 2.0f, 2.0},
     };
     for (const Case& c : cases)
     {
@@ -182,10 +192,10 @@ TEST(SpaceReverb, FreezeHoldsTheTailAndIgnoresInput)
 {
     // SPRING's two taps per line form a comb that still thins out the held
     // sound away from its peaks; the network holds all but exactly.
-    const std::pair<int, double> cases[] = { { SpaceReverb::hall, 1.0 },
-                                             { SpaceReverb::shimmer, 1.0 },
-                                             { SpaceReverb::cloud, 1.0 },
-                                             { SpaceReverb::spring, 4.0 } };
+    const std::pair<int, double> cases[] = {{SpaceReverb::hall, 1.0},
+                                            {SpaceReverb::shimmer, 1.0},
+                                            {SpaceReverb::cloud, 1.0},
+                                            {SpaceReverb::spring, 4.0}};
     for (const auto& [type, allowedLossDb] : cases)
     {
         SCOPED_TRACE(type);
@@ -233,7 +243,8 @@ TEST(SpaceReverb, ShimmerAddsTheOctave)
         space.prepare(sr);
         const Stereo out = vorl::test::run(space, tone, plain(type, 4.0f, 0.2f));
         const std::size_t from = std::size_t(sr);
-        return 10.0 * std::log10(bandPower(out.left, from, 800.0, 960.0) / bandPower(out.left, from, 400.0, 480.0));
+        return 10.0 *
+               std::log10(bandPower(out.left, from, 800.0, 960.0) / bandPower(out.left, from, 400.0, 480.0));
     };
     EXPECT_GT(octaveOverRoot(SpaceReverb::shimmer), -15.0);
     EXPECT_LT(octaveOverRoot(SpaceReverb::hall), -50.0);
@@ -311,7 +322,7 @@ TEST(SpaceReverb, ClampedSettingsSoundLikeTheirLimits)
 
 TEST(SpaceReverb, InputIsSummedToMono)
 {
-    for (const int type : { int(SpaceReverb::cloud), int(SpaceReverb::spring) })
+    for (const int type : {int(SpaceReverb::cloud), int(SpaceReverb::spring)})
     {
         const std::size_t n = 4800;
         Stereo halves(n);
@@ -324,7 +335,8 @@ TEST(SpaceReverb, InputIsSummedToMono)
         b.prepare(sr);
         const Stereo fromHalves = vorl::test::run(a, halves, plain(type, 2.0f));
         Stereo fromRight(n);
-        b.process(nullptr, right.data(), fromRight.left.data(), fromRight.right.data(), int(n), plain(type, 2.0f));
+        b.process(nullptr, right.data(), fromRight.left.data(), fromRight.right.data(), int(n),
+                  plain(type, 2.0f));
         EXPECT_EQ(fromHalves.left, fromRight.left) << type;
         EXPECT_EQ(fromHalves.right, fromRight.right) << type;
     }
@@ -344,7 +356,7 @@ TEST(SpaceReverb, PredelayShiftsTheOnset)
                 return double(i);
         return -1.0;
     };
-    for (const int type : { int(SpaceReverb::room), int(SpaceReverb::spring) })
+    for (const int type : {int(SpaceReverb::room), int(SpaceReverb::spring)})
     {
         const double direct = onset(type, 0.0f);
         ASSERT_GE(direct, 0.0);
@@ -357,7 +369,7 @@ TEST(SpaceReverb, PredelayShiftsTheOnset)
 // is there when the level comes back.
 TEST(SpaceReverb, ZeroLevelKeepsTheTailRunning)
 {
-    for (const int type : { int(SpaceReverb::hall), int(SpaceReverb::spring) })
+    for (const int type : {int(SpaceReverb::hall), int(SpaceReverb::spring)})
     {
         SpaceReverb muted, heard;
         muted.prepare(sr);

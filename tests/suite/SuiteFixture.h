@@ -48,7 +48,8 @@ Stereo run(Effect& effect, const Stereo& input, const typename Effect::Params& p
     Stereo out(input.size());
     for (std::size_t offset = 0; offset < input.size(); offset += static_cast<std::size_t>(chunk))
     {
-        const int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(chunk), input.size() - offset));
+        const int n =
+            static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(chunk), input.size() - offset));
         effect.process(input.left.data() + offset, input.right.data() + offset, out.left.data() + offset,
                        out.right.data() + offset, n, params);
     }
@@ -58,7 +59,8 @@ Stereo run(Effect& effect, const Stereo& input, const typename Effect::Params& p
 inline bool allFinite(const Stereo& s)
 {
     auto finite = [](float x) { return std::isfinite(x); };
-    return std::all_of(s.left.begin(), s.left.end(), finite) && std::all_of(s.right.begin(), s.right.end(), finite);
+    return std::all_of(s.left.begin(), s.left.end(), finite) &&
+           std::all_of(s.right.begin(), s.right.end(), finite);
 }
 
 inline float peak(const Stereo& s, std::size_t from = 0, std::size_t to = static_cast<std::size_t>(-1))
@@ -66,7 +68,7 @@ inline float peak(const Stereo& s, std::size_t from = 0, std::size_t to = static
     to = std::min(to, s.size());
     from = std::min(from, to);
     float p = 0.0f;
-    for (const std::vector<float>* channel : { &s.left, &s.right })
+    for (const std::vector<float>* channel : {&s.left, &s.right})
         for (auto it = channel->begin() + static_cast<std::ptrdiff_t>(from);
              it != channel->begin() + static_cast<std::ptrdiff_t>(to); ++it)
             p = std::max(p, std::abs(*it));

@@ -40,17 +40,17 @@ std::vector<Extreme> extremes()
     {
         const std::string name = "space " + std::to_string(type);
         //                  size  decay   damping predelay freeze level type
-        cases.push_back({ name + " large", { 1.0f, 1000.0f, 0.0f, 0.0f, false, 1.0f, type }, {}, false });
-        cases.push_back({ name + " small", { 0.0f, 1000.0f, 1.0f, 250.0f, false, 1.0f, type }, {}, false });
-        cases.push_back({ name + " frozen", { 1.0f, 1000.0f, 0.0f, 0.0f, true, 1.0f, type }, {}, false });
+        cases.push_back({name + " large", {1.0f, 1000.0f, 0.0f, 0.0f, false, 1.0f, type}, {}, false});
+        cases.push_back({name + " small", {0.0f, 1000.0f, 1.0f, 250.0f, false, 1.0f, type}, {}, false});
+        cases.push_back({name + " frozen", {1.0f, 1000.0f, 0.0f, 0.0f, true, 1.0f, type}, {}, false});
     }
     for (int type = 0; type < 4; ++type)
     {
         const std::string name = "echo " + std::to_string(type);
         //                      time    feedback tone     wow   pingPong level type
-        cases.push_back({ name + " long", {}, { 1e9, 1.05f, 16000.0f, 1.0f, false, 1.0f, type }, true });
-        cases.push_back({ name + " short", {}, { 1.0, 1.05f, 16000.0f, 1.0f, true, 1.0f, type }, true });
-        cases.push_back({ name + " dark", {}, { 37.0, 1.05f, 200.0f, 1.0f, true, 1.0f, type }, true });
+        cases.push_back({name + " long", {}, {1e9, 1.05f, 16000.0f, 1.0f, false, 1.0f, type}, true});
+        cases.push_back({name + " short", {}, {1.0, 1.05f, 16000.0f, 1.0f, true, 1.0f, type}, true});
+        cases.push_back({name + " dark", {}, {37.0, 1.05f, 200.0f, 1.0f, true, 1.0f, type}, true});
     }
     return cases;
 }
@@ -100,8 +100,8 @@ TEST(SuiteEffects, ProcessDoesNotAllocate)
         for (int offset = 0; offset < 2048; offset += 64)
         {
             if (c.isEcho)
-                echo.process(input.left.data() + offset, input.right.data() + offset, out.left.data() + offset,
-                             out.right.data() + offset, 64, c.echo);
+                echo.process(input.left.data() + offset, input.right.data() + offset,
+                             out.left.data() + offset, out.right.data() + offset, 64, c.echo);
             else
                 space.process(input.left.data() + offset, nullptr, out.left.data() + offset,
                               out.right.data() + offset, 64, c.space);
@@ -167,7 +167,7 @@ namespace
 // Every type at the low and high ends of the rates a host may run.
 TEST(SuiteEffects, StayFiniteAtOtherSampleRates)
 {
-    for (const double rate : { 8000.0, 22050.0, 192000.0 })
+    for (const double rate : {8000.0, 22050.0, 192000.0})
     {
         const Stereo noise = vorl::test::whiteNoise(std::size_t(rate / 2), 1.0f, 11);
         for (const Extreme& c : extremes())

@@ -53,10 +53,10 @@ TEST(TapeEcho, LineLengthFollowsTheSampleRate)
         int length;
     };
     const Case cases[] = {
-        { 48000.0, 48000.0, 192016 },
-        { 44100.0, 44100.0, 176416 },
-        { 0.0, 44100.0, 176416 },
-        { -96000.0, 44100.0, 176416 },
+        {48000.0, 48000.0, 192016},
+        {44100.0, 44100.0, 176416},
+        {0.0, 44100.0, 176416},
+        {-96000.0, 44100.0, 176416},
     };
     for (const Case& c : cases)
     {
@@ -82,12 +82,12 @@ TEST(TapeEcho, TimeIsHeldInsideTheLine)
         double expected;
     };
     const Case cases[] = {
-        { TapeEcho::tape, 1e9, 192008.0 },   // 4 s plus 8 samples
-        { TapeEcho::bucket, 1e9, 192008.0 },
-        { TapeEcho::reverse, 1e9, 96000.0 }, // half the line less 8
-        { TapeEcho::digital, 0.5, 1.0 },
-        { TapeEcho::tape, -100.0, 1.0 },
-        { TapeEcho::tape, std::numeric_limits<double>::quiet_NaN(), 1.0 },
+        {TapeEcho::tape, 1e9, 192008.0}, // 4 s plus 8 samples
+        {TapeEcho::bucket, 1e9, 192008.0},
+        {TapeEcho::reverse, 1e9, 96000.0}, // half the line less 8
+        {TapeEcho::digital, 0.5, 1.0},
+        {TapeEcho::tape, -100.0, 1.0},
+        {TapeEcho::tape, std::numeric_limits<double>::quiet_NaN(), 1.0},
     };
     for (const Case& c : cases)
     {
@@ -118,15 +118,16 @@ TEST(TapeEcho, RepeatsAtMultiplesOfTheTime)
     const double k = feedback * firstSampleGain(16000.0, 90.0);
     const float amount = 0.01f; // small, so the saturator is all but linear
 
-    for (const bool pingPong : { false, true })
+    for (const bool pingPong : {false, true})
     {
         SCOPED_TRACE(pingPong ? "ping-pong" : "straight");
         TapeEcho echo = preparedEcho();
-        Stereo out = vorl::test::run(echo, vorl::test::impulse(4 * T, amount, 0.0f), cleanTape(T, feedback, pingPong));
+        Stereo out =
+            vorl::test::run(echo, vorl::test::impulse(4 * T, amount, 0.0f), cleanTape(T, feedback, pingPong));
 
         const double first = pingPong ? 0.5 * amount : amount;
-        const std::vector<float>* sides[3] = { &out.left, pingPong ? &out.right : &out.left, &out.left };
-        const std::vector<float>* others[3] = { &out.right, pingPong ? &out.left : &out.right, &out.right };
+        const std::vector<float>* sides[3] = {&out.left, pingPong ? &out.right : &out.left, &out.left};
+        const std::vector<float>* others[3] = {&out.right, pingPong ? &out.left : &out.right, &out.right};
         double expected = first;
         for (std::size_t r = 0; r < 3; ++r)
         {
@@ -155,8 +156,8 @@ TEST(TapeEcho, DigitalHardLimitsOnlyUpToUnityFeedback)
         float secondRepeat;
     };
     const Case cases[] = {
-        { 1.0f, 2.0f },          // clamp(f w, -2, 2)
-        { 1.05f, 1.0f / 1.1f },  // S at its limit, over the drive
+        {1.0f, 2.0f},         // clamp(f w, -2, 2)
+        {1.05f, 1.0f / 1.1f}, // S at its limit, over the drive
     };
     for (const Case& c : cases)
     {
@@ -230,7 +231,7 @@ TEST(TapeEcho, TypeChangeSilencesTheTail)
 
 TEST(TapeEcho, TimeChangesGlideAfterTheFirstCall)
 {
-    for (const int type : { int(TapeEcho::tape), int(TapeEcho::digital) })
+    for (const int type : {int(TapeEcho::tape), int(TapeEcho::digital)})
     {
         TapeEcho echo = preparedEcho();
         TapeEcho::Params p = cleanTape(1000.0, 0.0f);
@@ -271,7 +272,7 @@ TEST(TapeEcho, ReversePlaysTheLineBackwards)
     const std::size_t earlier = loudestIn(grain - 50, grain + 50);
     EXPECT_NEAR(double(later), double(grain - 101), 2.0);
     EXPECT_NEAR(double(earlier), double(grain - 1), 2.0);
-    EXPECT_NEAR(out.left[later], 0.5f * 0.8f, 0.1f);   // window about 0.8 there
+    EXPECT_NEAR(out.left[later], 0.5f * 0.8f, 0.1f); // window about 0.8 there
     EXPECT_NEAR(out.left[earlier], 1.0f, 0.05f);
     EXPECT_EQ(out.left, out.right);
 }

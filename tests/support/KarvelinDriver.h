@@ -20,8 +20,8 @@
 // AllocationScope around it.
 
 #include "engines/karvelin/Engine.h"
-#include "engines/karvelin/ParamIndex.h"
 #include "engines/karvelin/ModTables.h"
+#include "engines/karvelin/ParamIndex.h"
 #include "engines/karvelin/Params.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -151,8 +151,9 @@ public:
     // lane aimed at a pitch destination records.
     void startRecording(int lane)
     {
-        const int dest =
-            std::clamp(static_cast<int>(get(vorl::karvelin::param::lane(lane, vorl::karvelin::param::laneDest))), 0, karvelin::kNumDests - 1);
+        const int dest = std::clamp(
+            static_cast<int>(get(vorl::karvelin::param::lane(lane, vorl::karvelin::param::laneDest))), 0,
+            karvelin::kNumDests - 1);
         const auto kind = karvelin::kDests[static_cast<std::size_t>(dest)].kind;
         const bool pitch = kind >= karvelin::destPitch && kind <= karvelin::destWave4Pitch;
         engine->recordLane.exchange(pitch ? lane : -1);
@@ -190,7 +191,8 @@ private:
     // or the note lies outside its key range; note-offs always pass.
     bool layerTakes(int note) const
     {
-        return get(param::karvelinOn) >= 0.5f && note >= get(param::karvelinKeyLow) && note <= get(param::karvelinKeyHigh);
+        return get(param::karvelinOn) >= 0.5f && note >= get(param::karvelinKeyLow) &&
+               note <= get(param::karvelinKeyHigh);
     }
 
     static bool covers(const juce::AudioBuffer<float>& buffer, int samples)

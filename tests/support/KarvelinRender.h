@@ -13,8 +13,8 @@
 // buffer to keep the output allocates nothing once the driver has rendered a
 // block of the same size.
 
-#include "ValueText.h" // beside this header
 #include "KarvelinDriver.h" // beside this header, so the tool and the benchmarks find it too
+#include "ValueText.h"      // beside this header
 
 #include "engines/karvelin/Params.h"
 
@@ -403,12 +403,14 @@ RenderStats renderMidi(Driver& driver, const Events& midi, int totalSamples, int
         if (tempo != nullptr)
         {
             const double seconds = start / driver.sampleRate;
-            auto& host = [&driver]() -> auto& {
+            auto& host = [&driver]() -> auto&
+            {
                 if constexpr (requires { driver.host; })
                     return driver.host;
                 else
                     return driver.karvelin.host; // the both-engines driver reads its KARVELIN's
-            }();
+            }
+            ();
             host.hosted = true;
             host.playing = true;
             host.bpm = tempo->bpmAt(seconds);
@@ -433,8 +435,9 @@ RenderStats renderMidi(Driver& driver, const Events& midi, int totalSamples, int
     }
 
     const int channels = std::max(driver.output.getNumChannels(), 1);
-    stats.rms = totalSamples > 0 ? static_cast<float>(std::sqrt(sumSquares / (double(totalSamples) * channels)))
-                                 : 0.0f;
+    stats.rms = totalSamples > 0
+                    ? static_cast<float>(std::sqrt(sumSquares / (double(totalSamples) * channels)))
+                    : 0.0f;
     stats.audioSeconds = totalSamples / driver.sampleRate;
     stats.wallSeconds = wall;
     stats.realTimeFactor = wall > 0.0 ? stats.audioSeconds / wall : 0.0;

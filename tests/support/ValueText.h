@@ -14,8 +14,7 @@
 namespace vorl::test
 {
 
-template <typename Spec>
-std::optional<float> parseSpecValue(const Spec& spec, const juce::String& text)
+template <typename Spec> std::optional<float> parseSpecValue(const Spec& spec, const juce::String& text)
 {
     const juce::String t = text.trim();
     float v = 0.0f;

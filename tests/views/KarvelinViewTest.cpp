@@ -377,14 +377,16 @@ TEST_F(KarvelinViewTest, TheMeltDragsCutoffSidewaysAndResonanceUpward)
     // A quarter of the melt's width sideways: a quarter of the knob travel.
     const juce::Point<float> at{500, 70};
     stroke({at, at + juce::Point<float>(3, 1), at + juce::Point<float>(1148 * 0.25f, 20)});
-    EXPECT_NEAR(toKnob(vorl::karvelin::param::cutoff, rig.raw(vorl::karvelin::param::cutoff)), knob + 0.25f, 1e-3f);
+    EXPECT_NEAR(toKnob(vorl::karvelin::param::cutoff, rig.raw(vorl::karvelin::param::cutoff)), knob + 0.25f,
+                1e-3f);
     EXPECT_FLOAT_EQ(rig.raw(315), 0.2f);
     EXPECT_EQ(rig.steps(), juce::StringArray("CUTOFF  (THE MELT)"));
 
     // Half the melt's height upward: half the resonance range, linearly.
     stroke({at, at + juce::Point<float>(10, -70)});
     EXPECT_NEAR(rig.raw(315), 0.7f, 1e-4f);
-    EXPECT_NEAR(toKnob(vorl::karvelin::param::cutoff, rig.raw(vorl::karvelin::param::cutoff)), knob + 0.25f, 1e-3f);
+    EXPECT_NEAR(toKnob(vorl::karvelin::param::cutoff, rig.raw(vorl::karvelin::param::cutoff)), knob + 0.25f,
+                1e-3f);
     EXPECT_EQ(rig.steps()[1], "RESONANCE  (THE MELT)");
     EXPECT_EQ(rig.begins[vorl::karvelin::param::cutoff], 1);
     EXPECT_EQ(rig.begins[vorl::karvelin::param::resonance], 1);
@@ -440,7 +442,8 @@ TEST_F(KarvelinViewTest, ADoubleClickOnTheMeltTogglesHoldAndNowhereElse)
 
     // The clicks of a double-click are an empty melt gesture.
     stroke({{400, 60}, {401, 60}});
-    EXPECT_TRUE(rig.begins.count(vorl::karvelin::param::cutoff) == 0 && rig.begins.count(vorl::karvelin::param::resonance) == 0);
+    EXPECT_TRUE(rig.begins.count(vorl::karvelin::param::cutoff) == 0 &&
+                rig.begins.count(vorl::karvelin::param::resonance) == 0);
     expectBalanced();
 }
 

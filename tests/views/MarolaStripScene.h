@@ -6,11 +6,11 @@
 // and the pad face with a tide running around the puck (X and Y filled, Z
 // empty). The crossing's shown position is set by hand: no audio runs.
 
+#include "engines/karvelin/ParamIndex.h"
 #include "plugin/PluginProcessor.h"
 #include "sounds/KarvelinPresets.h"
 #include "ui/kit/Skin.h"
 #include "ui/views/MarolaStrip.h"
-#include "engines/karvelin/ParamIndex.h"
 
 namespace vorl::test
 {

@@ -11,7 +11,6 @@
 #include "ui/kit/Legible.h"
 #include "ui/kit/Skin.h"
 #include "ui/views/MarolaStrip.h"
-#include "engines/karvelin/ParamIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -174,7 +173,8 @@ TEST_F(MarolaStripTest, APressOnThePadOrItsMarginTakesThePuck)
         EXPECT_NEAR(rig.raw(vorl::karvelin::param::marolaPadY), c.padY, 1e-5f) << c.x << ", " << c.y;
         strip.mouseUp(mouseAt(strip, {c.x, c.y}));
     }
-    EXPECT_EQ(rig.begins, (std::map<int, int>{{vorl::karvelin::param::marolaPadX, 5}, {vorl::karvelin::param::marolaPadY, 5}}));
+    EXPECT_EQ(rig.begins, (std::map<int, int>{{vorl::karvelin::param::marolaPadX, 5},
+                                              {vorl::karvelin::param::marolaPadY, 5}}));
     EXPECT_EQ(rig.begins, rig.ends);
 }
 
@@ -230,7 +230,8 @@ TEST_F(MarolaStripTest, ATinyStripWritesFiniteValues)
             strip.mouseDown(mouseAt(strip, {0.5f, 0.5f})); // 0 / 0 on a pad of side 0
             strip.mouseDrag(mouseAt(strip, {0.5f, 0.5f}));
             strip.mouseUp(mouseAt(strip, {0.5f, 0.5f}));
-            for (const int index : {vorl::karvelin::param::marolaPos, vorl::karvelin::param::marolaPadX, vorl::karvelin::param::marolaPadY})
+            for (const int index : {vorl::karvelin::param::marolaPos, vorl::karvelin::param::marolaPadX,
+                                    vorl::karvelin::param::marolaPadY})
                 EXPECT_TRUE(std::isfinite(rig.raw(index))) << w << "x" << h << " pad " << pad;
             juce::Image image(juce::Image::ARGB, std::max(w, 1), std::max(h, 1), true);
             juce::Graphics g(image);
@@ -277,7 +278,8 @@ TEST_F(MarolaStripTest, EmptyShoresShowAPlusAndOnlyLitShoresOnTheRouteAreHighlig
 {
     vorl::test::fillShores(rig.processor, {{1, 9}, {5, 47}});
     rig.set(vorl::karvelin::param::marolaOn, 1.0f);
-    rig.set(vorl::karvelin::param::marolaRoute, 2.0f); // A..D on the route: A and B lit; F lit but off the route
+    rig.set(vorl::karvelin::param::marolaRoute,
+            2.0f); // A..D on the route: A and B lit; F lit but off the route
 
     const auto& pal = palette();
     const auto highlights =

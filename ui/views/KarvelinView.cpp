@@ -47,7 +47,8 @@ const juce::String& actName(int act)
 // The lane's length as the hit test and the drags read it: raw, 1..32.
 int rawLength(const VorlKarvelinProcessor& p, int k, int* unclamped = nullptr)
 {
-    const int n = truncatedValue(rawValue(p, vorl::karvelin::param::lane(std::clamp(k, 0, kLanes - 1), vorl::karvelin::param::laneLength)));
+    const int n = truncatedValue(rawValue(
+        p, vorl::karvelin::param::lane(std::clamp(k, 0, kLanes - 1), vorl::karvelin::param::laneLength)));
     if (unclamped != nullptr)
         *unclamped = n;
     return std::clamp(n, 1, kSteps);

@@ -258,7 +258,8 @@ void KarvelinView::paintLane(juce::Graphics& g, const Frame& f, int k)
     const int base = 5 + 7 * k;
     const int dest = std::clamp(shownInt(processor, base), 0, kNumDests - 1);
     const float amount = finite(shownValue(processor, base + 1));
-    const int L = std::clamp(shownInt(processor, vorl::karvelin::param::lane(k, vorl::karvelin::param::laneLength)), 1, kSteps);
+    const int L = std::clamp(
+        shownInt(processor, vorl::karvelin::param::lane(k, vorl::karvelin::param::laneLength)), 1, kSteps);
     const int rate = shownInt(processor, vorl::karvelin::param::lane(k, vorl::karvelin::param::laneRate));
     const bool live = shownValue(processor, 0) > 0.5f && dest > 0;
     const auto& row = kDests[static_cast<std::size_t>(dest)];

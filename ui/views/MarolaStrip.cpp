@@ -4,11 +4,11 @@
 #include "ui/views/MarolaStrip.h"
 
 #include "engines/karvelin/Lanes.h"
+#include "engines/karvelin/ParamIndex.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/UndoNames.h"
 #include "ui/controls/Shown.h"
 #include "ui/kit/Touch.h"
-#include "engines/karvelin/ParamIndex.h"
 
 #include <algorithm>
 #include <cmath>

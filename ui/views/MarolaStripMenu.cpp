@@ -9,10 +9,10 @@
 // preset name are read under the processor's sound lock, since a host may
 // load a state or a program on a thread of its own.
 
+#include "engines/karvelin/ParamIndex.h"
 #include "plugin/PluginProcessor.h"
 #include "sounds/KarvelinPresets.h"
 #include "ui/views/MarolaStrip.h"
-#include "engines/karvelin/ParamIndex.h"
 
 #include <algorithm>
 

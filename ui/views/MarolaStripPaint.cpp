@@ -10,13 +10,13 @@
 // values, dim. The palette is asked for at every paint and never kept.
 
 #include "engines/karvelin/Lanes.h"
+#include "engines/karvelin/ParamIndex.h"
 #include "plugin/PluginProcessor.h"
 #include "ui/controls/Shown.h"
 #include "ui/kit/Legible.h"
 #include "ui/kit/LookAndFeel.h"
 #include "ui/kit/Skin.h"
 #include "ui/views/MarolaStrip.h"
-#include "engines/karvelin/ParamIndex.h"
 
 #include <algorithm>
 #include <array>
