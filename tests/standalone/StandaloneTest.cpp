@@ -3,7 +3,9 @@
 // fresh folder, so no test touches a real settings file.
 
 #include "plugin/standalone/StandaloneApp.h"
+#if KARVELIN_WITH_EDITOR
 #include "ui/editor/KarvelinEditor.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -278,6 +280,7 @@ TEST_F(StandaloneOnADisplay, WindowOpensWithTitleAndEditorAndQuitDismissesModals
     EXPECT_FALSE(settingValue(*xml, "filterState").isEmpty());
 }
 
+#if KARVELIN_WITH_EDITOR
 // The product itself: the window shows the product's editor at the size last
 // chosen, kept in the editor's own settings file beside the application's.
 TEST_F(StandaloneOnADisplay, TheWindowShowsTheProductsEditorAtTheStoredScale)
@@ -310,5 +313,6 @@ TEST_F(StandaloneOnADisplay, TheWindowShowsTheProductsEditorAtTheStoredScale)
     app.shutdown();
     EXPECT_EQ(app.getWindow(), nullptr);
 }
+#endif
 
 } // namespace
