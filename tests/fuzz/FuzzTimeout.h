@@ -2,12 +2,19 @@
 
 // Included by every fuzz target once: puts a ten-second limit per input in
 // front of the command line, so a hang fails the run unless the command line
-// asks for another -timeout (later flags win).
+// asks for another -timeout (later flags win). A target whose set-up is
+// expensive defines `karvelinFuzzSetUp`, which runs here, before the first
+// input and outside its time limit.
 
 #include <cstring>
 
+extern "C" void karvelinFuzzSetUp() __attribute__((weak));
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    if (karvelinFuzzSetUp != nullptr)
+        karvelinFuzzSetUp();
+
     static char timeout[] = "-timeout=10";
     static char* args[256];
 

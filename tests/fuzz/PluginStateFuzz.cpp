@@ -42,11 +42,24 @@ struct Rig
     juce::AudioBuffer<float> buffer{2, 256};
     juce::MidiBuffer midi;
 };
+
+Rig& theRig()
+{
+    Rig& rig = theRig();
+    return rig;
+}
 } // namespace
+
+// Built before the first input: under the sanitizers a processor takes
+// seconds to build, which would count against that input's time limit.
+extern "C" void karvelinFuzzSetUp()
+{
+    (void)theRig();
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Rig rig;
+    Rig& rig = theRig();
     if (size == 0 || size > (1u << 20))
         return 0;
 
