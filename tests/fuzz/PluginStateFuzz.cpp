@@ -45,7 +45,7 @@ struct Rig
 
 Rig& theRig()
 {
-    Rig& rig = theRig();
+    static Rig rig;
     return rig;
 }
 } // namespace
