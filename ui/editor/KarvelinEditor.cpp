@@ -225,26 +225,8 @@ void VorlKarvelinEditor::resized()
     content.setTransform(contentTransform(getWidth(), getHeight()));
 }
 
-void VorlKarvelinEditor::paintContent(juce::Graphics& g)
-{
-    const auto& palette =
-        vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(vorl::karvelin::currentSkin()));
-    g.fillAll(palette.background);
-    if (statusText.isNotEmpty())
-    {
-        g.setColour(palette.text);
-        g.setFont(vorl::karvelin::LookAndFeel::font(11.0f));
-        g.drawFittedText(statusText, kStatusStrip, juce::Justification::centred, 1);
-    }
-}
-
 void VorlKarvelinEditor::layoutContent()
 {
     // The design layout is placed once, in design units; a change of window
     // size changes only the Content's transform.
-}
-
-void VorlKarvelinEditor::timerCallback()
-{
-    expireStatus(juce::Time::getMillisecondCounter());
 }
