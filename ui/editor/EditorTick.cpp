@@ -30,9 +30,9 @@ namespace
 namespace param = vorl::karvelin::param;
 namespace fk = vorl::freskavi;
 
-constexpr juce::uint32 kFreshMs = 399;     // a block's values count as heard up to this age
-constexpr float kHeardDiffers = 0.004f;    // of a knob's travel
-constexpr float kHeardMoves = 0.0015f;     // a mark moves only by more than this
+constexpr juce::uint32 kFreshMs = 399;  // a block's values count as heard up to this age
+constexpr float kHeardDiffers = 0.004f; // of a knob's travel
+constexpr float kHeardMoves = 0.0015f;  // a mark moves only by more than this
 constexpr double kFirstTickSeconds = 1.0 / 30.0;
 constexpr double kLongestTickSeconds = 0.2;
 const juce::Rectangle<int> kBrandGlow{20, 10, 360, 36};
@@ -125,10 +125,9 @@ juce::String VorlKarvelinEditor::hintNow() const
         return "NO NOTES YET  |  PLAY ONE, OR DOUBLE-CLICK THE MELT (HOLD)";
 
     // 2. Something must go into the filter, and OUT must let it out.
-    const bool sources = raw(param::osc1Level) > 0.01f || raw(param::osc2Level) > 0.01f ||
-                         raw(param::noise) > 0.01f ||
-                         (raw(param::wavesOn) > 0.5f &&
-                          (raw(param::wave3Level) > 0.01f || raw(param::wave4Level) > 0.01f));
+    const bool sources =
+        raw(param::osc1Level) > 0.01f || raw(param::osc2Level) > 0.01f || raw(param::noise) > 0.01f ||
+        (raw(param::wavesOn) > 0.5f && (raw(param::wave3Level) > 0.01f || raw(param::wave4Level) > 0.01f));
     if (!sources)
         return "EVERY OSCILLATOR LEVEL IS DOWN  |  NOTHING GOES INTO THE FILTER";
     if (raw(param::output) < -23.0f)
@@ -371,16 +370,20 @@ double VorlKarvelinEditor::advancePace(Pace& pace, double nowMs, bool showing, b
     ++pace.frames;
     switch (pace.mode)
     {
-        case 0: repaintNow = true; return dt;
-        case 1:
-            if (pace.frames % 2 == 0)
-            {
-                repaintNow = true;
-                return 2.0 * dt;
-            }
-            repaintNow = pace.hold;
-            return dt;
-        default: repaintNow = pace.hold; return dt;
+    case 0:
+        repaintNow = true;
+        return dt;
+    case 1:
+        if (pace.frames % 2 == 0)
+        {
+            repaintNow = true;
+            return 2.0 * dt;
+        }
+        repaintNow = pace.hold;
+        return dt;
+    default:
+        repaintNow = pace.hold;
+        return dt;
     }
 }
 
@@ -584,8 +587,8 @@ void VorlKarvelinEditor::tick()
 
     // 16. A section switched on or off relights its panel.
     {
-        static constexpr int switches[] = {param::wavesOn, param::fbOn,    param::heatOn,   param::tapsOn,
-                                           param::echoOn,  param::spaceOn, param::env3On,   param::marolaOn,
+        static constexpr int switches[] = {param::wavesOn, param::fbOn,    param::heatOn, param::tapsOn,
+                                           param::echoOn,  param::spaceOn, param::env3On, param::marolaOn,
                                            param::seqOn,   param::hold};
         std::array<juce::uint8, 12> lights{};
         for (size_t i = 0; i < std::size(switches); ++i)

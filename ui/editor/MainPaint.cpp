@@ -58,7 +58,8 @@ juce::Rectangle<float> floatRect(float x, float y, float w, float h)
 
 void VorlKarvelinEditor::paintContent(juce::Graphics& g)
 {
-    const auto& pal = vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(vorl::karvelin::currentSkin()));
+    const auto& pal =
+        vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(vorl::karvelin::currentSkin()));
     const float W = static_cast<float>(content.getWidth());
     const float H = static_cast<float>(content.getHeight());
 
@@ -79,12 +80,9 @@ void VorlKarvelinEditor::paintContent(juce::Graphics& g)
     };
 
     // 1. Ground.
-    g.setGradientFill(juce::ColourGradient::vertical(pal.steel ? pal.background.brighter(0.12f)
-                                                               : pal.background.brighter(0.06f),
-                                                     0.0f,
-                                                     pal.steel ? pal.background.darker(0.3f)
-                                                               : pal.background.darker(0.25f),
-                                                     H));
+    g.setGradientFill(juce::ColourGradient::vertical(
+        pal.steel ? pal.background.brighter(0.12f) : pal.background.brighter(0.06f), 0.0f,
+        pal.steel ? pal.background.darker(0.3f) : pal.background.darker(0.25f), H));
     g.fillRect(floatRect(0.0f, 0.0f, W, H));
 
     // 2. Texture: brushed hairlines on steel, faint specks elsewhere.
@@ -119,8 +117,8 @@ void VorlKarvelinEditor::paintContent(juce::Graphics& g)
 
     // 3. The wordmark; GRAVELOOM warms toward ember with the melt's glow.
     {
-        const float w1 = vorl::mark::word(g, "VORL", 24.0f, 36.0f, 16.0f, {pal.dim, pal.dim}, {pal.dim}, false,
-                                          {}, false);
+        const float w1 =
+            vorl::mark::word(g, "VORL", 24.0f, 36.0f, 16.0f, {pal.dim, pal.dim}, {pal.dim}, false, {}, false);
         const float glow = std::isfinite(viewCopy.glow) ? juce::jlimit(0.0f, 1.0f, viewCopy.glow) : 0.0f;
         const auto& a = pal.accent;
         const float r = a.getFloatRed(), gr = a.getFloatGreen(), b = a.getFloatBlue();
@@ -141,8 +139,8 @@ void VorlKarvelinEditor::paintContent(juce::Graphics& g)
     // 5. The preset key sits in a recessed field.
     {
         const auto p = presetKey.getBounds().toFloat();
-        LookAndFeel::drawField(g, {p.getX() - 26.0f, p.getY(), std::max(p.getWidth() + 52.0f, 0.0f), p.getHeight()},
-                               false);
+        LookAndFeel::drawField(
+            g, {p.getX() - 26.0f, p.getY(), std::max(p.getWidth() + 52.0f, 0.0f), p.getHeight()}, false);
         if (pal.steel)
         {
             g.setColour(pal.accent.withAlpha(static_cast<juce::uint8>(0x0f)));
@@ -164,7 +162,8 @@ void VorlKarvelinEditor::paintContent(juce::Graphics& g)
             if (slider->isVisible())
             {
                 const auto s = slider->getBounds().toFloat();
-                g.drawText(caption, floatRect(s.getX() - 18.0f, s.getBottom() + 1.0f, s.getWidth() + 36.0f, 15.0f),
+                g.drawText(caption,
+                           floatRect(s.getX() - 18.0f, s.getBottom() + 1.0f, s.getWidth() + 36.0f, 15.0f),
                            juce::Justification::centredTop, true);
             }
     };
@@ -213,8 +212,8 @@ void VorlKarvelinEditor::paintContent(juce::Graphics& g)
     g.setFont(LookAndFeel::heading(16.0f));
     g.setColour(pal.text.withAlpha(static_cast<juce::uint8>(0xcc)));
     g.drawText("V" + juce::String(shownLane + 1),
-               floatRect(static_cast<float>(r1.getX() + 14), static_cast<float>(karvelinView.getBottom() + 10),
-                         40.0f, 28.0f),
+               floatRect(static_cast<float>(r1.getX() + 14),
+                         static_cast<float>(karvelinView.getBottom() + 10), 40.0f, 28.0f),
                juce::Justification::centredLeft, true);
 
     // 15 .. 20: small captions, all in the legible dim colour.
@@ -222,8 +221,10 @@ void VorlKarvelinEditor::paintContent(juce::Graphics& g)
     g.setFont(LookAndFeel::data(9.0f));
     const auto under = [&](const juce::String& caption, const juce::Component& c, float width)
     {
-        g.drawText(caption, floatRect(static_cast<float>(c.getX()), static_cast<float>(c.getBottom() + 1), width, 11.0f),
-                   juce::Justification::centred, true);
+        g.drawText(
+            caption,
+            floatRect(static_cast<float>(c.getX()), static_cast<float>(c.getBottom() + 1), width, 11.0f),
+            juce::Justification::centred, true);
     };
     under("DEST", laneDest[0], 128.0f);
     under("RATE", laneRate[0], 70.0f);
@@ -253,14 +254,14 @@ void VorlKarvelinEditor::paintContent(juce::Graphics& g)
 
     if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
         g.drawText("THE APP'S OWN CLOCK",
-                   floatRect(static_cast<float>(tempoKnob.getRight() + 6), static_cast<float>(tempoKnob.getY() + 8),
-                             110.0f, 12.0f),
+                   floatRect(static_cast<float>(tempoKnob.getRight() + 6),
+                             static_cast<float>(tempoKnob.getY() + 8), 110.0f, 12.0f),
                    juce::Justification::centredLeft, true);
 
     if (!ferryKnob.isVisible())
         g.drawText(juce::String::fromUTF8("PAD X  \xc2\xb7  PAD Y   RIGHT-CLICK: MIDI LEARN"),
-                   floatRect(static_cast<float>(padXSlider.getX()), static_cast<float>(padXSlider.getBottom() + 1),
-                             240.0f, 11.0f),
+                   floatRect(static_cast<float>(padXSlider.getX()),
+                             static_cast<float>(padXSlider.getBottom() + 1), 240.0f, 11.0f),
                    juce::Justification::centredLeft, true);
     else
         g.drawText("FROM A TO THE LAST SHORE",
@@ -273,7 +274,8 @@ void VorlKarvelinEditor::paintContent(juce::Graphics& g)
     {
         const auto b = recKey.getBounds().toFloat();
         g.setColour(juce::Colour(0xccd86a3cu));
-        g.drawRoundedRectangle(floatRect(b.getX() - 3.0f, b.getY() - 3.0f, std::max(b.getWidth() + 6.0f, 0.0f),
+        g.drawRoundedRectangle(floatRect(b.getX() - 3.0f, b.getY() - 3.0f,
+                                         std::max(b.getWidth() + 6.0f, 0.0f),
                                          std::max(b.getHeight() + 6.0f, 0.0f)),
                                5.0f, 2.0f);
     }

@@ -61,7 +61,8 @@ juce::String noteName(float value)
 void strokeCurve(juce::Graphics& g, const juce::Path& path, juce::Colour colour)
 {
     g.setColour(colour);
-    g.strokePath(path, juce::PathStrokeType(1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath(path,
+                 juce::PathStrokeType(1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
 void fillRect(juce::Graphics& g, float x, float y, float w, float h)
@@ -73,7 +74,8 @@ void fillRect(juce::Graphics& g, float x, float y, float w, float h)
 
 void VorlKarvelinEditor::paintLayers(juce::Graphics& g)
 {
-    const auto& pal = vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(vorl::karvelin::currentSkin()));
+    const auto& pal =
+        vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(vorl::karvelin::currentSkin()));
     const juce::Colour lit = pal.steel ? pal.accent : pal.text;
 
     // 1. The five chips: a panel, a ring round the shown page's, a meter.
@@ -93,7 +95,8 @@ void VorlKarvelinEditor::paintLayers(juce::Graphics& g)
                                    4.0f, 1.6f);
         }
 
-        const juce::Rectangle<float> track{r.getRight() - 14.0f, r.getY() + 6.0f, 6.0f, r.getHeight() - 12.0f};
+        const juce::Rectangle<float> track{r.getRight() - 14.0f, r.getY() + 6.0f, 6.0f,
+                                           r.getHeight() - 12.0f};
         g.setColour(pal.field);
         g.fillRoundedRectangle(track, 2.0f);
         const float a = std::isfinite(level) ? juce::jlimit(0.0f, 1.0f, level) : 0.0f;
@@ -135,8 +138,10 @@ void VorlKarvelinEditor::paintLayers(juce::Graphics& g)
         line << "   |   " << static_cast<int>(patch.modules.size()) << " MODULES IN ZE ZIDUZ";
         g.setFont(LookAndFeel::font(12.0f));
         g.setColour(pal.text.withAlpha(static_cast<juce::uint8>(0xd9)));
-        g.drawText(line, juce::Rectangle<float>(228.0f, static_cast<float>(windHeaderRect.getY() + 2), 620.0f, 22.0f),
-                   juce::Justification::centredLeft, true);
+        g.drawText(
+            line,
+            juce::Rectangle<float>(228.0f, static_cast<float>(windHeaderRect.getY() + 2), 620.0f, 22.0f),
+            juce::Justification::centredLeft, true);
     }
 
     // 4.
@@ -144,9 +149,10 @@ void VorlKarvelinEditor::paintLayers(juce::Graphics& g)
     {
         g.setColour(pal.gold);
         g.setFont(LookAndFeel::font(11.5f));
-        g.drawText(hintText,
-                   juce::Rectangle<float>(640.0f, static_cast<float>(windHeaderRect.getY() + 2), 536.0f, 22.0f),
-                   juce::Justification::centredRight, true);
+        g.drawText(
+            hintText,
+            juce::Rectangle<float>(640.0f, static_cast<float>(windHeaderRect.getY() + 2), 536.0f, 22.0f),
+            juce::Justification::centredRight, true);
     }
 
     // 5 .. 7. The FRONT overview and sections.
@@ -156,18 +162,21 @@ void VorlKarvelinEditor::paintLayers(juce::Graphics& g)
         LookAndFeel::drawPanel(g, o, kWindNames[w], windOn);
         g.setFont(LookAndFeel::heading(26.0f));
         g.setColour(pal.text.withAlpha(static_cast<juce::uint8>(windOn ? 0xe6 : 0x66)));
-        g.drawText(kWindNames[w], juce::Rectangle<float>(o.getX() + 16.0f, o.getY() + 30.0f, o.getWidth() - 32.0f, 34.0f),
+        g.drawText(kWindNames[w],
+                   juce::Rectangle<float>(o.getX() + 16.0f, o.getY() + 30.0f, o.getWidth() - 32.0f, 34.0f),
                    juce::Justification::centredLeft, true);
 
         const int voices = windViewCopy.voices[static_cast<size_t>(w)];
         juce::String state;
         state << voices << (voices == 1 ? " VOICE" : " VOICES") << "   KEYS "
-              << noteName(rawValue(slot(fk::slotKeyLow))) << " .. " << noteName(rawValue(slot(fk::slotKeyHigh)));
+              << noteName(rawValue(slot(fk::slotKeyLow))) << " .. "
+              << noteName(rawValue(slot(fk::slotKeyHigh)));
         if (rawValue(slot(fk::slotArpOn)) > 0.5f)
             state << "   ARP";
         g.setFont(LookAndFeel::data(9.5f));
         g.setColour(vorl::legible::reach(pal.dim, pal.panel, 5.0f));
-        g.drawText(state, juce::Rectangle<float>(o.getX() + 16.0f, o.getY() + 66.0f, o.getWidth() - 32.0f, 14.0f),
+        g.drawText(state,
+                   juce::Rectangle<float>(o.getX() + 16.0f, o.getY() + 66.0f, o.getWidth() - 32.0f, 14.0f),
                    juce::Justification::centredLeft, true);
 
         struct FrontSection
@@ -176,8 +185,9 @@ void VorlKarvelinEditor::paintLayers(juce::Graphics& g)
             int role; // lit while the patch has it; kRoleNone: see below
         };
         static const FrontSection sections[7] = {
-            {"OSC", fk::kRoleOsc},       {"FILTER", fk::kRoleFilter}, {"VOICE", fk::kRoleNone},
-            {"FILTER ENV", fk::kRoleFilterEnv}, {"AMP ENV", fk::kRoleAmpEnv}, {"LFO", fk::kRoleLfo},
+            {"OSC", fk::kRoleOsc},        {"FILTER", fk::kRoleFilter},
+            {"VOICE", fk::kRoleNone},     {"FILTER ENV", fk::kRoleFilterEnv},
+            {"AMP ENV", fk::kRoleAmpEnv}, {"LFO", fk::kRoleLfo},
             {"ARP", fk::kRoleNone},
         };
         for (size_t n = 0; n < 7; ++n)
@@ -197,7 +207,8 @@ void VorlKarvelinEditor::paintLayers(juce::Graphics& g)
             {
                 const auto r = frontRects[n].toFloat();
                 g.drawText("NOT IN THE PATCH  |  ADD ONE IN ZE ZIDUZ",
-                           juce::Rectangle<float>(r.getX() + 12.0f, r.getBottom() - 20.0f, r.getWidth() - 24.0f, 14.0f),
+                           juce::Rectangle<float>(r.getX() + 12.0f, r.getBottom() - 20.0f,
+                                                  r.getWidth() - 24.0f, 14.0f),
                            juce::Justification::centredLeft, true);
             }
 
@@ -254,8 +265,10 @@ void VorlKarvelinEditor::paintLayers(juce::Graphics& g)
 
 void VorlKarvelinEditor::drawWindPictures(juce::Graphics& g, int wind)
 {
-    const auto& pal = vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(vorl::karvelin::currentSkin()));
-    const juce::Colour litColour = (pal.steel ? pal.accent : pal.text).withAlpha(static_cast<juce::uint8>(0xe6));
+    const auto& pal =
+        vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(vorl::karvelin::currentSkin()));
+    const juce::Colour litColour =
+        (pal.steel ? pal.accent : pal.text).withAlpha(static_cast<juce::uint8>(0xe6));
     const juce::Colour unlitColour = pal.dim.withAlpha(static_cast<juce::uint8>(0x66));
     const int w = juce::jlimit(0, fk::kNumWinds - 1, wind);
     const auto slot = [w](int k) { return param::wind(w, k); };
@@ -275,19 +288,23 @@ void VorlKarvelinEditor::drawWindPictures(juce::Graphics& g, int wind)
         path.quadraticTo(e.releaseControl, e.end);
         strokeCurve(g, path, lit ? litColour : unlitColour);
     };
-    drawEnvelope(frontRects[3], fk::slotFA, fk::slotFD, fk::slotFS, fk::slotFR, patchHas(patch, fk::kRoleFilterEnv));
-    drawEnvelope(frontRects[4], fk::slotAA, fk::slotAD, fk::slotAS, fk::slotAR, patchHas(patch, fk::kRoleAmpEnv));
+    drawEnvelope(frontRects[3], fk::slotFA, fk::slotFD, fk::slotFS, fk::slotFR,
+                 patchHas(patch, fk::kRoleFilterEnv));
+    drawEnvelope(frontRects[4], fk::slotAA, fk::slotAD, fk::slotAS, fk::slotAR,
+                 patchHas(patch, fk::kRoleAmpEnv));
 
     // The filter's response, 20 Hz to 20 kHz.
     {
         const auto f = frontRects[1];
-        LookAndFeel::drawField(g, juce::Rectangle<int>(f.getX() + 178, f.getY() + 98, f.getWidth() - 192, 50).toFloat(),
-                               false);
+        LookAndFeel::drawField(
+            g, juce::Rectangle<int>(f.getX() + 178, f.getY() + 98, f.getWidth() - 192, 50).toFloat(), false);
         const float typeValue = shownValue(slot(fk::slotFltType));
-        const int type = std::isfinite(typeValue) ? juce::roundToInt(juce::jlimit(-1.0f, 8.0f, typeValue)) : 0;
+        const int type =
+            std::isfinite(typeValue) ? juce::roundToInt(juce::jlimit(-1.0f, 8.0f, typeValue)) : 0;
         const auto points = vorl::freskavi::ui::filterCurve(
-            type, shownValue(slot(fk::slotCutoff)), shownValue(slot(fk::slotRes)), static_cast<float>(f.getX() + 184),
-            static_cast<float>(std::max(f.getWidth() - 204, 0)), static_cast<float>(f.getY() + 143));
+            type, shownValue(slot(fk::slotCutoff)), shownValue(slot(fk::slotRes)),
+            static_cast<float>(f.getX() + 184), static_cast<float>(std::max(f.getWidth() - 204, 0)),
+            static_cast<float>(f.getY() + 143));
         juce::Path path;
         path.startNewSubPath(points[0]);
         for (size_t i = 1; i < points.size(); ++i)
@@ -298,9 +315,11 @@ void VorlKarvelinEditor::drawWindPictures(juce::Graphics& g, int wind)
     // The LFO's wave, two cycles.
     {
         const auto l = frontRects[5];
-        LookAndFeel::drawField(g, juce::Rectangle<int>(l.getX() + 14, l.getY() + 62, 120, 86).toFloat(), false);
+        LookAndFeel::drawField(g, juce::Rectangle<int>(l.getX() + 14, l.getY() + 62, 120, 86).toFloat(),
+                               false);
         const float waveValue = shownValue(slot(fk::slotLfoWave));
-        const int wave = std::isfinite(waveValue) ? juce::roundToInt(juce::jlimit(-1.0f, 8.0f, waveValue)) : 0;
+        const int wave =
+            std::isfinite(waveValue) ? juce::roundToInt(juce::jlimit(-1.0f, 8.0f, waveValue)) : 0;
         const float amount = shownValue(slot(fk::slotLfoAmount));
         const auto points = vorl::freskavi::ui::lfoWave(wave, amount, static_cast<float>(l.getX() + 20),
                                                         static_cast<float>(l.getY() + 105));
@@ -309,7 +328,8 @@ void VorlKarvelinEditor::drawWindPictures(juce::Graphics& g, int wind)
         for (size_t i = 1; i < points.size(); ++i)
             path.lineTo(points[i]);
         const float dest = shownValue(slot(fk::slotLfoDest));
-        const bool moves = amount > 0.0f && std::isfinite(dest) && juce::roundToInt(juce::jlimit(-1.0f, 8.0f, dest)) != 0;
+        const bool moves =
+            amount > 0.0f && std::isfinite(dest) && juce::roundToInt(juce::jlimit(-1.0f, 8.0f, dest)) != 0;
         strokeCurve(g, path, patchHas(patch, fk::kRoleLfo) && moves ? litColour : unlitColour);
     }
 
@@ -319,15 +339,17 @@ void VorlKarvelinEditor::drawWindPictures(juce::Graphics& g, int wind)
         const auto s = frontRects[0].toFloat();
         g.setColour(vorl::legible::reach(pal.dim, pal.panel, 5.0f));
         g.setFont(LookAndFeel::font(10.5f));
-        g.drawText("FM: TWO OPERATORS  |  WAVE IS THE RATIO, MOD THE DEPTH",
-                   juce::Rectangle<float>(s.getX() + 14.0f, s.getBottom() - 20.0f, s.getWidth() - 28.0f, 14.0f),
-                   juce::Justification::centredLeft, true);
+        g.drawText(
+            "FM: TWO OPERATORS  |  WAVE IS THE RATIO, MOD THE DEPTH",
+            juce::Rectangle<float>(s.getX() + 14.0f, s.getBottom() - 20.0f, s.getWidth() - 28.0f, 14.0f),
+            juce::Justification::centredLeft, true);
     }
 }
 
 void VorlKarvelinEditor::paintCheeks(juce::Graphics& g)
 {
-    const auto& pal = vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(vorl::karvelin::currentSkin()));
+    const auto& pal =
+        vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(vorl::karvelin::currentSkin()));
     if (!pal.steel)
         return;
 

@@ -36,12 +36,21 @@ float filterDb(int type, float cutoff, float res, float hz) noexcept
     double m = 1.0 / d;
     switch (type)
     {
-        case 1:
-        case 2: m = (1.0 / d) / std::sqrt(u * u * u * u + 1.0); break;
-        case 3: m = b / d; break;
-        case 4: m = u * u / d; break;
-        case 5: m = std::abs(a) / d; break;
-        default: break;
+    case 1:
+    case 2:
+        m = (1.0 / d) / std::sqrt(u * u * u * u + 1.0);
+        break;
+    case 3:
+        m = b / d;
+        break;
+    case 4:
+        m = u * u / d;
+        break;
+    case 5:
+        m = std::abs(a) / d;
+        break;
+    default:
+        break;
     }
     return static_cast<float>(20.0 * std::log10(m + 0.000001));
 }
@@ -76,12 +85,19 @@ std::array<juce::Point<float>, kLfoPoints> lfoWave(int wave, float amount, float
     float v0 = prev;
     switch (wave)
     {
-        case 0: v0 = 0.0f; break;
-        case 1:
-        case 3: v0 = -1.0f; break;
-        case 2:
-        case 4: v0 = 1.0f; break;
-        default: break;
+    case 0:
+        v0 = 0.0f;
+        break;
+    case 1:
+    case 3:
+        v0 = -1.0f;
+        break;
+    case 2:
+    case 4:
+        v0 = 1.0f;
+        break;
+    default:
+        break;
     }
     points[0] = {left, middle - 38.0f * amp * v0};
 
@@ -99,13 +115,27 @@ std::array<juce::Point<float>, kLfoPoints> lfoWave(int wave, float amount, float
         float v = 0.0f;
         switch (wave)
         {
-            case 0: v = std::sin(juce::MathConstants<float>::twoPi * t); break;
-            case 1: v = 1.0f - 4.0f * std::abs(t - 0.5f); break;
-            case 2: v = 1.0f - 2.0f * t; break;
-            case 3: v = 2.0f * t - 1.0f; break;
-            case 4: v = t < 0.5f ? 1.0f : -1.0f; break;
-            case 5: v = prev; break;
-            default: v = prev + (next - prev) * t * t * (3.0f - 2.0f * t); break;
+        case 0:
+            v = std::sin(juce::MathConstants<float>::twoPi * t);
+            break;
+        case 1:
+            v = 1.0f - 4.0f * std::abs(t - 0.5f);
+            break;
+        case 2:
+            v = 1.0f - 2.0f * t;
+            break;
+        case 3:
+            v = 2.0f * t - 1.0f;
+            break;
+        case 4:
+            v = t < 0.5f ? 1.0f : -1.0f;
+            break;
+        case 5:
+            v = prev;
+            break;
+        default:
+            v = prev + (next - prev) * t * t * (3.0f - 2.0f * t);
+            break;
         }
         points[static_cast<size_t>(i)] = {left + static_cast<float>(i) * 108.0f / kSteps,
                                           middle - 38.0f * amp * v};

@@ -41,7 +41,8 @@ std::array<juce::Point<float>, kLfoPoints> lfoWave(int wave, float amount, float
 // release, each time segment as wide as log10(1 + t) / log10(20001).
 struct EnvelopeShape
 {
-    juce::Point<float> start, attackControl, attackEnd, decayControl, decayEnd, sustainEnd, releaseControl, end;
+    juce::Point<float> start, attackControl, attackEnd, decayControl, decayEnd, sustainEnd, releaseControl,
+        end;
 };
 EnvelopeShape envelope(juce::Rectangle<int> section, float attack, float decay, float sustain,
                        float release) noexcept;
