@@ -33,12 +33,11 @@ void VorlKarvelinEditor::showPage(int newPage)
     }
     else
     {
-        for (juce::Component* c : {static_cast<juce::Component*>(&frontTab), static_cast<juce::Component*>(&rackTab),
-                                   static_cast<juce::Component*>(&keysStrip),
-                                   static_cast<juce::Component*>(&morphEditKey),
-                                   static_cast<juce::Component*>(&morphClearKey),
-                                   static_cast<juce::Component*>(&macro1Knob),
-                                   static_cast<juce::Component*>(&macro2Knob)})
+        for (juce::Component* c :
+             {static_cast<juce::Component*>(&frontTab), static_cast<juce::Component*>(&rackTab),
+              static_cast<juce::Component*>(&keysStrip), static_cast<juce::Component*>(&morphEditKey),
+              static_cast<juce::Component*>(&morphClearKey), static_cast<juce::Component*>(&macro1Knob),
+              static_cast<juce::Component*>(&macro2Knob)})
             c->setVisible(true);
         for (int g = 0; g < kNumMorphGroups; ++g)
         {
@@ -82,7 +81,8 @@ void VorlKarvelinEditor::refreshWaveNames(int w)
     if (w < 0 || w >= kNumWinds)
         return;
     auto& front = fronts[static_cast<size_t>(w)];
-    const auto* modeRaw = processor.rawValues[static_cast<size_t>(param::wind(w, vorl::freskavi::slotOscMode))];
+    const auto* modeRaw =
+        processor.rawValues[static_cast<size_t>(param::wind(w, vorl::freskavi::slotOscMode))];
     const float modeValue = modeRaw != nullptr ? modeRaw->load(std::memory_order_relaxed) : 0.0f;
     const int mode = modeValue > -1.0f && modeValue < 4.0f ? static_cast<int>(modeValue) : 0;
     if (mode == front.waveKey)
