@@ -39,7 +39,10 @@ protected:
     {
         processor.blockValues[static_cast<size_t>(index)].store(p(index).convertFrom0to1(normalised));
     }
-    void blockPlain(int index, float plain) { processor.blockValues[static_cast<size_t>(index)].store(plain); }
+    void blockPlain(int index, float plain)
+    {
+        processor.blockValues[static_cast<size_t>(index)].store(plain);
+    }
     // The last block ran at a fixed stamp; `updateHeard` is asked `age` later.
     static constexpr juce::uint32 kStamp = 100000;
     void heardAfter(juce::uint32 age)
@@ -51,7 +54,8 @@ protected:
     void blockAsRaw()
     {
         for (int i = 0; i < vorl::karvelin::kNumParams; ++i)
-            processor.blockValues[static_cast<size_t>(i)].store(processor.rawValues[static_cast<size_t>(i)]->load());
+            processor.blockValues[static_cast<size_t>(i)].store(
+                processor.rawValues[static_cast<size_t>(i)]->load());
     }
 };
 
@@ -77,7 +81,8 @@ TEST_F(EditorTick, HintChainSaysTheFirstThingThatKeepsTheSoundFromBeingHeard)
     const HintCase cases[] = {
         {"nothing played yet", [](VorlKarvelinProcessor&) {}, noNotes},
         {"a note played: nothing to say", noted, ""},
-        {"a wind note counts as played", [](VorlKarvelinProcessor& pr) { pr.windEngine.noteOns.store(1); }, ""},
+        {"a wind note counts as played", [](VorlKarvelinProcessor& pr) { pr.windEngine.noteOns.store(1); },
+         ""},
         {"HOLD sounds before any note",
          [](VorlKarvelinProcessor& pr) { pr.setParameterPlain(param::hold, 1.0f); }, ""},
         {"no notes wins over the rest",
@@ -348,8 +353,9 @@ TEST(EditorFront, ControlsFollowTheRolesOfTheWindsPatch)
     };
 
     using S = fk::WindSlot;
-    const auto full = patchWith({fk::kRoleKeyboard, fk::kRoleOsc, fk::kRoleNoise, fk::kRoleFilter,
-                                 fk::kRoleFilterEnv, fk::kRoleAmpEnv, fk::kRoleVca, fk::kRoleLfo, fk::kRoleOut});
+    const auto full =
+        patchWith({fk::kRoleKeyboard, fk::kRoleOsc, fk::kRoleNoise, fk::kRoleFilter, fk::kRoleFilterEnv,
+                   fk::kRoleAmpEnv, fk::kRoleVca, fk::kRoleLfo, fk::kRoleOut});
     Editor::enableFrontByRoles(controls, full);
     expectEnabled("every role", {});
 
@@ -541,6 +547,40 @@ TEST(WindPictures, EnvelopeSharesItsWidthByLogTimes)
     const auto bad = envelope(section, std::nanf(""), INFINITY, std::nanf(""), -1.0f);
     for (auto pt : {bad.attackEnd, bad.decayEnd, bad.sustainEnd, bad.end})
         EXPECT_TRUE(std::isfinite(pt.x) && std::isfinite(pt.y));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(EditorTick, OnAWindsFrontTheTickFollowsItsPatchAndItsVariation)
+{
+    editor.showPage(0);
+    ASSERT_EQ(editor.page, 0);
+    auto& front = editor.fronts[0];
+
+    auto rack = processor.rack;
+    auto& modules = rack.patches[0].modules;
+    modules.erase(std::remove_if(modules.begin(), modules.end(),
+                                 [](const fk::Module& m) { return m.role == fk::kRoleFilter; }),
+                  modules.end());
+    processor.changeRack(rack, "NO FILTER");
+    processor.currentVariation = 3;
+    editor.tick();
+    for (juce::Component* c :
+         {static_cast<juce::Component*>(&front.filterType), static_cast<juce::Component*>(&front.cutoff),
+          static_cast<juce::Component*>(&front.vel)})
+        EXPECT_FALSE(c->isEnabled());
+    EXPECT_TRUE(front.pitch.isEnabled());
+    EXPECT_TRUE(front.voices.isEnabled()) << "the voice controls are never disabled";
+    EXPECT_TRUE(editor.variationKeys[3].getToggleState());
+    EXPECT_FALSE(editor.variationKeys[0].getToggleState());
+    EXPECT_TRUE(editor.fronts[1].cutoff.isEnabled()) << "only the shown wind is touched";
+
+    processor.undoManager.undo();
+    editor.tick();
+    EXPECT_TRUE(front.cutoff.isEnabled()) << "the module back: enabled on the next tick";
 }
 
 } // namespace

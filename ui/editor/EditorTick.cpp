@@ -563,14 +563,55 @@ void VorlKarvelinEditor::tick()
     copyWindView(false);
     content.repaint(layerStripRect.expanded(2));
 
-    // 14. The wind page.
+    // 14. The wind page: the record into its views, the FRONT controls by
+    // the patch's modules, the VARIATION keys and MORPH.
     if (page >= 0 && page < fk::kNumWinds)
     {
-        std::array<juce::uint8, 16> nowFlags{};
-        for (int w = 0; w < fk::kNumWinds; ++w)
+        const auto w = static_cast<size_t>(page);
+        if (rackShown)
         {
-            nowFlags[static_cast<size_t>(w)] = rawValue(param::wind(w, fk::slotOn)) > 0.5f ? 1 : 0;
-            nowFlags[static_cast<size_t>(4 + w)] = rawValue(param::wind(w, fk::slotArpOn)) > 0.5f ? 1 : 0;
+            rackView.display = windViewCopy;
+            rackView.repaint();
+        }
+        else
+        {
+            freskaviView.display = windViewCopy;
+            bool repaintNow = false;
+            const double seconds = advancePace(windsPace, juce::Time::getMillisecondCounterHiRes(),
+                                               shownInEditor(&freskaviView, this), repaintNow);
+            if (windsPace.dt > 0.0)
+            {
+                float loudest = 0.0f;
+                for (float peak : windViewCopy.peaks)
+                    if (std::isfinite(peak))
+                        loudest = std::max(loudest, peak);
+                freskaviView.tickMs = windsPace.lastMs;
+                freskaviView.elapsed = windsPace.running;
+                freskaviView.ticks = windsPace.frames;
+                freskaviView.faults.update(juce::jlimit(0.0f, 1.0f, 3.0f * loudest),
+                                           static_cast<float>(seconds));
+                if (repaintNow)
+                    freskaviView.repaint();
+            }
+            refreshWaveNames(page);
+            enableFrontByRoles(fronts[w].components, processor.rack.patches[w]);
+            content.repaint(frontOverviewRect);
+        }
+
+        for (int k = 0; k < kNumVariations; ++k)
+        {
+            auto& key = variationKeys[static_cast<size_t>(k)];
+            const bool current = processor.currentVariation == k;
+            if (key.getToggleState() != current)
+                key.setToggleState(current, juce::dontSendNotification);
+        }
+        showMorph();
+
+        std::array<juce::uint8, 16> nowFlags{};
+        for (int n = 0; n < fk::kNumWinds; ++n)
+        {
+            nowFlags[static_cast<size_t>(n)] = rawValue(param::wind(n, fk::slotOn)) > 0.5f ? 1 : 0;
+            nowFlags[static_cast<size_t>(4 + n)] = rawValue(param::wind(n, fk::slotArpOn)) > 0.5f ? 1 : 0;
         }
         nowFlags[8] = rawValue(param::karvelinOn) > 0.5f ? 1 : 0;
         if (nowFlags != layerFlags)

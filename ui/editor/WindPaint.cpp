@@ -28,16 +28,6 @@ using LookAndFeel = vorl::karvelin::LookAndFeel;
 
 const char* const kWindNames[] = {"NORTE", "SUR", "ORIENTE", "PONIENTE"};
 
-// The MORPH pick keys and the VARIATION keys, where the page places them.
-juce::Rectangle<int> morphKeyBounds(int g)
-{
-    return {38 + 76 * (g % 4), 722 + 62 * (g / 4), 70, 22};
-}
-juce::Rectangle<int> variationKeyBounds(int v)
-{
-    return {38 + 141 * v, 1058, 133, 40};
-}
-
 bool patchHas(const fk::Patch& patch, int role)
 {
     for (const auto& m : patch.modules)
@@ -228,9 +218,9 @@ void VorlKarvelinEditor::paintLayers(juce::Graphics& g)
     LookAndFeel::drawPanel(g, keysRect.toFloat(), "13  THE KEYS", true);
     LookAndFeel::drawPanel(g, variationsRect.toFloat(), "14  VARIATIONS", true);
 
-    for (int group = 0; group < fk::kMaxMorphGroups; ++group)
+    for (int group = 0; group < kNumMorphGroups; ++group)
     {
-        const auto b = morphKeyBounds(group).toFloat();
+        const auto b = morphKeys[static_cast<size_t>(group)].getBounds().toFloat();
         const float source = windViewCopy.morph[static_cast<size_t>(group)];
         const float s = std::isfinite(source) ? juce::jlimit(0.0f, 1.0f, source) : 0.0f;
         g.setColour(pal.field);
@@ -255,10 +245,10 @@ void VorlKarvelinEditor::paintLayers(juce::Graphics& g)
                juce::Justification::centredLeft, true);
 
     g.setColour(pal.light);
-    for (int v = 0; v < static_cast<int>(processor.variations.size()); ++v)
+    for (int v = 0; v < std::min(static_cast<int>(processor.variations.size()), kNumVariations); ++v)
         if (processor.variations[static_cast<size_t>(v)].has_value() && v != processor.currentVariation)
         {
-            const auto b = variationKeyBounds(v).toFloat();
+            const auto b = variationKeys[static_cast<size_t>(v)].getBounds().toFloat();
             g.fillEllipse(b.getRight() - 10.0f, b.getY() + 5.0f, 5.0f, 5.0f);
         }
 }
