@@ -7,6 +7,7 @@
 #include "engines/freskavi/WindParams.h"
 #include "engines/karvelin/ParamIndex.h"
 #include "engines/karvelin/Params.h"
+#include "support/StdoutCapture.h"
 #include "ui/editor/KarvelinEditor.h"
 #include "ui/editor/WindPictures.h"
 
@@ -581,6 +582,46 @@ TEST_F(EditorTick, OnAWindsFrontTheTickFollowsItsPatchAndItsVariation)
     processor.undoManager.undo();
     editor.tick();
     EXPECT_TRUE(front.cutoff.isEnabled()) << "the module back: enabled on the next tick";
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(EditorTick, InAHostTheTickLeavesTheWindowAloneAndPrintsNothing)
+{
+    ::setenv("VORL_WINDOW_CHECK", "1", 1);
+    vorl::test::StdoutCapture capture;
+    editor.tick();
+    editor.tick();
+    const auto out = capture.text();
+    ::unsetenv("VORL_WINDOW_CHECK");
+    EXPECT_TRUE(out.isEmpty()) << out;
+    ASSERT_NE(editor.getConstrainer(), nullptr);
+    EXPECT_NE(editor.getConstrainer()->getFixedAspectRatio(), 0.0);
+}
+
+TEST(EditorWindowPlacement, TheWindowIsPlacedInsideTheFreeAreaBelowItsTop32Units)
+{
+    const juce::Rectangle<int> area{0, 0, 1280, 800};
+    struct
+    {
+        const char* what;
+        juce::Rectangle<int> window, placed;
+    } const cases[] = {
+        {"fits: only pushed below the top strip", {100, 10, 800, 600}, {100, 32, 800, 600}},
+        {"too tall: shrunk to the area less 32", {100, 100, 800, 900}, {100, 32, 800, 768}},
+        {"off the right edge", {1000, 100, 800, 600}, {480, 100, 800, 600}},
+        {"too wide and off the left", {-50, 100, 1400, 600}, {0, 100, 1280, 600}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Editor::placeInside(c.window, area), c.placed) << c.what;
+    EXPECT_EQ(Editor::placeInside({5, 5, 10, 10}, {0, 0, 100, 20}), juce::Rectangle<int>(5, 5, 10, 10))
+        << "an area no taller than the strip leaves the window alone";
+    EXPECT_EQ(Editor::fitLine({0, 0, 100, 100}, {10, 10, 80, 80}),
+              "VORL FIT  window 0 0 100 100  editor 10 10 80 80  inside yes");
+    EXPECT_TRUE(Editor::fitLine({0, 0, 100, 100}, {10, 10, 91, 80}).endsWith("inside NO"));
 }
 
 } // namespace
