@@ -58,7 +58,8 @@ TEST_F(StandaloneWindowCheckOnADisplay, TheTickFixesTheWindowOnceAndPrintsTheFit
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(vorl::test::runUntil([window] { return window->isUsingNativeTitleBar(); }));
     const auto since = juce::Time::getMillisecondCounter();
-    vorl::test::runUntil([since] { return juce::Time::getMillisecondCounter() - since > 300; }); // ten more ticks
+    vorl::test::runUntil([since]
+                         { return juce::Time::getMillisecondCounter() - since > 300; }); // ten more ticks
 
     EXPECT_TRUE(window->isUsingNativeTitleBar());
     EXPECT_TRUE(window->isResizable());
@@ -85,8 +86,9 @@ TEST_F(StandaloneWindowCheckOnADisplay, TheTickFixesTheWindowOnceAndPrintsTheFit
         if (line.startsWith("VORL WINDOW  native "))
         {
             ++windows;
-            EXPECT_TRUE(line.startsWith("VORL WINDOW  native yes  close yes  minimise yes  zoom yes  edges resize "
-                                        "yes  bounds "))
+            EXPECT_TRUE(
+                line.startsWith("VORL WINDOW  native yes  close yes  minimise yes  zoom yes  edges resize "
+                                "yes  bounds "))
                 << line;
         }
     }
