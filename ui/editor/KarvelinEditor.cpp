@@ -120,7 +120,10 @@ VorlKarvelinEditor::VorlKarvelinEditor(VorlKarvelinProcessor& p) : juce::AudioPr
 
     // 9. THE KARVELIN page, showing the lane set of the shown lane only.
     buildKarvelinPage();
-    showLane(shownLane);
+
+    // 11. The first lane, on the page the processor remembers.
+    showLane(0);
+    showPage(processor.shownPage);
 
     // After a state, a preset, a variation or a rack change the whole page
     // shows the new sound.
@@ -236,12 +239,6 @@ void VorlKarvelinEditor::paintContent(juce::Graphics& g)
         g.setFont(vorl::karvelin::LookAndFeel::font(11.0f));
         g.drawFittedText(statusText, kStatusStrip, juce::Justification::centred, 1);
     }
-}
-
-void VorlKarvelinEditor::layoutContent()
-{
-    // The design layout is placed once, in design units; a change of window
-    // size changes only the Content's transform.
 }
 
 void VorlKarvelinEditor::timerCallback()

@@ -38,8 +38,11 @@
 #include "ui/controls/StepKeys.h"
 #include "ui/kit/LookAndFeel.h"
 #include "ui/kit/Thanks.h"
+#include "ui/views/HistoryPanel.h"
 #include "ui/views/KarvelinView.h"
 #include "ui/views/MarolaStrip.h"
+#include "ui/views/PadPanel.h"
+#include "ui/views/RandomDock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -285,7 +288,55 @@ public:
     juce::String statusText;
     juce::uint32 statusMs = 0;
 
+    // --- layout: the Content's layout, the pages and the key commands ---
+
+    // The bounds of the RANDOM dock or the RESET panel with `chips` chip
+    // keys: up to eight columns, as many rows as they need, the bottom edge
+    // always at 1100.
+    static juce::Rectangle<int> chipDockBounds(int chips);
+    static inline const juce::Rectangle<int> kHistoryBounds{856, 112, 320, 400};
+    static inline const juce::Rectangle<int> kPadPanelBounds{250, 800, 700, 300};
+
+    // Shows THE KARVELIN's page (-1) or a wind's (0..3); anything else is
+    // clamped. A wind page also becomes the processor's focus layer.
+    void showPage(int page);
+    // On a wind page, ZE ZIDUZ (true) or FRONT (false); the choice holds for
+    // the next wind page too.
+    void showRack(bool rack);
+    // The key table and the Escape chain; true when the key was used.
+    bool keyPressed(const juce::KeyPress& key) override;
+
+    // THE KARVELIN's page alone, and everything added for the wind pages.
+    std::vector<juce::Component*> karvelinPageComponents, windPageComponents;
+
+    int page = -1;          // -1 THE KARVELIN, 0..3 NORTE .. PONIENTE
+    bool rackShown = false; // a wind page shows ZE ZIDUZ, else FRONT
+    bool padShown = false;  // section 12 was last laid out for the pad
+
+    // The rectangles the last layout recorded, in design units.
+    std::array<juce::Rectangle<int>, 14> sectionRects; // section n at n - 1
+    juce::Rectangle<int> layerStripRect;
+    std::array<juce::Rectangle<int>, 5> chipRects;
+    juce::Rectangle<int> laneStripRect; // the shown lane's controls under the melt
+    juce::Rectangle<int> windHeaderRect, windViewRect, frontOverviewRect;
+    std::array<juce::Rectangle<int>, 7> frontRects;
+    juce::Rectangle<int> morphRect, keysRect, variationsRect;
+
+    // Opened and closed by the docks' and panels' own code; the Escape chain
+    // and the layout only close and place them.
+    std::unique_ptr<vorl::karvelin::ui::RandomDock> randomDock, resetDock;
+    std::unique_ptr<vorl::karvelin::ui::HistoryPanel> historyPanel;
+    std::unique_ptr<vorl::pad::Panel> padPanel;
+    void toggleRandomDock();
+    void toggleResetPanel();
+    void toggleHistory();
+    void toggleVorlPad();
+
 private:
+    // --- layout: helpers ---
+    // Escape: the first state of the chain that holds is undone.
+    void escape();
+
     void timerCallback() override;
     void buildTopBar();
     void buildViews();
