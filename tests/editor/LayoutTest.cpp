@@ -44,7 +44,7 @@ protected:
 struct PlaceCase
 {
     const char* what;
-    bool pad;                           // the MAROLA section laid out for the pad
+    bool pad; // the MAROLA section laid out for the pad
     std::function<juce::Component&(Editor&)> control;
     R bounds;
     bool visible;
@@ -53,43 +53,155 @@ struct PlaceCase
 TEST_F(EditorLayout, ControlsSitAtTheirPlacesInBothMarolaLayouts)
 {
     const PlaceCase cases[] = {
-        {"the melt view", false, [](Editor& e) -> juce::Component& { return e.karvelinView; }, {36, 142, 692, 290}, true},
-        {"the shown lane's DEST", false, [](Editor& e) -> juce::Component& { return e.laneDest[0]; }, {84, 444, 128, 24}, true},
-        {"a hidden lane's CHANCE, same place", false, [](Editor& e) -> juce::Component& { return e.laneChance[2]; }, {556, 440, 34, 34}, false},
-        {"REC under the melt", false, [](Editor& e) -> juce::Component& { return e.recKey; }, {608, 445, 52, 22}, true},
-        {"HOLD under the melt", false, [](Editor& e) -> juce::Component& { return e.holdKey; }, {666, 445, 60, 22}, true},
+        {"the melt view",
+         false,
+         [](Editor& e) -> juce::Component& { return e.karvelinView; },
+         {36, 142, 692, 290},
+         true},
+        {"the shown lane's DEST",
+         false,
+         [](Editor& e) -> juce::Component& { return e.laneDest[0]; },
+         {84, 444, 128, 24},
+         true},
+        {"a hidden lane's CHANCE, same place",
+         false,
+         [](Editor& e) -> juce::Component& { return e.laneChance[2]; },
+         {556, 440, 34, 34},
+         false},
+        {"REC under the melt",
+         false,
+         [](Editor& e) -> juce::Component& { return e.recKey; },
+         {608, 445, 52, 22},
+         true},
+        {"HOLD under the melt",
+         false,
+         [](Editor& e) -> juce::Component& { return e.holdKey; },
+         {666, 445, 60, 22},
+         true},
         {"SWING", false, [](Editor& e) -> juce::Component& { return e.swingKnob; }, {456, 484, 30, 30}, true},
-        {"OSC 2 LEVEL", false, [](Editor& e) -> juce::Component& { return e.oscLevel[1]; }, {1000, 192, 34, 34}, true},
-        {"WAVE 4 TABLE", false, [](Editor& e) -> juce::Component& { return e.waveTable[1]; }, {792, 339, 92, 22}, true},
-        {"CUTOFF", false, [](Editor& e) -> juce::Component& { return e.cutoffKnob; }, {770, 424, 50, 50}, true},
-        {"ENV 3 RELEASE", false, [](Editor& e) -> juce::Component& { return e.envKnobs[2][3]; }, {730, 644, 26, 26}, true},
+        {"OSC 2 LEVEL",
+         false,
+         [](Editor& e) -> juce::Component& { return e.oscLevel[1]; },
+         {1000, 192, 34, 34},
+         true},
+        {"WAVE 4 TABLE",
+         false,
+         [](Editor& e) -> juce::Component& { return e.waveTable[1]; },
+         {792, 339, 92, 22},
+         true},
+        {"CUTOFF",
+         false,
+         [](Editor& e) -> juce::Component& { return e.cutoffKnob; },
+         {770, 424, 50, 50},
+         true},
+        {"ENV 3 RELEASE",
+         false,
+         [](Editor& e) -> juce::Component& { return e.envKnobs[2][3]; },
+         {730, 644, 26, 26},
+         true},
         {"TEMPO", false, [](Editor& e) -> juce::Component& { return e.tempoKnob; }, {972, 652, 26, 26}, true},
-        {"TAP 3 TIME", false, [](Editor& e) -> juce::Component& { return e.tapTime[2]; }, {238, 760, 88, 22}, true},
-        {"SPACE LEVEL", false, [](Editor& e) -> juce::Component& { return e.spaceLevelKnob; }, {556, 846, 34, 34}, true},
+        {"TAP 3 TIME",
+         false,
+         [](Editor& e) -> juce::Component& { return e.tapTime[2]; },
+         {238, 760, 88, 22},
+         true},
+        {"SPACE LEVEL",
+         false,
+         [](Editor& e) -> juce::Component& { return e.spaceLevelKnob; },
+         {556, 846, 34, 34},
+         true},
         {"OUT", false, [](Editor& e) -> juce::Component& { return e.outKnob; }, {738, 786, 50, 50}, true},
-        {"LFO 4's scope", false, [](Editor& e) -> juce::Component& { return e.lfoScopes[3]; }, {1054, 984, 70, 22}, true},
-        {"LFO 3 DEPTH", false, [](Editor& e) -> juce::Component& { return e.lfoDepth[2]; }, {844, 958, 36, 36}, true},
-        {"the step keys", false, [](Editor& e) -> juce::Component& { return e.stepKeys; }, {38, 1054, 1124, 54}, true},
-        {"the skin key", false, [](Editor& e) -> juce::Component& { return e.skinKey; }, {1151, 16, 26, 26}, true},
+        {"LFO 4's scope",
+         false,
+         [](Editor& e) -> juce::Component& { return e.lfoScopes[3]; },
+         {1054, 984, 70, 22},
+         true},
+        {"LFO 3 DEPTH",
+         false,
+         [](Editor& e) -> juce::Component& { return e.lfoDepth[2]; },
+         {844, 958, 36, 36},
+         true},
+        {"the step keys",
+         false,
+         [](Editor& e) -> juce::Component& { return e.stepKeys; },
+         {38, 1054, 1124, 54},
+         true},
+        {"the skin key",
+         false,
+         [](Editor& e) -> juce::Component& { return e.skinKey; },
+         {1151, 16, 26, 26},
+         true},
         {"WXYZ", false, [](Editor& e) -> juce::Component& { return e.padKey; }, {1098, 16, 26, 26}, true},
         // Section 12 on its shore line.
-        {"line: the strip", false, [](Editor& e) -> juce::Component& { return e.marolaStrip; }, {852, 758, 310, 52}, true},
-        {"line: FERRY", false, [](Editor& e) -> juce::Component& { return e.ferryKnob; }, {856, 822, 40, 40}, true},
-        {"line: ROUTE", false, [](Editor& e) -> juce::Component& { return e.routeBox; }, {944, 724, 96, 24}, true},
-        {"line: CROSSING", false, [](Editor& e) -> juce::Component& { return e.crossingBox; }, {912, 830, 86, 24}, true},
-        {"line: TIDE SHAPE", false, [](Editor& e) -> juce::Component& { return e.tideShapeBox; }, {1072, 860, 90, 24}, true},
+        {"line: the strip",
+         false,
+         [](Editor& e) -> juce::Component& { return e.marolaStrip; },
+         {852, 758, 310, 52},
+         true},
+        {"line: FERRY",
+         false,
+         [](Editor& e) -> juce::Component& { return e.ferryKnob; },
+         {856, 822, 40, 40},
+         true},
+        {"line: ROUTE",
+         false,
+         [](Editor& e) -> juce::Component& { return e.routeBox; },
+         {944, 724, 96, 24},
+         true},
+        {"line: CROSSING",
+         false,
+         [](Editor& e) -> juce::Component& { return e.crossingBox; },
+         {912, 830, 86, 24},
+         true},
+        {"line: TIDE SHAPE",
+         false,
+         [](Editor& e) -> juce::Component& { return e.tideShapeBox; },
+         {1072, 860, 90, 24},
+         true},
         {"line: PAD X hidden", false, [](Editor& e) -> juce::Component& { return e.padXSlider; }, {}, false},
-        {"line: KEEP", false, [](Editor& e) -> juce::Component& { return e.keepKey; }, {1110, 724, 52, 24}, true},
+        {"line: KEEP",
+         false,
+         [](Editor& e) -> juce::Component& { return e.keepKey; },
+         {1110, 724, 52, 24},
+         true},
         // Section 12 as a pad.
-        {"pad: the strip", true, [](Editor& e) -> juce::Component& { return e.marolaStrip; }, {852, 754, 310, 132}, true},
-        {"pad: PAD X under it", true, [](Editor& e) -> juce::Component& { return e.padXSlider; }, {852, 888, 132, 18}, true},
-        {"pad: PAD Y beside it", true, [](Editor& e) -> juce::Component& { return e.padYSlider; }, {986, 754, 18, 132}, true},
-        {"pad: CROSSING", true, [](Editor& e) -> juce::Component& { return e.crossingBox; }, {1012, 842, 70, 22}, true},
-        {"pad: TIDE", true, [](Editor& e) -> juce::Component& { return e.tideKey; }, {1088, 842, 74, 22}, true},
-        {"pad: TIDE RATE", true, [](Editor& e) -> juce::Component& { return e.tideRateBox; }, {1012, 868, 74, 22}, true},
+        {"pad: the strip",
+         true,
+         [](Editor& e) -> juce::Component& { return e.marolaStrip; },
+         {852, 754, 310, 132},
+         true},
+        {"pad: PAD X under it",
+         true,
+         [](Editor& e) -> juce::Component& { return e.padXSlider; },
+         {852, 888, 132, 18},
+         true},
+        {"pad: PAD Y beside it",
+         true,
+         [](Editor& e) -> juce::Component& { return e.padYSlider; },
+         {986, 754, 18, 132},
+         true},
+        {"pad: CROSSING",
+         true,
+         [](Editor& e) -> juce::Component& { return e.crossingBox; },
+         {1012, 842, 70, 22},
+         true},
+        {"pad: TIDE",
+         true,
+         [](Editor& e) -> juce::Component& { return e.tideKey; },
+         {1088, 842, 74, 22},
+         true},
+        {"pad: TIDE RATE",
+         true,
+         [](Editor& e) -> juce::Component& { return e.tideRateBox; },
+         {1012, 868, 74, 22},
+         true},
         {"pad: ROUTE hidden", true, [](Editor& e) -> juce::Component& { return e.routeBox; }, {}, false},
         {"pad: FERRY hidden", true, [](Editor& e) -> juce::Component& { return e.ferryKnob; }, {}, false},
-        {"pad: KEEP", true, [](Editor& e) -> juce::Component& { return e.keepKey; }, {1110, 724, 52, 24}, true},
+        {"pad: KEEP",
+         true,
+         [](Editor& e) -> juce::Component& { return e.keepKey; },
+         {1110, 724, 52, 24},
+         true},
     };
     for (const auto& c : cases)
     {
@@ -112,12 +224,12 @@ TEST_F(EditorLayout, ThePadBringsItsControlsOverTheStrip)
     ASSERT_TRUE(editor.padShown);
     const auto& children = editor.content.getChildren();
     const int strip = children.indexOf(&editor.marolaStrip);
-    for (juce::Component* over : {static_cast<juce::Component*>(&editor.padXSlider),
-                                  static_cast<juce::Component*>(&editor.padYSlider),
-                                  static_cast<juce::Component*>(&editor.crossingBox),
-                                  static_cast<juce::Component*>(&editor.tideKey),
-                                  static_cast<juce::Component*>(&editor.tideRateBox),
-                                  static_cast<juce::Component*>(&editor.tideShapeBox)})
+    for (juce::Component* over :
+         {static_cast<juce::Component*>(&editor.padXSlider),
+          static_cast<juce::Component*>(&editor.padYSlider),
+          static_cast<juce::Component*>(&editor.crossingBox), static_cast<juce::Component*>(&editor.tideKey),
+          static_cast<juce::Component*>(&editor.tideRateBox),
+          static_cast<juce::Component*>(&editor.tideShapeBox)})
         EXPECT_GT(children.indexOf(over), strip) << over->getName();
 }
 
@@ -167,7 +279,8 @@ TEST_F(EditorLayout, NoTwoControlsOfASectionOverlapAndNothingIsLeftUnplaced)
                 for (size_t j = i + 1; j < inside.size(); ++j)
                     EXPECT_FALSE(inside[i]->getBounds().intersects(inside[j]->getBounds()))
                         << "section " << s + 1 << (pad ? " (pad)" : "") << ": "
-                        << inside[i]->getBounds().toString() << " meets " << inside[j]->getBounds().toString();
+                        << inside[i]->getBounds().toString() << " meets "
+                        << inside[j]->getBounds().toString();
         }
         for (size_t i = 0; i < shown.size(); ++i)
             for (size_t j = i + 1; j < shown.size(); ++j)
@@ -211,11 +324,8 @@ TEST(EditorLayoutDocks, TheChipDockGrowsUpwardByRowsOfEight)
         int chips;
         R bounds;
     } cases[] = {
-        {1, {24, 954, 716, 146}},
-        {8, {24, 954, 716, 146}},
-        {9, {24, 924, 716, 176}},
-        {15, {24, 924, 716, 176}},
-        {17, {24, 894, 716, 206}},
+        {1, {24, 954, 716, 146}},  {8, {24, 954, 716, 146}},  {9, {24, 924, 716, 176}},
+        {15, {24, 924, 716, 176}}, {17, {24, 894, 716, 206}},
     };
     for (const auto& c : cases)
     {
@@ -227,8 +337,8 @@ TEST(EditorLayoutDocks, TheChipDockGrowsUpwardByRowsOfEight)
 
 TEST_F(EditorLayout, OpenDocksAndPanelsArePlacedOverThePage)
 {
-    editor.randomDock = std::make_unique<vorl::karvelin::ui::RandomDock>(
-        vorl::karvelin::ui::RandomDock::randomSetup());
+    editor.randomDock =
+        std::make_unique<vorl::karvelin::ui::RandomDock>(vorl::karvelin::ui::RandomDock::randomSetup());
     editor.content.addAndMakeVisible(*editor.randomDock);
     editor.historyPanel = std::make_unique<vorl::karvelin::ui::HistoryPanel>(processor.undoManager);
     editor.content.addAndMakeVisible(*editor.historyPanel);
