@@ -251,45 +251,67 @@ TEST_F(EditorLayout, TheTopBarFollowsTheBrandMark)
 
 TEST_F(EditorLayout, NoTwoControlsOfASectionOverlapAndNothingIsLeftUnplaced)
 {
-    for (const bool pad : {false, true})
+    const struct
     {
-        setPlain(param::marolaPad, pad ? 1.0f : 0.0f);
-        editor.layoutContent();
-        const auto shown = shownChildren();
-        const R topBar{0, 0, 1200, 60};
+        int page;
+        bool rack, pad;
+    } states[] = {
+        {-1, false, false}, {-1, false, true}, {0, false, false},
+        {3, false, true},   {1, true, false},  {2, true, true},
+    };
+    for (const auto& st : states)
+    {
+        setPlain(param::marolaPad, st.pad ? 1.0f : 0.0f);
+        editor.rackShown = st.rack;
+        editor.showPage(st.page);
+        const auto where = juce::String("page ") + juce::String(st.page) + (st.rack ? " ZE ZIDUZ" : "") +
+                           (st.pad ? " (pad)" : "");
 
+        // The areas a control of this page may sit in.
+        std::vector<R> areas{{0, 0, 1200, 60}};
+        areas.insert(areas.end(), editor.chipRects.begin(), editor.chipRects.end());
+        if (st.page < 0)
+            areas.insert(areas.end(), editor.sectionRects.begin(), editor.sectionRects.end());
+        else
+        {
+            areas.insert(areas.end(), {editor.windHeaderRect, editor.morphRect, editor.sectionRects[9],
+                                       editor.sectionRects[10], editor.sectionRects[11], editor.keysRect,
+                                       editor.variationsRect});
+            if (st.rack)
+                areas.push_back(editor.rackViewport.getBounds());
+            else
+            {
+                areas.insert(areas.end(), {editor.windViewRect, editor.frontOverviewRect});
+                areas.insert(areas.end(), editor.frontRects.begin(), editor.frontRects.end());
+            }
+        }
+
+        const auto shown = shownChildren();
         for (auto* c : shown)
         {
             const auto b = c->getBounds();
-            EXPECT_FALSE(b.isEmpty()) << "unplaced: " << c->getName() << " " << c->getTitle();
-            bool home = topBar.contains(b);
-            for (const auto& s : editor.sectionRects)
-                home = home || s.contains(b);
-            EXPECT_TRUE(home) << "outside every section: " << b.toString();
+            EXPECT_FALSE(b.isEmpty()) << where << ": unplaced";
+            bool home = false;
+            for (const auto& area : areas)
+                home = home || area.contains(b);
+            EXPECT_TRUE(home) << where << ": outside every section: " << b.toString();
         }
 
-        for (size_t s = 0; s < editor.sectionRects.size(); ++s)
+        for (const auto& area : areas)
         {
             std::vector<juce::Component*> inside;
             for (auto* c : shown)
                 // On the pad the shores strip lies under its own controls.
-                if (editor.sectionRects[s].contains(c->getBounds()) && !(pad && c == &editor.marolaStrip))
+                if (area.contains(c->getBounds()) && !(st.pad && c == &editor.marolaStrip))
                     inside.push_back(c);
             for (size_t i = 0; i < inside.size(); ++i)
                 for (size_t j = i + 1; j < inside.size(); ++j)
-                    EXPECT_FALSE(inside[i]->getBounds().intersects(inside[j]->getBounds()))
-                        << "section " << s + 1 << (pad ? " (pad)" : "") << ": "
-                        << inside[i]->getBounds().toString() << " meets "
-                        << inside[j]->getBounds().toString();
-        }
-        for (size_t i = 0; i < shown.size(); ++i)
-            for (size_t j = i + 1; j < shown.size(); ++j)
-                if (topBar.contains(shown[i]->getBounds()) && topBar.contains(shown[j]->getBounds()))
                 {
-                    EXPECT_FALSE(shown[i]->getBounds().intersects(shown[j]->getBounds()))
-                        << "top bar: " << shown[i]->getBounds().toString() << " meets "
-                        << shown[j]->getBounds().toString();
+                    EXPECT_FALSE(inside[i]->getBounds().intersects(inside[j]->getBounds()))
+                        << where << ", area " << area.toString() << ": " << inside[i]->getBounds().toString()
+                        << " meets " << inside[j]->getBounds().toString();
                 }
+        }
     }
 }
 

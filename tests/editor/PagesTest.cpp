@@ -148,9 +148,9 @@ struct KeyCase
     const char* what;
     int code;
     int mods;
-    int page;        // the page shown before the key
+    int page; // the page shown before the key
     bool used;
-    int pageAfter;   // the page shown after it
+    int pageAfter; // the page shown after it
     float cutoffAfter;
 };
 
@@ -201,7 +201,8 @@ TEST_F(EditorPages, KeysActOnlyWithExactlyTheirModifiers)
         EXPECT_EQ(editor.keyPressed(juce::KeyPress(c.code, Mods(c.mods), 0)), c.used) << c.what;
         EXPECT_EQ(editor.page, c.pageAfter) << c.what;
         EXPECT_EQ(editor.rackShown, rack) << c.what;
-        const float expected = c.cutoffAfter > 0.0f ? c.cutoffAfter : vorl::karvelin::getParamSpec(param::cutoff).defaultValue;
+        const float expected =
+            c.cutoffAfter > 0.0f ? c.cutoffAfter : vorl::karvelin::getParamSpec(param::cutoff).defaultValue;
         EXPECT_NEAR(raw(param::cutoff), expected, 0.5f) << c.what;
     }
 }
@@ -242,8 +243,7 @@ TEST_F(EditorPages, EscapeUndoesTheFirstStateOfTheChainAndLeavesTheLaterOnes)
     // later one (up to the page states), presses Escape once and expects
     // exactly its own state gone.
     const State chain[] = {
-        {"a MIDI learn",
-         [](Editor&, P& p) { p.midiMap->learnTarget.store(param::cutoff); },
+        {"a MIDI learn", [](Editor&, P& p) { p.midiMap->learnTarget.store(param::cutoff); },
          [](Editor&, P& p) { return p.midiMap->learnTarget.load() >= 0; }, "MIDI LEARN CANCELLED"},
         {"the RANDOM dock",
          [](Editor& e, P&)
@@ -338,10 +338,8 @@ TEST_F(EditorPages, EscapeOnTheKarvelinPageStopsADrivenOrHeldPad)
     {
         bool on, drive, hold, stops;
     } cases[] = {
-        {true, true, false, true},
-        {true, false, true, true},
-        {true, true, true, true},
-        {false, true, true, false}, // the pad off: nothing to stop
+        {true, true, false, true},   {true, false, true, true},
+        {true, true, true, true},    {false, true, true, false}, // the pad off: nothing to stop
         {true, false, false, false},
     };
     for (const auto& c : cases)

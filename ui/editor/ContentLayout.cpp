@@ -9,6 +9,7 @@
 // from `showPage`, when the crossing's PAD switch flips, on a skin change and
 // when a dock or panel opens or closes.
 
+#include "engines/freskavi/WindParams.h"
 #include "engines/karvelin/ParamIndex.h"
 #include "ui/editor/KarvelinEditor.h"
 #include "ui/kit/Mark.h"
@@ -283,6 +284,111 @@ void VorlKarvelinEditor::layoutContent()
         square(lfoDepth[n], x + 230, 958, 36);
     }
 
+    // 17. The layer chips, on every page.
+    for (size_t k = 0; k < layerChips.size(); ++k)
+    {
+        auto& chip = layerChips[k];
+        const int x = chipRects[k].getX();
+        if (k == 0)
+        {
+            chip.pageKey.setBounds(32, 72, 92, 26);
+            chip.onKey.setBounds(128, 75, 38, 20);
+            chip.level.setBounds(170, 78, 56, 14);
+        }
+        else
+        {
+            chip.pageKey.setBounds(x + 8, 72, 84, 26);
+            chip.onKey.setBounds(x + 96, 75, 38, 20);
+            chip.level.setBounds(x + 138, 78, 64, 14);
+        }
+    }
+
+    // 18. A wind page's tab row and the winds view.
+    frontTab.setBounds(24, 112, 84, 26);
+    rackTab.setBounds(112, 112, 100, 26);
+    freskaviView.setBounds(windViewRect);
+
+    // 19. The four cards share the overview panel's places.
+    for (auto& card : windCards)
+    {
+        const int x0 = frontOverviewRect.getX();
+        const int y0 = frontOverviewRect.getY();
+        Knob* knobs[] = {&card.pan, &card.oct, &card.low, &card.high};
+        for (int k = 0; k < 4; ++k)
+            square(*knobs[k], x0 + 30 + 74 * k, y0 + 92, 40);
+        card.toFilter.setBounds(frontOverviewRect.getRight() - 118, 178, 104, 22);
+    }
+
+    // 20. ZE ZIDUZ scrolls in its viewport; the rack view keeps its own
+    // scroll position.
+    rackViewport.setBounds(24, 144, 1152, 540);
+    rackView.setSize(1152, std::max(rackViewport.getHeight(), 434));
+
+    // 21. The four FRONT panels share their places.
+    for (auto& f : fronts)
+    {
+        // Oscillator and noise.
+        f.oscMode.setBounds(38, 350, 100, 22);
+        f.wave.setBounds(146, 350, 116, 22);
+        f.load.setBounds(272, 350, 52, 22);
+        f.snow.setBounds(330, 350, 52, 22);
+        Knob* osc[] = {&f.pitch, &f.fine, &f.shape, &f.detune, &f.mod, &f.level, &f.noise, &f.colour};
+        for (int k = 0; k < 8; ++k)
+            square(*osc[k], 40 + 60 * k, 396, 42);
+        // Filter.
+        f.filterType.setBounds(546, 350, 104, 22);
+        square(f.cutoff, 548, 382, 56);
+        square(f.res, 622, 382, 56);
+        square(f.drive, 710, 350);
+        square(f.env, 756, 350);
+        square(f.key, 802, 350);
+        square(f.vel, 848, 350);
+        // Voice.
+        f.voice.setBounds(926, 350, 104, 22);
+        square(f.voices, 932, 382);
+        square(f.unison, 988, 382);
+        square(f.spread, 1044, 382);
+        square(f.glide, 932, 438);
+        square(f.bend, 988, 438);
+        // The filter envelope, the amp envelope and its VEL.
+        for (int k = 0; k < 4; ++k)
+        {
+            square(f.filterEnv[static_cast<size_t>(k)], 40 + 54 * k, 534, 38);
+            square(f.ampEnv[static_cast<size_t>(k)], 288 + 54 * k, 534, 38);
+        }
+        square(f.ampVel, 504, 534, 38);
+        // LFO.
+        f.lfoWave.setBounds(594, 534, 100, 22);
+        f.lfoSync.setBounds(702, 534, 80, 22);
+        f.lfoDest.setBounds(790, 534, 76, 22);
+        square(f.rate, 730, 578, 44);
+        square(f.amount, 796, 578, 44);
+        // ARP.
+        f.arp.setBounds(902, 534, 56, 22);
+        f.arpMode.setBounds(966, 534, 104, 22);
+        f.arpRate.setBounds(1078, 534, 80, 22);
+        square(f.octaves, 928, 588, 44);
+        square(f.gate, 1000, 588, 44);
+    }
+
+    // 22. The MORPH box, four groups a row, each key over its SOURCE.
+    for (size_t g = 0; g < morphKeys.size(); ++g)
+    {
+        const int x = 38 + 76 * static_cast<int>(g % 4);
+        const int y = 722 + 62 * static_cast<int>(g / 4);
+        morphKeys[g].setBounds(x, y, 70, 22);
+        morphSources[g].setBounds(x, y + 26, 70, 20);
+    }
+    morphEditKey.setBounds(38, 852, 64, 22);
+    morphClearKey.setBounds(108, 852, 64, 22);
+    square(macro1Knob, 218, 844, 30);
+    square(macro2Knob, 274, 844, 30);
+
+    // 23. THE KEYS and the VARIATION keys.
+    keysStrip.setBounds(38, 950, 1124, 68);
+    for (size_t v = 0; v < variationKeys.size(); ++v)
+        variationKeys[v].setBounds(38 + 141 * static_cast<int>(v), 1058, 133, 40);
+
     // 24. The docks and panels that are open, over the page.
     if (randomDock != nullptr)
         randomDock->setBounds(chipDockBounds(static_cast<int>(randomDock->chipButtons.size())));
@@ -292,4 +398,50 @@ void VorlKarvelinEditor::layoutContent()
         historyPanel->setBounds(kHistoryBounds);
     if (padPanel != nullptr)
         padPanel->setBounds(kPadPanelBounds);
+}
+
+void VorlKarvelinEditor::refreshWaveNames(int w)
+{
+    if (w < 0 || w >= kNumWinds)
+        return;
+    auto& front = fronts[static_cast<size_t>(w)];
+
+    // 1. The mode, cut toward zero; a value outside the parameter's range
+    // (it cannot come from the parameter) counts as ANALOG.
+    const float modeValue = raw(processor, param::wind(w, vorl::freskavi::slotOscMode));
+    const int mode = modeValue > -1.0f && modeValue < 4.0f ? static_cast<int>(modeValue) : 0;
+    if (mode == front.waveKey)
+        return;
+    front.waveKey = mode;
+
+    // 2, 3. The box keeps its ids and its number of items; only the texts
+    // change, so the attachment's selection stays valid.
+    const auto names = vorl::freskavi::getOscWaveNames(mode);
+    for (int i = 1; i <= 8; ++i)
+        front.wave.changeItemText(i, i - 1 < names.size() ? names[i - 1] : juce::String());
+
+    // 4. The text of the present wave, shown without touching the parameter.
+    const float waveValue = raw(processor, param::wind(w, vorl::freskavi::slotOscWave));
+    const int k = std::isfinite(waveValue)
+                      ? juce::jlimit(0, 7, juce::roundToInt(juce::jlimit(-1.0f, 8.0f, waveValue)))
+                      : 0;
+    front.wave.setText(k < names.size() ? names[k] : juce::String(), juce::dontSendNotification);
+
+    // 5. SHAPE and MOD are named by what they do in this mode.
+    const int m = juce::jlimit(0, 3, mode);
+    for (auto& [slider, caption] : knobCaptions)
+    {
+        if (slider == &front.shape)
+            caption = vorl::freskavi::getOscShapeName(m);
+        else if (slider == &front.mod)
+            caption = vorl::freskavi::getOscModName(m);
+    }
+
+    // 6. LOAD and SNOW only where a sample plays.
+    const bool sample = mode == 2 && page == w && !rackShown;
+    front.load.setVisible(sample);
+    front.snow.setVisible(sample);
+
+    // 7. The new captions.
+    content.repaint(frontRects[0].getIntersection(content.getLocalBounds()));
 }

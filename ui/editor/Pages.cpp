@@ -17,8 +17,6 @@ namespace
 {
 namespace param = vorl::karvelin::param;
 
-const char* const kWindNames[] = {"NORTE", "SUR", "ORIENTE", "PONIENTE"};
-
 float raw(const VorlKarvelinProcessor& p, int index)
 {
     const auto* v = p.rawValues[static_cast<size_t>(index)];
@@ -44,7 +42,7 @@ void VorlKarvelinEditor::showPage(int requested)
 {
     // 1. The page, and the processor's memory of it; THE KARVELIN's page
     // leaves the focus layer on the last wind shown.
-    page = juce::jlimit(-1, 3, requested);
+    page = juce::jlimit(-1, kNumWinds - 1, requested);
     processor.shownPage = page;
     if (requested >= 0)
         processor.focusLayer = page;
@@ -55,17 +53,62 @@ void VorlKarvelinEditor::showPage(int requested)
     for (auto* c : windPageComponents)
         c->setVisible(false);
 
+    // 3. A wind page keeps REC while a lane records and HOLD while it holds,
+    // so both can be stopped from there.
+    if (page >= 0)
+    {
+        recKey.setVisible(processor.recLane >= 0);
+        holdKey.setVisible(raw(processor, param::hold) > 0.5f);
+    }
+
+    // 4. The lit chip is the page's.
+    for (int k = 0; k < kNumChips; ++k)
+        layerChips[static_cast<size_t>(k)].pageKey.setToggleState(page == k - 1, juce::dontSendNotification);
+
     if (page < 0)
     {
-        // 5. Only the shown lane's set.
+        // 5. Only the shown lane's set. MORPH EDIT ends: its knobs are not
+        // here (the key's own handler ends the edit).
         showLane(shownLane);
+        if (morphEditKey.getToggleState())
+            morphEditKey.setToggleState(false, juce::sendNotification);
     }
     else
     {
-        // 3. A wind page keeps REC while a lane records and HOLD while it
-        // holds: both stop from there.
-        recKey.setVisible(processor.recLane >= 0);
-        holdKey.setVisible(raw(processor, param::hold) > 0.5f);
+        // 6. What every wind page holds, then FRONT or ZE ZIDUZ.
+        for (juce::Component* c :
+             {static_cast<juce::Component*>(&frontTab), static_cast<juce::Component*>(&rackTab),
+              static_cast<juce::Component*>(&keysStrip), static_cast<juce::Component*>(&morphEditKey),
+              static_cast<juce::Component*>(&morphClearKey), static_cast<juce::Component*>(&macro1Knob),
+              static_cast<juce::Component*>(&macro2Knob)})
+            c->setVisible(true);
+        for (auto& key : morphKeys)
+            key.setVisible(true);
+        for (auto& box : morphSources)
+            box.setVisible(true);
+        for (auto& key : variationKeys)
+            key.setVisible(true);
+
+        const auto w = static_cast<size_t>(page);
+        for (auto* c : windCards[w].components)
+            c->setVisible(!rackShown);
+        freskaviView.setVisible(!rackShown);
+        rackViewport.setVisible(rackShown);
+        for (auto* c : fronts[w].components)
+            c->setVisible(!rackShown);
+
+        frontTab.setToggleState(!rackShown, juce::dontSendNotification);
+        rackTab.setToggleState(rackShown, juce::dontSendNotification);
+
+        freskaviView.selectedWind = page;
+        freskaviView.repaint();
+        rackView.layer = page;
+        rackView.repaint();
+
+        // The names are rebuilt on every visit: a preset or an undo may have
+        // changed the mode while the page was away.
+        fronts[w].waveKey = -1;
+        refreshWaveNames(page);
     }
 
     // 7. REC and HOLD change places with the page.
@@ -78,7 +121,7 @@ void VorlKarvelinEditor::showRack(bool rack)
     rackShown = rack;
     showPage(page);
     if (rack && page >= 0)
-        say(juce::String("ZE ZIDUZ  |  ") + kWindNames[page] +
+        say("ZE ZIDUZ  |  " + vorl::karvelin::ui::FreskaviView::windName(page) +
             "  |  RIGHT-CLICK THE FLOOR TO ADD A MODULE, DRAG AN OUTPUT TO AN INPUT");
 }
 
@@ -189,6 +232,13 @@ void VorlKarvelinEditor::escape()
     {
         thanksPage.stopTimer();
         thanksPage.setVisible(false);
+        return;
+    }
+
+    // 7. MORPH EDIT (the key's own handler ends the edit).
+    if (morphEditKey.getToggleState())
+    {
+        morphEditKey.setToggleState(false, juce::sendNotification);
         return;
     }
 
