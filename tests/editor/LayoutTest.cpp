@@ -3,6 +3,8 @@
 // top of each other, nothing left unplaced, TEMPO enabled only in the
 // standalone application, and the bounds of the docks and panels.
 
+#include "engines/freskavi/ModuleSpec.h"
+#include "engines/freskavi/WindParams.h"
 #include "engines/karvelin/ParamIndex.h"
 #include "ui/editor/KarvelinEditor.h"
 
@@ -408,6 +410,112 @@ TEST_F(EditorLayout, TheRecordedSectionsTileThePageWithoutMeeting)
         for (juce::Component* c : {static_cast<juce::Component*>(&editor.laneDest[n]),
                                    static_cast<juce::Component*>(&editor.laneChance[n])})
             EXPECT_TRUE(editor.laneStripRect.contains(c->getBounds())) << n;
+}
+
+// --- the wave names of a wind's FRONT ---
+
+class EditorWaveNames : public EditorLayout
+{
+protected:
+    // The raw value itself, as a host or an older state may leave it
+    // between the choice's steps.
+    void setRaw(int w, int slot, float v)
+    {
+        processor.rawValues[static_cast<size_t>(param::wind(w, slot))]->store(v);
+    }
+    juce::String captionOf(juce::Slider& s)
+    {
+        for (const auto& [slider, caption] : editor.knobCaptions)
+            if (slider == &s)
+                return caption;
+        return "(none)";
+    }
+};
+
+TEST_F(EditorWaveNames, TheWaveBoxAndTwoCaptionsFollowTheOscMode)
+{
+    const struct
+    {
+        float mode;
+        int modeIndex;
+        const char* shape;
+        const char* mod;
+        bool sampleKeys;
+    } cases[] = {
+        {0.0f, 0, "SHAPE", "SYNC", false},  {1.0f, 1, "SCAN", "WARP", false},
+        {2.9f, 2, "START", "LENGTH", true}, {3.0f, 3, "FEEDBACK", "DEPTH", false},
+        {2.0f, 2, "START", "LENGTH", true},
+    };
+    const int w = 2; // ORIENTE
+    auto& front = editor.fronts[w];
+    editor.showPage(w);
+    for (const auto& c : cases)
+    {
+        setRaw(w, vorl::freskavi::slotOscMode, c.mode);
+        setRaw(w, vorl::freskavi::slotOscWave, 0.0f);
+        editor.refreshWaveNames(w);
+        const auto names = vorl::freskavi::getOscWaveNames(c.modeIndex);
+        EXPECT_EQ(front.waveKey, c.modeIndex) << c.mode;
+        ASSERT_EQ(front.wave.getNumItems(), 8) << "the items stay";
+        for (int i = 0; i < 8; ++i)
+        {
+            EXPECT_EQ(front.wave.getItemId(i), i + 1) << "the ids stay";
+            EXPECT_EQ(front.wave.getItemText(i), names[i]) << c.mode;
+        }
+        EXPECT_EQ(captionOf(front.shape), c.shape) << c.mode;
+        EXPECT_EQ(captionOf(front.mod), c.mod) << c.mode;
+        EXPECT_EQ(front.load.isVisible(), c.sampleKeys) << c.mode;
+        EXPECT_EQ(front.snow.isVisible(), c.sampleKeys) << c.mode;
+        // The other winds' captions keep their own mode's.
+        EXPECT_EQ(captionOf(editor.fronts[0].shape), "SHAPE");
+    }
+
+    // The sample keys only on the wind's own FRONT.
+    setRaw(w, vorl::freskavi::slotOscMode, 2.0f);
+    editor.showRack(true);
+    EXPECT_FALSE(front.load.isVisible());
+    editor.showRack(false);
+    EXPECT_TRUE(front.load.isVisible());
+    editor.showPage(1);
+    editor.refreshWaveNames(w);
+    EXPECT_FALSE(front.load.isVisible()) << "not on another wind's page";
+}
+
+TEST_F(EditorWaveNames, TheBoxShowsTheRoundedWaveAndRenamesOnlyWhenTheModeChanges)
+{
+    const int w = 0;
+    auto& front = editor.fronts[w];
+    const auto table = vorl::freskavi::getOscWaveNames(1);
+    const auto analog = vorl::freskavi::getOscWaveNames(0);
+    setRaw(w, vorl::freskavi::slotOscMode, 1.0f);
+
+    const struct
+    {
+        float wave;
+        int shown;
+    } waves[] = {{7.6f, 7}, {0.4f, 0}, {3.5f, 4}, {-2.0f, 0}, {40.0f, 7}};
+    for (const auto& c : waves)
+    {
+        setRaw(w, vorl::freskavi::slotOscWave, c.wave);
+        editor.showPage(w); // every visit rebuilds the names
+        EXPECT_EQ(front.wave.getText(), table[c.shown]) << c.wave;
+    }
+
+    // The same mode again: nothing is renamed, whatever the wave.
+    setRaw(w, vorl::freskavi::slotOscWave, 2.0f);
+    editor.refreshWaveNames(w);
+    EXPECT_EQ(front.wave.getText(), table[7]);
+    // A new mode renames at once.
+    setRaw(w, vorl::freskavi::slotOscMode, 0.0f);
+    editor.refreshWaveNames(w);
+    EXPECT_EQ(front.wave.getText(), analog[2]);
+    EXPECT_EQ(front.wave.getItemText(0), analog[0]);
+
+    // A pick in the box is the parameter's value: the box has its eight
+    // items although OSC WAVE is an integer parameter.
+    front.wave.setSelectedId(6, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ(
+        processor.rawValues[static_cast<size_t>(param::wind(w, vorl::freskavi::slotOscWave))]->load(), 5.0f);
 }
 
 } // namespace

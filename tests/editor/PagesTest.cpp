@@ -367,3 +367,144 @@ TEST_F(EditorPages, EscapeOnTheKarvelinPageStopsADrivenOrHeldPad)
 }
 
 } // namespace
+
+namespace
+{
+
+// Which pages show a component: by the page (-1 or the wind shown) and the
+// side of a wind page.
+enum class Shows
+{
+    always,       // the top bar, the chips, ECHO .. MAROLA
+    karvelinOnly, // THE KARVELIN's page alone
+    windPages,    // every wind page, FRONT and ZE ZIDUZ alike
+    front,        // the shown wind's FRONT
+    rack,         // the shown wind's ZE ZIDUZ
+    never,        // another wind's card or panel
+};
+
+struct Member
+{
+    const char* what;
+    std::function<juce::Component&(Editor&, size_t wind, size_t other)> get;
+    Shows shows;
+};
+
+bool expected(Shows s, int page, bool rack)
+{
+    switch (s)
+    {
+    case Shows::always:
+        return true;
+    case Shows::karvelinOnly:
+        return page < 0;
+    case Shows::windPages:
+        return page >= 0;
+    case Shows::front:
+        return page >= 0 && !rack;
+    case Shows::rack:
+        return page >= 0 && rack;
+    case Shows::never:
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(EditorPages, EachPageShowsItsOwnAndTheSharedComponents)
+{
+    using C = juce::Component&;
+    const Member members[] = {
+        {"the melt view", [](Editor& e, size_t, size_t) -> C { return e.karvelinView; }, Shows::karvelinOnly},
+        {"CUTOFF", [](Editor& e, size_t, size_t) -> C { return e.cutoffKnob; }, Shows::karvelinOnly},
+        {"TAPS", [](Editor& e, size_t, size_t) -> C { return e.tapsKey; }, Shows::karvelinOnly},
+        {"the step keys", [](Editor& e, size_t, size_t) -> C { return e.stepKeys; }, Shows::karvelinOnly},
+        {"LFO 2", [](Editor& e, size_t, size_t) -> C { return e.lfoKeys[1]; }, Shows::karvelinOnly},
+        {"the shown lane's DEST", [](Editor& e, size_t, size_t) -> C { return e.laneDest[0]; },
+         Shows::karvelinOnly},
+        {"REC (no lane records)", [](Editor& e, size_t, size_t) -> C { return e.recKey; },
+         Shows::karvelinOnly},
+        {"HOLD (off)", [](Editor& e, size_t, size_t) -> C { return e.holdKey; }, Shows::karvelinOnly},
+        {"UNDO", [](Editor& e, size_t, size_t) -> C { return e.undoKey; }, Shows::always},
+        {"the thanks spot", [](Editor& e, size_t, size_t) -> C { return e.thanksSpot; }, Shows::always},
+        {"a chip's page key", [](Editor& e, size_t, size_t) -> C { return e.layerChips[2].pageKey; },
+         Shows::always},
+        {"a chip's LEVEL", [](Editor& e, size_t, size_t) -> C { return e.layerChips[0].level; },
+         Shows::always},
+        {"ECHO", [](Editor& e, size_t, size_t) -> C { return e.echoKey; }, Shows::always},
+        {"OUT", [](Editor& e, size_t, size_t) -> C { return e.outKnob; }, Shows::always},
+        {"MIX LOCK", [](Editor& e, size_t, size_t) -> C { return e.mixLockKey; }, Shows::always},
+        {"the shores strip", [](Editor& e, size_t, size_t) -> C { return e.marolaStrip; }, Shows::always},
+        {"KEEP", [](Editor& e, size_t, size_t) -> C { return e.keepKey; }, Shows::always},
+        {"FRONT", [](Editor& e, size_t, size_t) -> C { return e.frontTab; }, Shows::windPages},
+        {"ZE ZIDUZ", [](Editor& e, size_t, size_t) -> C { return e.rackTab; }, Shows::windPages},
+        {"THE KEYS", [](Editor& e, size_t, size_t) -> C { return e.keysStrip; }, Shows::windPages},
+        {"MORPH 8", [](Editor& e, size_t, size_t) -> C { return e.morphKeys[7]; }, Shows::windPages},
+        {"MORPH 1 SOURCE", [](Editor& e, size_t, size_t) -> C { return e.morphSources[0]; },
+         Shows::windPages},
+        {"EDIT", [](Editor& e, size_t, size_t) -> C { return e.morphEditKey; }, Shows::windPages},
+        {"CLEAR", [](Editor& e, size_t, size_t) -> C { return e.morphClearKey; }, Shows::windPages},
+        {"MACRO 2", [](Editor& e, size_t, size_t) -> C { return e.macro2Knob; }, Shows::windPages},
+        {"VARIATION 5", [](Editor& e, size_t, size_t) -> C { return e.variationKeys[4]; }, Shows::windPages},
+        {"the winds view", [](Editor& e, size_t, size_t) -> C { return e.freskaviView; }, Shows::front},
+        {"the wind's PAN", [](Editor& e, size_t w, size_t) -> C { return e.windCards[w].pan; }, Shows::front},
+        {"the wind's TO FILTER", [](Editor& e, size_t w, size_t) -> C { return e.windCards[w].toFilter; },
+         Shows::front},
+        {"the wind's CUTOFF", [](Editor& e, size_t w, size_t) -> C { return e.fronts[w].cutoff; },
+         Shows::front},
+        {"the wind's ARP MODE", [](Editor& e, size_t w, size_t) -> C { return e.fronts[w].arpMode; },
+         Shows::front},
+        {"the rack viewport", [](Editor& e, size_t, size_t) -> C { return e.rackViewport; }, Shows::rack},
+        {"another wind's PAN", [](Editor& e, size_t, size_t o) -> C { return e.windCards[o].pan; },
+         Shows::never},
+        {"another wind's GATE", [](Editor& e, size_t, size_t o) -> C { return e.fronts[o].gate; },
+         Shows::never},
+        {"another wind's LOAD", [](Editor& e, size_t, size_t o) -> C { return e.fronts[o].load; },
+         Shows::never},
+    };
+    const struct
+    {
+        int page;
+        bool rack;
+    } states[] = {{-1, false}, {-1, true}, {0, false}, {0, true}, {3, false}, {3, true}, {1, false}};
+
+    for (const auto& st : states)
+    {
+        editor.rackShown = st.rack;
+        editor.showPage(st.page);
+        const size_t wind = st.page < 0 ? 0 : static_cast<size_t>(st.page);
+        const size_t other = (wind + 1) % 4;
+        for (const auto& m : members)
+            EXPECT_EQ(m.get(editor, wind, other).isVisible(), expected(m.shows, st.page, st.rack))
+                << m.what << " on page " << st.page << (st.rack ? " ZE ZIDUZ" : " FRONT");
+
+        for (size_t k = 0; k < editor.layerChips.size(); ++k)
+            EXPECT_EQ(editor.layerChips[k].pageKey.getToggleState(), static_cast<int>(k) - 1 == st.page)
+                << "chip " << k << " on page " << st.page;
+        if (st.page >= 0)
+        {
+            EXPECT_EQ(editor.frontTab.getToggleState(), !st.rack);
+            EXPECT_EQ(editor.rackTab.getToggleState(), st.rack);
+            EXPECT_EQ(editor.freskaviView.selectedWind, st.page);
+            EXPECT_EQ(editor.rackView.layer, st.page);
+        }
+    }
+}
+
+TEST_F(EditorPages, ShowingTheKarvelinPageOrEscapeEndsMorphEdit)
+{
+    for (const bool byEscape : {false, true})
+    {
+        editor.showPage(1);
+        editor.morphEditKey.setToggleState(true, juce::sendNotification);
+        ASSERT_TRUE(editor.morphEdit) << "the key's handler follows its state";
+        if (byEscape)
+            escape(editor);
+        else
+            editor.showPage(-1);
+        EXPECT_FALSE(editor.morphEditKey.getToggleState());
+        EXPECT_FALSE(editor.morphEdit) << "the handler has ended the edit";
+        EXPECT_EQ(editor.page, byEscape ? 1 : -1) << "Escape only ends the edit";
+    }
+}

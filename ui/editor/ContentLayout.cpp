@@ -415,17 +415,27 @@ void VorlKarvelinEditor::refreshWaveNames(int w)
     front.waveKey = mode;
 
     // 2, 3. The box keeps its ids and its number of items; only the texts
-    // change, so the attachment's selection stays valid.
+    // change, so the attachment's selection stays valid. OSC WAVE is an
+    // integer parameter, so its binding gave the box no items: the first
+    // fill adds the eight, ids 1 .. 8.
     const auto names = vorl::freskavi::getOscWaveNames(mode);
+    const auto nameAt = [&names](int i) { return i < names.size() ? names[i] : juce::String(); };
+    if (front.wave.getNumItems() == 0)
+        for (int i = 1; i <= 8; ++i)
+            front.wave.addItem(nameAt(i - 1).isNotEmpty() ? nameAt(i - 1) : juce::String(i), i);
     for (int i = 1; i <= 8; ++i)
-        front.wave.changeItemText(i, i - 1 < names.size() ? names[i - 1] : juce::String());
+        front.wave.changeItemText(i, nameAt(i - 1));
 
-    // 4. The text of the present wave, shown without touching the parameter.
+    // 4. The present wave, shown without touching the parameter (by its id:
+    // SAMPLE's names repeat).
     const float waveValue = raw(processor, param::wind(w, vorl::freskavi::slotOscWave));
     const int k = std::isfinite(waveValue)
                       ? juce::jlimit(0, 7, juce::roundToInt(juce::jlimit(-1.0f, 8.0f, waveValue)))
                       : 0;
-    front.wave.setText(k < names.size() ? names[k] : juce::String(), juce::dontSendNotification);
+    if (front.wave.indexOfItemId(k + 1) >= 0)
+        front.wave.setSelectedId(k + 1, juce::dontSendNotification);
+    else
+        front.wave.setText(nameAt(k), juce::dontSendNotification);
 
     // 5. SHAPE and MOD are named by what they do in this mode.
     const int m = juce::jlimit(0, 3, mode);
