@@ -236,9 +236,3 @@ void VorlKarvelinEditor::resized()
     content.setBounds(0, 0, kWidth, kHeight);
     content.setTransform(contentTransform(getWidth(), getHeight()));
 }
-
-void VorlKarvelinEditor::layoutContent()
-{
-    // The design layout is placed once, in design units; a change of window
-    // size changes only the Content's transform.
-}

@@ -40,6 +40,7 @@
 #include "ui/kit/LookAndFeel.h"
 #include "ui/kit/Thanks.h"
 #include "ui/views/FreskaviView.h"
+#include "ui/views/HistoryPanel.h"
 #include "ui/views/KarvelinView.h"
 #include "ui/views/MarolaStrip.h"
 #include "ui/views/PadPanel.h"
@@ -377,44 +378,6 @@ public:
     Pace meltPace, windsPace;
     bool windowFixed = false;
 
-    // The rectangles the layout places the page by.
-    bool padShown = false; // MAROLA last laid out for its pad
-    std::array<juce::Rectangle<int>, 14> sectionRects{{{24, 112, 716, 420},
-                                                       {752, 112, 424, 136},
-                                                       {752, 254, 424, 136},
-                                                       {752, 396, 424, 136},
-                                                       {24, 540, 216, 144},
-                                                       {248, 540, 236, 144},
-                                                       {492, 540, 456, 144},
-                                                       {956, 540, 220, 144},
-                                                       {24, 692, 330, 224},
-                                                       {362, 692, 330, 224},
-                                                       {700, 692, 130, 224},
-                                                       {838, 692, 338, 224},
-                                                       {24, 924, 1152, 100},
-                                                       {24, 1032, 1152, 80}}};
-    juce::Rectangle<int> layerStripRect{24, 66, 1152, 38};
-    std::array<juce::Rectangle<int>, 5> chipRects{
-        {{24, 66, 224, 38}, {256, 66, 224, 38}, {488, 66, 224, 38}, {720, 66, 224, 38}, {952, 66, 224, 38}}};
-    juce::Rectangle<int> windHeaderRect{24, 112, 1152, 28};
-    juce::Rectangle<int> windViewRect{24, 144, 800, 168};
-    juce::Rectangle<int> frontOverviewRect{832, 144, 344, 168};
-    std::array<juce::Rectangle<int>, 7> frontRects{{{24, 320, 500, 176},
-                                                    {532, 320, 372, 176},
-                                                    {912, 320, 264, 176},
-                                                    {24, 504, 240, 180},
-                                                    {272, 504, 300, 180},
-                                                    {580, 504, 300, 180},
-                                                    {888, 504, 288, 180}}};
-    juce::Rectangle<int> morphRect{24, 692, 330, 224};
-    juce::Rectangle<int> keysRect{24, 924, 1152, 100};
-    juce::Rectangle<int> variationsRect{24, 1032, 1152, 80};
-
-    // The RANDOM dock and the pad panel while they are open; the tick rolls
-    // the dock on a MIDI RANDOM request, opening it first.
-    std::unique_ptr<vorl::karvelin::ui::RandomDock> randomDock;
-    std::unique_ptr<vorl::pad::Panel> padPanel;
-    void toggleRandomDock();
     // Brings the MORPH keys and the knobs' reach marks up to date.
     void showMorph();
 
@@ -513,7 +476,44 @@ public:
     // binding order: 25 per wind.
     std::vector<std::pair<juce::Slider*, int>> reachKnobs;
 
+    // --- layout: the Content's layout, the pages and the key commands ---
+
+    // The bounds of the RANDOM dock or the RESET panel with `chips` chip
+    // keys: up to eight columns, as many rows as they need, the bottom edge
+    // always at 1100.
+    static juce::Rectangle<int> chipDockBounds(int chips);
+    static inline const juce::Rectangle<int> kHistoryBounds{856, 112, 320, 400};
+    static inline const juce::Rectangle<int> kPadPanelBounds{250, 800, 700, 300};
+
+    // The key table and the Escape chain; true when the key was used.
+    bool keyPressed(const juce::KeyPress& key) override;
+
+    bool padShown = false; // section 12 was last laid out for the pad
+
+    // The rectangles the last layout recorded, in design units.
+    std::array<juce::Rectangle<int>, 14> sectionRects; // section n at n - 1
+    juce::Rectangle<int> layerStripRect;
+    std::array<juce::Rectangle<int>, 5> chipRects;
+    juce::Rectangle<int> laneStripRect; // the shown lane's controls under the melt
+    juce::Rectangle<int> windHeaderRect, windViewRect, frontOverviewRect;
+    std::array<juce::Rectangle<int>, 7> frontRects;
+    juce::Rectangle<int> morphRect, keysRect, variationsRect;
+
+    // Opened and closed by the docks' and panels' own code; the Escape chain
+    // and the layout only close and place them.
+    std::unique_ptr<vorl::karvelin::ui::RandomDock> randomDock, resetDock;
+    std::unique_ptr<vorl::karvelin::ui::HistoryPanel> historyPanel;
+    std::unique_ptr<vorl::pad::Panel> padPanel;
+    void toggleRandomDock();
+    void toggleResetPanel();
+    void toggleHistory();
+    void toggleVorlPad();
+
 private:
+    // --- layout: helpers ---
+    // Escape: the first state of the chain that holds is undone.
+    void escape();
+
     void timerCallback() override;
     void buildTopBar();
     void buildViews();
