@@ -582,6 +582,12 @@ TEST_F(EditorTick, OnAWindsFrontTheTickFollowsItsPatchAndItsVariation)
     processor.undoManager.undo();
     editor.tick();
     EXPECT_TRUE(front.cutoff.isEnabled()) << "the module back: enabled on the next tick";
+
+    // OSC WAVE has no names in the table: the box keeps the names of its mode.
+    const int wave = juce::roundToInt(processor.rawValues[param::wind(0, fk::slotOscWave)]->load());
+    const int mode = static_cast<int>(processor.rawValues[param::wind(0, fk::slotOscMode)]->load());
+    EXPECT_EQ(front.wave.getText(), fk::getOscWaveNames(mode)[wave]);
+    EXPECT_TRUE(front.wave.getText().isNotEmpty());
 }
 
 } // namespace

@@ -267,13 +267,17 @@ void VorlKarvelinEditor::updateHeard(juce::uint32 nowMs)
     {
         if (!shownInEditor(box, this))
             continue;
-        const auto& spec = vorl::karvelin::getParamSpec(index);
-        const int last = std::max(spec.choices.size() - 1, 0);
-        const int heardChoice = roundTo(block(index), -1, last + 1);
-        const int ownChoice = roundTo(rawValue(index), -1, last + 1);
+        // The name comes from the box's own items (id k + 1), which for a
+        // choice are the table's names and for OSC WAVE the names its mode
+        // gives: an integer parameter has no names in the table, and the
+        // table's empty text would blank the box.
+        const int items = box->getNumItems();
+        const int heardChoice = roundTo(block(index), -1, items);
+        const int ownChoice = roundTo(rawValue(index), -1, items);
         const bool differs = fresh && heardChoice != ownChoice;
         const int k = differs ? heardChoice : ownChoice;
-        const juce::String name = k >= 0 && k < spec.choices.size() ? spec.choices[k] : juce::String();
+        const juce::String name =
+            k >= 0 && k < items ? box->getItemText(box->indexOfItemId(k + 1)) : juce::String();
 
         auto& props = box->getProperties();
         const bool wasHeard = static_cast<bool>(props.getWithDefault(heard, false));
