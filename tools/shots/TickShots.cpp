@@ -7,6 +7,7 @@
 #include "engines/freskavi/WindParams.h"
 #include "engines/karvelin/ParamIndex.h"
 #include "shots/Shots.h"
+#include "support/EditorScene.h"
 #include "ui/editor/KarvelinEditor.h"
 
 namespace
@@ -54,4 +55,13 @@ const vorl::shots::Shot::Registrar oriente("editor-live-oriente", [] { return li
 const vorl::shots::Shot::Registrar poniente("editor-live-poniente", [] { return liveEditor(3, false); });
 const vorl::shots::Shot::Registrar norteRack("editor-live-norte-rack", [] { return liveEditor(0, true); });
 
+} // namespace
+
+// The editor's goldens (tests/editor/golden), from a fixed scene.
+namespace
+{
+const vorl::shots::Shot::Registrar goldenKarvelin("editor-golden-karvelin",
+                                                  [] { return vorl::test::paintEditorScene(-1); });
+const vorl::shots::Shot::Registrar goldenNorte("editor-golden-norte",
+                                               [] { return vorl::test::paintEditorScene(0); });
 } // namespace
