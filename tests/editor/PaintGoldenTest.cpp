@@ -26,12 +26,13 @@ TEST(EditorGoldens, KarvelinPageAndAFrontPageMatchTheirGoldensInEverySkin)
     for (int skin = 0; skin < 4; ++skin)
     {
         vorl::karvelin::currentSkin() = skin;
-        for (const auto& [page, name] : {std::pair{-1, "editor-golden-karvelin"}, std::pair{0, "editor-golden-norte"}})
+        for (const auto& [page, name] :
+             {std::pair{-1, "editor-golden-karvelin"}, std::pair{0, "editor-golden-norte"}})
         {
             const juce::String file = juce::String(name) + "-" + skins[skin];
             const auto golden = juce::File(KARVELIN_EDITOR_GOLDEN_DIR).getChildFile(file + ".png");
-            ASSERT_NO_FATAL_FAILURE(vorl::test::expectMatchesGolden(vorl::test::paintEditorScene(page), golden, file,
-                                                                    0.002, "editor-goldens"));
+            ASSERT_NO_FATAL_FAILURE(vorl::test::expectMatchesGolden(vorl::test::paintEditorScene(page),
+                                                                    golden, file, 0.002, "editor-goldens"));
         }
     }
     vorl::karvelin::currentSkin() = before;

@@ -631,3 +631,49 @@ TEST(EditorWindowPlacement, TheWindowIsPlacedInsideTheFreeAreaBelowItsTop32Units
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(EditorTick, SectionsLightByTheirSwitchesStrictlyAboveAHalf)
+{
+    struct
+    {
+        const char* what;
+        int index;
+        float value;
+        int section;
+        bool lit;
+    } const cases[] = {
+        {"a section without a switch", -1, 0.0f, 4, true},
+        {"WAVES off", param::wavesOn, 0.0f, 3, false},
+        {"WAVES on", param::wavesOn, 1.0f, 3, true},
+        {"SPACE alone lights ECHO · SPACE", param::spaceOn, 1.0f, 10, true},
+        {"LFO 3 alone lights the LFOs", param::lfo(2, param::lfoOn), 1.0f, 13, true},
+        {"STEPS follow SEQ", param::seqOn, 0.0f, 14, false},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.index >= 0)
+            set(c.index, c.value);
+        EXPECT_EQ(editor.sectionLit(c.section), c.lit) << c.what;
+    }
+    // A raw value of exactly 0.5 (a host may send one) is not above a half.
+    processor.rawValues[param::heatOn]->store(0.5f);
+    EXPECT_FALSE(editor.sectionLit(6));
+    processor.rawValues[param::heatOn]->store(0.51f);
+    EXPECT_TRUE(editor.sectionLit(6));
+}
+
+TEST_F(EditorTick, MarolasPadSwitchedByAutomationIsLaidOutOnTheNextTick)
+{
+    editor.tick();
+    ASSERT_FALSE(editor.padShown);
+    set(param::marolaPad, 1.0f);
+    editor.tick();
+    EXPECT_TRUE(editor.padShown);
+    EXPECT_TRUE(editor.padXSlider.isVisible());
+    EXPECT_FALSE(editor.ferryKnob.isVisible());
+}
+
+} // namespace

@@ -344,6 +344,9 @@ public:
     // overview and sections, and ACERO's wooden cheeks.
     void paintLayers(juce::Graphics&);
     void paintCheeks(juce::Graphics&);
+    // Whether THE KARVELIN page's section `number` (1..14) is drawn lit: its
+    // switch (or one of them) above 0.5, or always for a section without one.
+    bool sectionLit(int number) const;
     void drawWindPictures(juce::Graphics&, int wind);
 
     // The value a wind picture shows for parameter `index`: the last block's

@@ -56,6 +56,19 @@ juce::Rectangle<float> floatRect(float x, float y, float w, float h)
 
 } // namespace
 
+bool VorlKarvelinEditor::sectionLit(int number) const
+{
+    if (number < 1 || number > 14)
+        return false;
+    const auto& lights = kSections[number - 1].lights;
+    if (lights[0] < 0)
+        return true;
+    for (int index : lights)
+        if (index >= 0 && rawValue(index) > 0.5f)
+            return true;
+    return false;
+}
+
 void VorlKarvelinEditor::paintContent(juce::Graphics& g)
 {
     const auto& pal =
@@ -63,20 +76,10 @@ void VorlKarvelinEditor::paintContent(juce::Graphics& g)
     const float W = static_cast<float>(content.getWidth());
     const float H = static_cast<float>(content.getHeight());
 
-    const auto sectionLit = [this](int n)
-    {
-        const auto& lights = kSections[n].lights;
-        if (lights[0] < 0)
-            return true;
-        for (int index : lights)
-            if (index >= 0 && rawValue(index) > 0.5f)
-                return true;
-        return false;
-    };
     const auto drawSection = [&](int n)
     {
         LookAndFeel::drawPanel(g, sectionRects[static_cast<size_t>(n)].toFloat(),
-                               juce::String::fromUTF8(kSections[n].title), sectionLit(n));
+                               juce::String::fromUTF8(kSections[n].title), sectionLit(n + 1));
     };
 
     // 1. Ground.
