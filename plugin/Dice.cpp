@@ -34,7 +34,7 @@ struct Run
 constexpr Run kSharedRuns[] = {
     {fk::paramHold, param::hold, param::hold},
     {fk::paramTempo, param::tempo, param::tempo},
-    {fk::paramEchoOn, param::echoOn, param::spaceLevel}, // ECHO, SPACE
+    {fk::paramEchoOn, param::echoOn, param::spaceLevel},   // ECHO, SPACE
     {fk::paramWidth, param::width, param::kLastMarolaRow}, // WIDTH, OUT, MIX LOCK, the crossing
 };
 static_assert(fk::paramHold == kWindRows);
@@ -53,7 +53,8 @@ VorlKarvelinProcessor::WindValues VorlKarvelinProcessor::diceBlockOf(const Value
 {
     WindValues block{};
     for (int i = 0; i < kWindRows; ++i)
-        block[static_cast<std::size_t>(i)] = values[static_cast<std::size_t>(vorl::karvelin::kFirstWindParam + i)];
+        block[static_cast<std::size_t>(i)] =
+            values[static_cast<std::size_t>(vorl::karvelin::kFirstWindParam + i)];
     for (const auto& run : kSharedRuns)
         for (int r = run.first; r <= run.last; ++r)
             block[static_cast<std::size_t>(run.block + r - run.first)] = values[static_cast<std::size_t>(r)];
@@ -91,7 +92,8 @@ juce::String VorlKarvelinProcessor::rollDice(const juce::StringArray& keys, floa
         if (modules)
             for (int w = 0; w < fk::kNumWinds; ++w)
             {
-                const bool taken = f >= 0 ? w == f : b[static_cast<std::size_t>(fk::kSlotsPerWind * w)] >= 0.5f;
+                const bool taken =
+                    f >= 0 ? w == f : b[static_cast<std::size_t>(fk::kSlotsPerWind * w)] >= 0.5f;
                 if (taken)
                     fk::rollFreeModules(next.patches[static_cast<std::size_t>(w)], a, random);
             }

@@ -57,7 +57,8 @@ juce::StringArray VorlKarvelinProcessor::applyReset(const juce::StringArray& key
     }
 
     // 6, 7. What acts: SHORES only when a shore is set.
-    const bool anyShore = std::any_of(shores.begin(), shores.end(), [](const auto& s) { return s.has_value(); });
+    const bool anyShore =
+        std::any_of(shores.begin(), shores.end(), [](const auto& s) { return s.has_value(); });
     const bool resetShores = keys.contains("SHORES") && anyShore;
     juce::StringArray done;
     for (const auto& key : keys)

@@ -246,5 +246,6 @@ void VorlKarvelinEditor::layoutContent()
 
 void VorlKarvelinEditor::timerCallback()
 {
+    randomTick();
     expireStatus(juce::Time::getMillisecondCounter());
 }

@@ -38,8 +38,11 @@
 #include "ui/controls/StepKeys.h"
 #include "ui/kit/LookAndFeel.h"
 #include "ui/kit/Thanks.h"
+#include "ui/views/HistoryPanel.h"
 #include "ui/views/KarvelinView.h"
 #include "ui/views/MarolaStrip.h"
+#include "ui/views/PadPanel.h"
+#include "ui/views/RandomDock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -284,6 +287,41 @@ public:
 
     juce::String statusText;
     juce::uint32 statusMs = 0;
+
+    // --- dice: the RANDOM dock and the RESET panel (DiceDocks.cpp) ---
+    //
+    // At most one of the RANDOM dock, the RESET panel, the HISTORY panel and
+    // the pad panel is open: opening one closes the others first. Each dock's
+    // choices (amount, ticked keys) are kept under "random" and "reset" in
+    // the settings when the dock is closed through its toggle; CLOSE and ESC
+    // close it on the next pass of the message loop, never from inside the
+    // dock's own handler. The roll and the reset themselves are the
+    // processor's (`rollDice`, `switchOriginal`, `applyReset`); the editor
+    // hands them the keys and the page in view and writes the result line.
+    void toggleRandomDock();
+    void toggleResetPanel();
+    // What ROLL, ORIGINAL and RESET run.
+    void rollRandom(const juce::StringArray& keys, float amount);
+    void switchOriginal();
+    void runReset(const juce::StringArray& keys);
+    // The timer's RANDOM step: ORIGINAL follows the processor's memory, and
+    // a learned RANDOM action opens the dock when it is closed and rolls.
+    void randomTick();
+    // Where a dock of `chips` chip keys sits on the Content: up to eight
+    // columns, its bottom edge at 1100.
+    static juce::Rectangle<int> dockBounds(int chips);
+    // The page the roll and the reset act on: -1 THE KARVELIN, 0..3 a wind.
+    int dicePage() const;
+
+    std::unique_ptr<vorl::karvelin::ui::RandomDock> randomDock;
+    std::unique_ptr<vorl::karvelin::ui::RandomDock> resetDock;
+
+    // The other two panels, as far as the docks close them (their hosting
+    // is built beside the VIEW menu).
+    void toggleHistory();
+    void toggleVorlPad();
+    std::unique_ptr<vorl::karvelin::ui::HistoryPanel> historyPanel;
+    std::unique_ptr<vorl::pad::Panel> padPanel;
 
 private:
     void timerCallback() override;

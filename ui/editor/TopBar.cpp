@@ -73,6 +73,10 @@ void VorlKarvelinEditor::buildTopBar()
           static_cast<juce::Component*>(&resetKey), static_cast<juce::Component*>(&padKey)})
         content.addAndMakeVisible(key);
 
+    // RANDOM and RESET open and close their docks.
+    randomKey.onClick = [this] { toggleRandomDock(); };
+    resetKey.onClick = [this] { toggleResetPanel(); };
+
     // 9. UNDO and REDO; the shores strip shows what came back even when
     // nothing did.
     undoKey.onClick = [this]
