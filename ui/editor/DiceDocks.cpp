@@ -156,7 +156,8 @@ void VorlKarvelinEditor::switchOriginal()
     if (randomDock == nullptr)
         return;
     randomDock->setOriginal(processor.preRoll.values.has_value(), processor.preRollShown);
-    randomDock->message = processor.preRollShown ? "ORIGINAL: WHAT YOU HAD BEFORE YOU ROLLED" : "BACK TO THE ROLL";
+    randomDock->message =
+        processor.preRollShown ? "ORIGINAL: WHAT YOU HAD BEFORE YOU ROLLED" : "BACK TO THE ROLL";
     randomDock->repaint();
 }
 
@@ -171,9 +172,8 @@ void VorlKarvelinEditor::runReset(const juce::StringArray& keys)
         return;
     }
     const juce::StringArray done = processor.applyReset(keys, dicePage());
-    resetDock->message =
-        done.isEmpty() ? juce::String("NOTHING TO RESET")
-                       : "RESET  " + done.joinIntoString(" ") + "  (UNDO takes it back)";
+    resetDock->message = done.isEmpty() ? juce::String("NOTHING TO RESET")
+                                        : "RESET  " + done.joinIntoString(" ") + "  (UNDO takes it back)";
     resetDock->repaint();
     marolaStrip.repaint();
 }
