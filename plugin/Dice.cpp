@@ -64,6 +64,10 @@ VorlKarvelinProcessor::WindValues VorlKarvelinProcessor::diceBlockOf(const Value
 juce::String VorlKarvelinProcessor::rollDice(const juce::StringArray& keys, float amount, int layer)
 {
     const juce::ScopedLock lock(soundLock);
+    // Changes the parameter tree has not recorded yet go into the step they
+    // came with: a value this step puts back to what the tree last recorded
+    // would otherwise leave the step without it (and UNDO without a step).
+    (void)parameters.copyState();
     const float a = amount > 0.0f ? std::min(amount, 1.0f) : 0.0f; // NaN: no amount
     const int f = layerOf(layer);
 
@@ -125,6 +129,7 @@ void VorlKarvelinProcessor::switchOriginal()
     const juce::ScopedLock lock(soundLock);
     if (!preRoll.values.has_value())
         return;
+    (void)parameters.copyState(); // as in rollDice
 
     const Held heldBefore{presetName, factory};
     const fk::Rack rackBefore = rack;

@@ -25,6 +25,10 @@ constexpr float kUnchanged = 0.000001f;
 juce::StringArray VorlKarvelinProcessor::applyReset(const juce::StringArray& keys, int layer)
 {
     const juce::ScopedLock lock(soundLock);
+    // Changes the parameter tree has not recorded yet go into the step they
+    // came with: a value this step puts back to what the tree last recorded
+    // would otherwise leave the step without it (and UNDO without a step).
+    (void)parameters.copyState();
 
     // 1, 2. The parameters of the parts named. A blank key names no part
     // (the rows of no part answer a blank part name).

@@ -257,12 +257,13 @@ TEST_F(Reset, NothingToChangeMakesNoStepAndShoresWithoutAShoreAreLeftOut)
     EXPECT_TRUE(p.applyReset({"SHORES"}, -1).isEmpty());
     EXPECT_EQ(steps(), before);
 
-    // A change to one OSC row: the step is named after OSC alone.
-    p.undoManager.beginNewTransaction("SLOP");
+    // A change to one OSC row, reset before the parameter tree's timer has
+    // recorded it: still a step, named after OSC alone, that UNDO takes back.
     p.setParameterPlain(param::slop, values[param::slop]);
-    (void)p.parameters.copyState(); // the tree records the change now, as its timer would
     EXPECT_EQ(p.applyReset({"OSC", "SHORES"}, -1), juce::StringArray("OSC"));
     EXPECT_EQ(lastLabel(), "RESET  OSC");
+    ASSERT_TRUE(p.undoManager.undo());
+    EXPECT_NEAR(p.presentValues()[param::slop], values[param::slop], 1.0e-5f);
 }
 
 TEST_F(Reset, HoldTheCrossingTempoAndBlankKeysNeverReset)
