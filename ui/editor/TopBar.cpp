@@ -3,8 +3,8 @@
 // the view's filter readout.
 //
 // Keys whose menu or panel is not part of the editor yet (the preset menu,
-// SAVE, the MIDI links, the VIEW menu, RANDOM, HISTORY, RESET, WXYZ) carry
-// their tooltips and targets but no click action.
+// SAVE, the MIDI links, the VIEW menu, HISTORY, WXYZ) carry their tooltips
+// and targets but no click action; RANDOM and RESET open their docks.
 
 #include "engines/karvelin/ParamIndex.h"
 #include "ui/editor/KarvelinEditor.h"
