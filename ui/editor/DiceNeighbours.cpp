@@ -20,6 +20,16 @@ void VorlKarvelinEditor::toggleHistory()
     if (padPanel != nullptr)
         toggleVorlPad();
     historyPanel = std::make_unique<vorl::karvelin::ui::HistoryPanel>(processor.undoManager);
+    historyPanel->onSay = [this](const juce::String& text) { say(text); };
+    historyPanel->onClose = [this]
+    {
+        juce::MessageManager::callAsync(
+            [editor = juce::Component::SafePointer<VorlKarvelinEditor>(this)]
+            {
+                if (editor != nullptr && editor->historyPanel != nullptr)
+                    editor->toggleHistory();
+            });
+    };
     content.addAndMakeVisible(*historyPanel);
     historyPanel->setBounds(856, 112, 320, 400);
     historyKey.setToggleState(true, juce::dontSendNotification);
@@ -42,6 +52,15 @@ void VorlKarvelinEditor::toggleVorlPad()
     padPanel = std::make_unique<vorl::pad::Panel>(
         *processor.pad, vorl::pad::Style{}, [](std::vector<int>, juce::String, juce::Component*) {},
         [this](juce::String text) { say(text); });
+    padPanel->onClose = [this]
+    {
+        juce::MessageManager::callAsync(
+            [editor = juce::Component::SafePointer<VorlKarvelinEditor>(this)]
+            {
+                if (editor != nullptr && editor->padPanel != nullptr)
+                    editor->toggleVorlPad();
+            });
+    };
     content.addAndMakeVisible(*padPanel);
     padPanel->setBounds(250, 800, 700, 300);
     padKey.setToggleState(true, juce::dontSendNotification);
