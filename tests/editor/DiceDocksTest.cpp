@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace
@@ -147,31 +149,47 @@ TEST_F(EditorDice, TheDocksChoicesSurviveClosingAndReopeningTheEditor)
 
 TEST_F(EditorDice, OpeningOnePanelClosesTheOthers)
 {
-    struct Step
-    {
-        std::function<void(Editor&)> open;
-        const char* shown;
+    // HISTORY and the pad panel are opened as their own keys would leave
+    // them; the two docks by their toggles.
+    const std::map<juce::String, std::function<void(Editor&)>> openers{
+        {"HISTORY",
+         [](Editor& e)
+         {
+             e.historyPanel = std::make_unique<HistoryPanel>(e.processor.undoManager);
+             e.content.addAndMakeVisible(*e.historyPanel);
+         }},
+        {"PAD",
+         [](Editor& e)
+         {
+             e.padPanel = std::make_unique<vorl::pad::Panel>(
+                 *e.processor.pad, vorl::pad::Style{},
+                 [](std::vector<int>, juce::String, juce::Component*) {}, [](juce::String) {});
+             e.content.addAndMakeVisible(*e.padPanel);
+         }},
+        {"RANDOM", [](Editor& e) { e.randomKey.onClick(); }},
+        {"RESET", [](Editor& e) { e.resetKey.onClick(); }},
     };
-    const Step steps[] = {
-        {[](Editor& e) { e.toggleHistory(); }, "HISTORY"},
-        {[](Editor& e) { e.toggleRandomDock(); }, "RANDOM"},
-        {[](Editor& e) { e.toggleHistory(); }, "HISTORY"},
-        {[](Editor& e) { e.toggleResetPanel(); }, "RESET"},
-        {[](Editor& e) { e.toggleVorlPad(); }, "PAD"},
-        {[](Editor& e) { e.randomKey.onClick(); }, "RANDOM"},
-        {[](Editor& e) { e.resetKey.onClick(); }, "RESET"},
-        {[](Editor& e) { e.toggleVorlPad(); }, "PAD"},
-        {[](Editor& e) { e.toggleResetPanel(); }, "RESET"},
-        {[](Editor& e) { e.toggleRandomDock(); }, "RANDOM"},
-    };
-    for (const auto& step : steps)
-    {
-        step.open(*editor);
-        EXPECT_EQ(open(), step.shown);
-    }
-    EXPECT_FALSE(editor->resetKey.getToggleState());
-    EXPECT_TRUE(editor->randomKey.getToggleState());
-    EXPECT_EQ(editor->settings->getValue("reset"), "60|VETAS") << "RESET's state stored as RANDOM opened";
+    for (const auto& [first, openFirst] : openers)
+        for (const juce::String dock : {"RANDOM", "RESET"})
+        {
+            if (first == dock)
+                continue;
+            SCOPED_TRACE(first + " open, then " + dock);
+            editor->settings->removeValue(first.toLowerCase());
+            openFirst(*editor);
+            ASSERT_EQ(open(), first);
+            openers.at(dock)(*editor);
+            EXPECT_EQ(open(), dock);
+            EXPECT_TRUE((dock == "RANDOM" ? editor->randomKey : editor->resetKey).getToggleState());
+            if (first == "RANDOM" || first == "RESET")
+            {
+                EXPECT_FALSE((first == "RANDOM" ? editor->randomKey : editor->resetKey).getToggleState());
+                EXPECT_EQ(editor->settings->getValue(first.toLowerCase()), "60|VETAS")
+                    << "stored as it closed";
+            }
+            openers.at(dock)(*editor); // closes it again
+            EXPECT_EQ(open(), "");
+        }
 
     // RANDOM also puts the thanks page away; RESET leaves it be.
     editor->toggleRandomDock();
@@ -227,7 +245,7 @@ TEST_F(EditorDice, ARollWritesItsResultLineAndOriginalSwitchesBackAndForth)
     auto& dock = *editor->randomDock;
     for (const auto& c : cases)
     {
-        processor.shownPage = c.page;
+        editor->showPage(c.page);
         dock.pick(c.keys);
         dock.roll();
         EXPECT_EQ(dock.message, c.result);

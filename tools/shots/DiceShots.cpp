@@ -30,7 +30,7 @@ const vorl::shots::Shot::Registrar randomDock("editor-random-dock",
                                                   return docked(
                                                       [](VorlKarvelinEditor& e)
                                                       {
-                                                          e.processor.shownPage = 2;
+                                                          e.showPage(2);
                                                           e.processor.random.setSeed(3);
                                                           e.toggleRandomDock();
                                                           e.randomDock->setState("60|VETAS WINDS");

@@ -22,18 +22,9 @@ Dock::Setup withPartTips(Dock::Setup setup)
 }
 } // namespace
 
-juce::Rectangle<int> VorlKarvelinEditor::dockBounds(int chips)
-{
-    const int n = std::max(chips, 0);
-    const int columns = std::min(n, 8);
-    const int rows = (n + columns - 1) / std::max(columns, 1);
-    return {24, 984 - 30 * rows, 716, 116 + 30 * rows};
-}
-
 int VorlKarvelinEditor::dicePage() const
 {
-    const int page = processor.shownPage;
-    return page >= 0 && page < 4 ? page : -1;
+    return page >= 0 && page < kNumWinds ? page : -1;
 }
 
 void VorlKarvelinEditor::toggleRandomDock()
@@ -47,6 +38,7 @@ void VorlKarvelinEditor::toggleRandomDock()
         }
         randomDock.reset();
         randomKey.setToggleState(false, juce::dontSendNotification);
+        layoutContent();
         if (isShowing())
             grabKeyboardFocus();
         return;
@@ -82,7 +74,6 @@ void VorlKarvelinEditor::toggleRandomDock()
     randomDock->setOriginal(processor.preRoll.values.has_value(), processor.preRollShown);
 
     content.addAndMakeVisible(*randomDock);
-    randomDock->setBounds(dockBounds(static_cast<int>(randomDock->chipButtons.size())));
     randomKey.setToggleState(true, juce::dontSendNotification);
     layoutContent();
     randomDock->grabKeyboardFocus();
@@ -99,6 +90,7 @@ void VorlKarvelinEditor::toggleResetPanel()
         }
         resetDock.reset();
         resetKey.setToggleState(false, juce::dontSendNotification);
+        layoutContent();
         if (isShowing())
             grabKeyboardFocus();
         return;
@@ -128,7 +120,6 @@ void VorlKarvelinEditor::toggleResetPanel()
     };
 
     content.addAndMakeVisible(*resetDock);
-    resetDock->setBounds(dockBounds(static_cast<int>(resetDock->chipButtons.size())));
     resetKey.setToggleState(true, juce::dontSendNotification);
     layoutContent();
     resetDock->grabKeyboardFocus();
@@ -136,14 +127,14 @@ void VorlKarvelinEditor::toggleResetPanel()
 
 void VorlKarvelinEditor::rollRandom(const juce::StringArray& keys, float amount)
 {
-    const int page = dicePage();
-    const juce::String label = processor.rollDice(keys, amount, page);
+    const int shown = dicePage();
+    const juce::String label = processor.rollDice(keys, amount, shown);
     if (randomDock == nullptr)
         return;
 
     juce::String result = label;
-    if (page >= 0 && (keys.contains("WINDS") || keys.contains("RACK")))
-        result << "  (" << kWindNames[page] << ")";
+    if (shown >= 0 && (keys.contains("WINDS") || keys.contains("RACK")))
+        result << "  (" << kWindNames[shown] << ")";
     result << "   (OUT, HOLD, TEMPO, MAROLA, ON AND KEYS NEVER CHANGE; NO FM, EVER)";
     randomDock->message = result;
     randomDock->repaint();
