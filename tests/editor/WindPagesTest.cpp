@@ -110,8 +110,7 @@ protected:
 
     float raw(int index) const { return processor.rawValues[static_cast<size_t>(index)]->load(); }
 
-    template <typename Pairs>
-    static int boundIndex(const Pairs& list, const juce::Component* c)
+    template <typename Pairs> static int boundIndex(const Pairs& list, const juce::Component* c)
     {
         int found = -1, n = 0;
         for (const auto& [control, index] : list)
@@ -160,12 +159,13 @@ TEST_F(WindPages, EveryWindSlotHasItsControlOnItsRow)
 
             EXPECT_EQ(control.getParentComponent(), &editor.content);
             EXPECT_EQ(static_cast<int>(control.getProperties()["midiTarget"]), index);
-            const juce::String tip = c.tooltip[0] == ' ' ? kWindNames[w] + juce::String(c.tooltip)
-                                                         : juce::String(c.tooltip);
+            const juce::String tip =
+                c.tooltip[0] == ' ' ? kWindNames[w] + juce::String(c.tooltip) : juce::String(c.tooltip);
             EXPECT_EQ(dynamic_cast<juce::SettableTooltipClient&>(control).getTooltip(), tip);
             EXPECT_EQ(static_cast<bool>(control.getProperties()["bipolar"]), c.bipolar);
 
-            const bool bound = c.slot >= 0 && fk::kBindings[static_cast<size_t>(c.slot)].role != fk::kRoleNone;
+            const bool bound =
+                c.slot >= 0 && fk::kBindings[static_cast<size_t>(c.slot)].role != fk::kRoleNone;
             switch (c.kind)
             {
             case Kind::knob:
@@ -176,7 +176,8 @@ TEST_F(WindPages, EveryWindSlotHasItsControlOnItsRow)
                 EXPECT_EQ(control.getProperties()["side"].toString(), "text");
                 EXPECT_EQ(reaches(&slider), bound);
                 // Moving the knob moves its row.
-                const double target = slider.getMinimum() + 0.37 * (slider.getMaximum() - slider.getMinimum());
+                const double target =
+                    slider.getMinimum() + 0.37 * (slider.getMaximum() - slider.getMinimum());
                 slider.setValue(target, juce::sendNotificationSync);
                 EXPECT_NEAR(raw(index), slider.getValue(), 1.0e-4 * (1.0 + std::abs(slider.getValue())));
                 break;
@@ -226,8 +227,9 @@ TEST_F(WindPages, EachLayerRowHasOneControlAndLoadAndSnowHaveNone)
             EXPECT_EQ(key->getProperties()["style"].toString(), "pill");
             EXPECT_EQ(key->getParentComponent(), &editor.content);
         }
-    EXPECT_EQ(editor.fronts[2].load.getTooltip(),
-              "LOAD: a sound of yours for SAMPLE (WAV, AIFF, FLAC). It is played from middle C. One undo step");
+    EXPECT_EQ(
+        editor.fronts[2].load.getTooltip(),
+        "LOAD: a sound of yours for SAMPLE (WAV, AIFF, FLAC). It is played from middle C. One undo step");
     EXPECT_EQ(editor.fronts[2].snow.getTooltip(), "SNOW: back to the built-in snow (a breathed tone)");
 
     // OSC WAVE is a number 0..7 without choice names of its own: its box
@@ -247,9 +249,10 @@ TEST_F(WindPages, EachLayerRowHasOneControlAndLoadAndSnowHaveNone)
     for (size_t w = 0; w < 4; ++w)
     {
         const auto& card = editor.windCards[w];
-        EXPECT_EQ(card.components, (std::vector<juce::Component*>{&editor.windCards[w].pan, &editor.windCards[w].oct,
-                                                                   &editor.windCards[w].low, &editor.windCards[w].high,
-                                                                   &editor.windCards[w].toFilter}));
+        EXPECT_EQ(card.components,
+                  (std::vector<juce::Component*>{&editor.windCards[w].pan, &editor.windCards[w].oct,
+                                                 &editor.windCards[w].low, &editor.windCards[w].high,
+                                                 &editor.windCards[w].toFilter}));
         const auto& front = editor.fronts[w].components;
         EXPECT_EQ(front.size(), 44u);
         EXPECT_EQ(std::set<juce::Component*>(front.begin(), front.end()).size(), 44u);
@@ -291,7 +294,8 @@ TEST_F(WindPages, PageListsHoldEachPagesOwnComponents)
 {
     const std::set<juce::Component*> karvelin(editor.karvelinPageComponents.begin(),
                                               editor.karvelinPageComponents.end());
-    const std::set<juce::Component*> winds(editor.windPageComponents.begin(), editor.windPageComponents.end());
+    const std::set<juce::Component*> winds(editor.windPageComponents.begin(),
+                                           editor.windPageComponents.end());
     EXPECT_EQ(karvelin.size(), editor.karvelinPageComponents.size());
     EXPECT_EQ(winds.size(), editor.windPageComponents.size());
 
@@ -314,11 +318,13 @@ TEST_F(WindPages, PageListsHoldEachPagesOwnComponents)
 
     // In neither list: the chips, the top bar and what every page shares.
     std::vector<const juce::Component*> neither{
-        &editor.thanksSpot, &editor.prevPresetKey, &editor.nextPresetKey, &editor.presetKey, &editor.saveKey,
-        &editor.midiKey,    &editor.skinKey,       &editor.randomKey,     &editor.undoKey,   &editor.redoKey,
-        &editor.historyKey, &editor.resetKey,      &editor.padKey,        &editor.keepKey,   &editor.marolaStrip,
-        &editor.echoKey,    &editor.echoTimeBox,   &editor.spaceLevelKnob, &editor.outKnob,  &editor.mixLockKey,
-        &editor.marolaKey,  &editor.routeBox,      &editor.tideShapeBox,  &editor.padXSlider, &editor.ferryKnob};
+        &editor.thanksSpot,  &editor.prevPresetKey,  &editor.nextPresetKey, &editor.presetKey,
+        &editor.saveKey,     &editor.midiKey,        &editor.skinKey,       &editor.randomKey,
+        &editor.undoKey,     &editor.redoKey,        &editor.historyKey,    &editor.resetKey,
+        &editor.padKey,      &editor.keepKey,        &editor.marolaStrip,   &editor.echoKey,
+        &editor.echoTimeBox, &editor.spaceLevelKnob, &editor.outKnob,       &editor.mixLockKey,
+        &editor.marolaKey,   &editor.routeBox,       &editor.tideShapeBox,  &editor.padXSlider,
+        &editor.ferryKnob};
     for (const auto& chip : editor.layerChips)
         for (const juce::Component* c : {static_cast<const juce::Component*>(&chip.pageKey),
                                          static_cast<const juce::Component*>(&chip.onKey),
@@ -341,20 +347,19 @@ TEST_F(WindPages, PageListsHoldEachPagesOwnComponents)
     }
 
     // THE KARVELIN's own page.
-    for (juce::Component* c : {static_cast<juce::Component*>(&editor.karvelinView),
-                               static_cast<juce::Component*>(&editor.stepKeys),
-                               static_cast<juce::Component*>(&editor.recKey),
-                               static_cast<juce::Component*>(&editor.holdKey),
-                               static_cast<juce::Component*>(&editor.tempoKnob),
-                               static_cast<juce::Component*>(&editor.lfoScopes[3]),
-                               static_cast<juce::Component*>(&editor.laneDest[2])})
+    for (juce::Component* c :
+         {static_cast<juce::Component*>(&editor.karvelinView),
+          static_cast<juce::Component*>(&editor.stepKeys), static_cast<juce::Component*>(&editor.recKey),
+          static_cast<juce::Component*>(&editor.holdKey), static_cast<juce::Component*>(&editor.tempoKnob),
+          static_cast<juce::Component*>(&editor.lfoScopes[3]),
+          static_cast<juce::Component*>(&editor.laneDest[2])})
         EXPECT_EQ(karvelin.count(c), 1u);
 
     // The wind pages': tabs, viewport, views, cards, FRONT panels, MORPH,
     // macros and variations.
-    std::vector<juce::Component*> wind{&editor.frontTab,     &editor.rackTab,       &editor.rackViewport,
-                                       &editor.freskaviView, &editor.keysStrip,     &editor.morphEditKey,
-                                       &editor.morphClearKey, &editor.macro1Knob,   &editor.macro2Knob};
+    std::vector<juce::Component*> wind{&editor.frontTab,      &editor.rackTab,    &editor.rackViewport,
+                                       &editor.freskaviView,  &editor.keysStrip,  &editor.morphEditKey,
+                                       &editor.morphClearKey, &editor.macro1Knob, &editor.macro2Knob};
     for (size_t i = 0; i < 8; ++i)
     {
         wind.push_back(&editor.morphKeys[i]);
@@ -397,9 +402,11 @@ TEST_F(WindPages, ChipsTabsAndHooksActOnThePages)
         EXPECT_EQ(editor.page, j - 1) << names[j];
         EXPECT_EQ(processor.shownPage, j - 1);
     }
-    EXPECT_EQ(editor.layerChips[0].onKey.getTooltip(), "THE KARVELIN ON: the layer plays (off keeps every setting)");
+    EXPECT_EQ(editor.layerChips[0].onKey.getTooltip(),
+              "THE KARVELIN ON: the layer plays (off keeps every setting)");
     EXPECT_EQ(static_cast<int>(editor.layerChips[0].onKey.getProperties()["midiTarget"]), param::karvelinOn);
-    EXPECT_EQ(static_cast<int>(editor.layerChips[0].level.getProperties()["midiTarget"]), param::karvelinLevel);
+    EXPECT_EQ(static_cast<int>(editor.layerChips[0].level.getProperties()["midiTarget"]),
+              param::karvelinLevel);
     EXPECT_TRUE(editor.layerChips[0].pageKey.getTooltip().endsWith("Click: its page. cmd-0"));
     EXPECT_EQ(editor.layerChips[3].pageKey.getTooltip(), Editor::windTip(2));
     EXPECT_EQ(Editor::windTip(-4), Editor::windTip(0));
@@ -464,7 +471,8 @@ TEST_F(WindPages, MorphBoxMacrosAndVariationKeys)
         EXPECT_FALSE(key.getProperties().contains("midiTarget"));
 
         auto& box = editor.morphSources[g];
-        EXPECT_EQ(static_cast<int>(box.getProperties()["midiTarget"]), param::kFirstMorphSource + static_cast<int>(g));
+        EXPECT_EQ(static_cast<int>(box.getProperties()["midiTarget"]),
+                  param::kFirstMorphSource + static_cast<int>(g));
         EXPECT_EQ(box.getNumItems(), 8);
         EXPECT_EQ(box.getItemText(4), "MACRO 1");
         EXPECT_TRUE(box.getTooltip().startsWith("MORPH " + n + " SOURCE: what moves the group"));
