@@ -410,6 +410,7 @@ TEST_F(WindPages, ChipsTabsAndHooksActOnThePages)
     EXPECT_TRUE(editor.layerChips[0].pageKey.getTooltip().endsWith("Click: its page. cmd-0"));
     EXPECT_EQ(editor.layerChips[3].pageKey.getTooltip(), Editor::windTip(2));
     EXPECT_EQ(Editor::windTip(-4), Editor::windTip(0));
+    EXPECT_EQ(Editor::windTip(9), Editor::windTip(3));
     EXPECT_EQ(Editor::windTip(0), "NORTE: the north wind. Click: its page (FRONT, ZE ZIDUZ). cmd-1");
     EXPECT_EQ(Editor::windTip(3), "PONIENTE: the west wind. Click: its page. cmd-4");
     for (const auto& [slider, index] : editor.boundKnobs)
