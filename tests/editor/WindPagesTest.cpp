@@ -404,6 +404,8 @@ TEST_F(WindPages, ChipsTabsAndHooksActOnThePages)
     }
     EXPECT_EQ(editor.layerChips[0].onKey.getTooltip(),
               "THE KARVELIN ON: the layer plays (off keeps every setting)");
+    EXPECT_EQ(boundIndex(editor.boundToggles, &editor.layerChips[0].onKey), param::karvelinOn);
+    EXPECT_EQ(boundIndex(editor.boundKnobs, &editor.layerChips[0].level), param::karvelinLevel);
     EXPECT_EQ(static_cast<int>(editor.layerChips[0].onKey.getProperties()["midiTarget"]), param::karvelinOn);
     EXPECT_EQ(static_cast<int>(editor.layerChips[0].level.getProperties()["midiTarget"]),
               param::karvelinLevel);
