@@ -85,7 +85,8 @@ VorlKarvelinEditor::MenuList VorlKarvelinEditor::midiLinksMenu(MapFiles& maps) c
     if (maps.empty())
         menu.push_back(MenuLine::note("No controller maps yet (Music / Keloran Works / Controllers)"));
 
-    menu.push_back(MenuLine::item(unloadItem, "NONE  -  unload the controller map", map.mapName.isNotEmpty()));
+    menu.push_back(
+        MenuLine::item(unloadItem, "NONE  -  unload the controller map", map.mapName.isNotEmpty()));
     menu.push_back(MenuLine::item(undoItem, "UNDO the last MIDI map change", map.undoSnapshot.isValid()));
     menu.push_back(MenuLine::item(folderItem, "Show the Controllers folder"));
 
@@ -100,8 +101,8 @@ VorlKarvelinEditor::MenuList VorlKarvelinEditor::midiLinksMenu(MapFiles& maps) c
     channels.push_back(MenuLine::item(omniItem, "OMNI  (every channel)", true, channel == 0));
     for (int n = 1; n <= vorl::MidiMap::kNumChannels; ++n)
         channels.push_back(MenuLine::item(omniItem + n, "CHANNEL " + juce::String(n), true, channel == n));
-    menu.push_back(
-        MenuLine::sub("LISTENS ON:  " + (channel == 0 ? juce::String("OMNI") : juce::String(channel)), channels));
+    menu.push_back(MenuLine::sub(
+        "LISTENS ON:  " + (channel == 0 ? juce::String("OMNI") : juce::String(channel)), channels));
     menu.push_back(MenuLine::item(programChangeItem, "PROGRAM CHANGE PICKS PRESETS", true,
                                   processor.programChange.load()));
 
@@ -109,8 +110,8 @@ VorlKarvelinEditor::MenuList VorlKarvelinEditor::midiLinksMenu(MapFiles& maps) c
     if (processor.showDeviceSettings)
         menu.push_back(MenuLine::item(portsItem, "PORTS ...  (the standalone's audio and MIDI devices)"));
     else
-        menu.push_back(
-            MenuLine::item(hostPortsItem, "PORTS: the host's (in a DAW or any host, the host routes MIDI)", false));
+        menu.push_back(MenuLine::item(
+            hostPortsItem, "PORTS: the host's (in a DAW or any host, the host routes MIDI)", false));
     return menu;
 }
 
@@ -154,7 +155,8 @@ void VorlKarvelinEditor::midiLinkChosen(int id, const MapFiles& maps)
     else if (id == undoItem)
     {
         map.undoLastChange();
-        say("MIDI  |  UNDONE  |  " + (map.mapName.isNotEmpty() ? map.mapName.toUpperCase() : "NO CONTROLLER MAP"));
+        say("MIDI  |  UNDONE  |  " +
+            (map.mapName.isNotEmpty() ? map.mapName.toUpperCase() : "NO CONTROLLER MAP"));
     }
     else if (id == folderItem)
     {

@@ -74,11 +74,11 @@ void VorlKarvelinEditor::buildPresetSeams()
             options = options.withTargetComponent(target);
         juce::Component::SafePointer<VorlKarvelinEditor> safe(this);
         vorl::karvelin::ui::toPopupMenu(menu).showMenuAsync(options,
-                                                             [safe, result = std::move(result)](int id)
-                                                             {
-                                                                 if (safe != nullptr && result)
-                                                                     result(id);
-                                                             });
+                                                            [safe, result = std::move(result)](int id)
+                                                            {
+                                                                if (safe != nullptr && result)
+                                                                    result(id);
+                                                            });
     };
 
     chooseSaveFile = [this](const juce::File& proposed, std::function<void(const juce::File&)> chosen)
@@ -86,10 +86,12 @@ void VorlKarvelinEditor::buildPresetSeams()
         // The previous chooser goes first; this one lives as long as its
         // dialog may call back.
         saveChooser.reset();
-        auto* chooser = new juce::FileChooser("Save these settings", proposed, "*.karvelin", true, false, nullptr);
+        auto* chooser =
+            new juce::FileChooser("Save these settings", proposed, "*.karvelin", true, false, nullptr);
         saveChooser.reset(chooser);
         juce::Component::SafePointer<VorlKarvelinEditor> safe(this);
-        chooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+        chooser->launchAsync(juce::FileBrowserComponent::saveMode |
+                                 juce::FileBrowserComponent::canSelectFiles |
                                  juce::FileBrowserComponent::warnAboutOverwriting,
                              [safe, chosen = std::move(chosen)](const juce::FileChooser& finished)
                              {
@@ -147,13 +149,13 @@ juce::String VorlKarvelinEditor::categoryHeading(const juce::String& category)
     return category + "S";
 }
 
-juce::Array<juce::File> VorlKarvelinEditor::listPresetFiles(const juce::File& folder, const juce::String& pattern)
+juce::Array<juce::File> VorlKarvelinEditor::listPresetFiles(const juce::File& folder,
+                                                            const juce::String& pattern)
 {
     juce::Array<juce::File> files;
     if (!folder.isDirectory())
         return files;
-    for (const auto& entry :
-         juce::RangedDirectoryIterator(folder, false, pattern, juce::File::findFiles))
+    for (const auto& entry : juce::RangedDirectoryIterator(folder, false, pattern, juce::File::findFiles))
     {
         // A pipe or a device under a preset's name is not offered (reading
         // one could block); a link to a regular file is.
@@ -192,8 +194,8 @@ VorlKarvelinEditor::MenuList VorlKarvelinEditor::presetMenu(juce::Array<juce::Fi
                 continue;
             const int index = static_cast<int>(i);
             const bool loaded = index == processor.factory && processor.presetName == preset.name;
-            menu.push_back(
-                MenuLine::item(index + 1, preset.name + (preset.windRack ? vientos : juce::String()), true, loaded));
+            menu.push_back(MenuLine::item(
+                index + 1, preset.name + (preset.windRack ? vientos : juce::String()), true, loaded));
         }
     }
 
@@ -280,7 +282,8 @@ bool VorlKarvelinEditor::loadPresetFile(const juce::File& file)
     processor.setValues(values, vorl::karvelin::ui::HistoryPanel::name("PRESET  " + name));
 
     const auto rackTree = tree.getChildWithName(kRack);
-    processor.rack = rackTree.isValid() ? vorl::freskavi::rackFromTree(rackTree) : vorl::freskavi::makeDefaultRack();
+    processor.rack =
+        rackTree.isValid() ? vorl::freskavi::rackFromTree(rackTree) : vorl::freskavi::makeDefaultRack();
     processor.publish();
     processor.repaint();
     processor.addRackStep(rackBefore, processor.rack);
