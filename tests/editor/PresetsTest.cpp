@@ -14,10 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <random>
 #include <string>
-#include <cstdlib>
 #include <sys/stat.h>
 
 namespace
@@ -170,9 +170,9 @@ protected:
 TEST(EditorPresetHeadings, CategoriesArePluralExceptTheFourThatStandAsTheyAre)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"INIT", "INIT"},   {"WINDS", "WINDS"}, {"MORPH", "MORPH"}, {"PATCH", "PATCH"}, {"PAD", "PADS"},
-        {"LEAD", "LEADS"},  {"BASS", "BASSES"}, {"KEYS", "KEYS"},   {"ARP", "ARPS"},     {"PERC", "PERCS"},
-        {"DRONE", "DRONES"}};
+        {"INIT", "INIT"}, {"WINDS", "WINDS"}, {"MORPH", "MORPH"}, {"PATCH", "PATCH"},
+        {"PAD", "PADS"},  {"LEAD", "LEADS"},  {"BASS", "BASSES"}, {"KEYS", "KEYS"},
+        {"ARP", "ARPS"},  {"PERC", "PERCS"},  {"DRONE", "DRONES"}};
     for (const auto& [category, heading] : cases)
         EXPECT_EQ(Editor::categoryHeading(category), heading) << category;
 }
@@ -390,7 +390,8 @@ TEST_F(EditorPresets, AFileThatIsNoPresetSaysSoAndChangesNothing)
         {"Broken", "<VORL_KARVELIN><PARAM id=\"cutoff\""},
         {"Bytes", std::string("<VORL_KARVELIN a=\"\xff\"/>")},
         {"Folder", ""},
-        {"Huge", "<VORL_KARVELIN>" + std::string(static_cast<std::size_t>(vorl::MidiMap::kMaxFileBytes), ' ') +
+        {"Huge", "<VORL_KARVELIN>" +
+                     std::string(static_cast<std::size_t>(vorl::MidiMap::kMaxFileBytes), ' ') +
                      "</VORL_KARVELIN>"},
     };
     for (const auto& c : cases)
@@ -399,7 +400,8 @@ TEST_F(EditorPresets, AFileThatIsNoPresetSaysSoAndChangesNothing)
         if (c.bytes.empty())
             ASSERT_TRUE(file.createDirectory().wasOk());
         else
-            ASSERT_TRUE(folder.createDirectory().wasOk() && file.replaceWithData(c.bytes.data(), c.bytes.size()));
+            ASSERT_TRUE(folder.createDirectory().wasOk() &&
+                        file.replaceWithData(c.bytes.data(), c.bytes.size()));
     }
 
     set(param::cutoff, 777.0f);
@@ -409,7 +411,8 @@ TEST_F(EditorPresets, AFileThatIsNoPresetSaysSoAndChangesNothing)
     {
         const auto file = folder.getChildFile(juce::String(c.name) + ".karvelin");
         editor.presetChosen(1000, juce::Array<juce::File>(file));
-        EXPECT_EQ(editor.statusText, "PRESET  |  " + juce::String(c.name).toUpperCase() + " IS NOT A PRESET FILE");
+        EXPECT_EQ(editor.statusText,
+                  "PRESET  |  " + juce::String(c.name).toUpperCase() + " IS NOT A PRESET FILE");
         EXPECT_EQ(processor.presentValues(), before) << c.name;
         EXPECT_EQ(undoSteps(), steps) << c.name;
         EXPECT_EQ(processor.presetName, "INIT");
@@ -526,7 +529,8 @@ TEST_F(EditorPresets, StepsWrapRoundBothWaysAndCountFromAUserPresetAsEntryZero)
             processor.presetName = c.name;
         editor.stepPreset(c.delta);
         EXPECT_EQ(processor.factory, c.to) << c.from << " " << c.delta;
-        EXPECT_EQ(editor.statusText, "PRESET  |  " + presets[static_cast<std::size_t>(c.to)].name.toUpperCase() +
+        EXPECT_EQ(editor.statusText, "PRESET  |  " +
+                                         presets[static_cast<std::size_t>(c.to)].name.toUpperCase() +
                                          "  |  UNDO BRINGS BACK WHAT YOU HAD");
     }
     // The keys are wired to it.
@@ -543,9 +547,14 @@ TEST(EditorPresetNames, TheExtensionRuleAndTheNamesThatCannotBePresets)
 {
     const auto folder = juce::File("/tmp/presets");
     const std::pair<const char*, const char*> chosen[] = {
-        {"Pad 2.0", "Pad 2.karvelin"},    {"Deep.txt", "Deep.karvelin"}, {"x.karvelin", "x.karvelin"},
-        {"Plain", "Plain.karvelin"},      {"  ", ""},                    {".karvelin", ""},
-        {".hidden", ""},                  {"a.b.c", "a.b.karvelin"},
+        {"Pad 2.0", "Pad 2.karvelin"},
+        {"Deep.txt", "Deep.karvelin"},
+        {"x.karvelin", "x.karvelin"},
+        {"Plain", "Plain.karvelin"},
+        {"  ", ""},
+        {".karvelin", ""},
+        {".hidden", ""},
+        {"a.b.c", "a.b.karvelin"},
     };
     for (const auto& [name, file] : chosen)
     {
@@ -560,8 +569,8 @@ TEST(EditorPresetNames, TheExtensionRuleAndTheNamesThatCannotBePresets)
 
     // The proposal stays in the folder whatever the preset is called.
     const std::pair<const char*, const char*> proposals[] = {
-        {"INIT", "INIT.karvelin"},   {"AC/DC", "AC-DC.karvelin"}, {"../../etc/x", "-..-etc-x.karvelin"},
-        {"", "INIT.karvelin"},       {".secret", "secret.karvelin"}, {"Why?", "Why.karvelin"},
+        {"INIT", "INIT.karvelin"},    {"AC/DC", "AC-DC.karvelin"},    {"../../etc/x", "-..-etc-x.karvelin"},
+        {"", "INIT.karvelin"},        {".secret", "secret.karvelin"}, {"Why?", "Why.karvelin"},
         {"a\\b:c", "a-b-c.karvelin"},
     };
     for (const auto& [name, file] : proposals)
