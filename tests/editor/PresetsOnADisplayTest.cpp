@@ -48,8 +48,8 @@ protected:
 
 TEST_F(EditorPresetsOnADisplay, MenusOpenAtTheirKeysAndADismissedOneChangesNothing)
 {
-    for (juce::Button* key : {static_cast<juce::Button*>(&editor->presetKey),
-                              static_cast<juce::Button*>(&editor->midiKey)})
+    for (juce::Button* key :
+         {static_cast<juce::Button*>(&editor->presetKey), static_cast<juce::Button*>(&editor->midiKey)})
     {
         key->setBounds(100, 10, 120, 24);
         editor->say("");

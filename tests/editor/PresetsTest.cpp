@@ -240,7 +240,8 @@ TEST_F(EditorPresets, TheFactoryListComesByCategoryWithIdsMarksAndTheLoadedTick)
 
 TEST_F(EditorPresets, PresetFilesFollowAsSubMenusWithIdsCountingOnFromTheUserFiles)
 {
-    for (const char* name : {"Pad 10.karvelin", "Pad 2.karvelin", "alpha.karvelin", "notes.txt"})
+    for (const char* name :
+         {"Pad 10.karvelin", "Pad 2.karvelin", "alpha.karvelin", "notes.txt", ".Hidden.karvelin"})
         write(presetFolder().getChildFile(name), "<VORL_KARVELIN/>");
     write(presetFolder().getChildFile("deeper").getChildFile("Sub.karvelin"), "<VORL_KARVELIN/>");
     ASSERT_EQ(::mkfifo(presetFolder().getChildFile("Pipe.karvelin").getFullPathName().toRawUTF8(), 0600), 0);
@@ -254,7 +255,7 @@ TEST_F(EditorPresets, PresetFilesFollowAsSubMenusWithIdsCountingOnFromTheUserFil
     ASSERT_NE(mine, nullptr);
     ASSERT_NE(sibling, nullptr);
     // Regular files of the folder itself, in natural order; no sub-folder,
-    // no pipe, no other extension.
+    // no pipe, no hidden file, no other extension.
     EXPECT_EQ(texts(mine->lines).joinIntoString("|"), "alpha|Pad 2|Pad 10");
     EXPECT_EQ(texts(sibling->lines).joinIntoString("|"), "Wind A|Wind B");
     const int ids[] = {1000, 1001, 1002, 1003, 1004};

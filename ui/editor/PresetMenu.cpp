@@ -152,17 +152,31 @@ juce::String VorlKarvelinEditor::categoryHeading(const juce::String& category)
 juce::Array<juce::File> VorlKarvelinEditor::listPresetFiles(const juce::File& folder,
                                                             const juce::String& pattern)
 {
+    namespace fs = std::filesystem;
     juce::Array<juce::File> files;
-    if (!folder.isDirectory())
+    std::error_code error;
+    const fs::path root(folder.getFullPathName().toStdString());
+    if (folder.getFullPathName().isEmpty() || !fs::is_directory(root, error))
         return files;
-    for (const auto& entry : juce::RangedDirectoryIterator(folder, false, pattern, juce::File::findFiles))
+
+    // The folder itself only, as many entries looked at as a search for
+    // controller maps looks at.
+    fs::directory_iterator it(root, fs::directory_options::skip_permission_denied, error);
+    int entries = 0;
+    for (const fs::directory_iterator end; !error && it != end; it.increment(error))
     {
+        if (++entries > vorl::MidiMap::kMaxMapSearchEntries || files.size() >= kMaxListedPresets)
+            break;
+        const auto name = juce::String::fromUTF8(it->path().filename().string().c_str());
+        if (name.startsWithChar('.') ||
+            !name.matchesWildcard(pattern, !juce::File::areFileNamesCaseSensitive()))
+            continue;
         // A pipe or a device under a preset's name is not offered (reading
         // one could block); a link to a regular file is.
-        if (isRegularFile(entry.getFile()))
-            files.add(entry.getFile());
-        if (files.size() >= kMaxListedPresets)
-            break;
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError) || typeError)
+            continue;
+        files.add(juce::File(juce::String::fromUTF8(it->path().string().c_str())));
     }
     std::sort(files.begin(), files.end(),
               [](const juce::File& a, const juce::File& b)
