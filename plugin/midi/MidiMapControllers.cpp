@@ -414,7 +414,6 @@ void MidiMap::forgetAll()
     clearLayer(controllerMap);
     mapName = {};
     recountNrpn();
-    generation.fetch_add(1);
     saveDefault();
 }
 
@@ -424,7 +423,6 @@ void MidiMap::unloadControllerMap()
     clearLayer(controllerMap);
     mapName = {};
     recountNrpn();
-    generation.fetch_add(1);
     saveDefault();
 }
 
