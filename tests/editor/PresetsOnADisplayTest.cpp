@@ -99,7 +99,7 @@ TEST_F(EditorPresetsOnADisplay, TheSaveDialogOpensAndACancelledOneWritesNothing)
     vorl::test::runUntil([] { return vorl::test::openModals() == 0; });
 }
 
-TEST_F(EditorPresetsOnADisplay, TheQuestionBeforeReplacingAFileKeepsItWhenDismissed)
+TEST_F(EditorPresetsOnADisplay, TheQuestionBeforeReplacingAFileKeepsItUnlessTheAnswerIsReplace)
 {
     const auto folder = VorlKarvelinProcessor::getUserPresetFolder();
     ASSERT_TRUE(folder.createDirectory().wasOk());
@@ -113,6 +113,14 @@ TEST_F(EditorPresetsOnADisplay, TheQuestionBeforeReplacingAFileKeepsItWhenDismis
     ASSERT_TRUE(vorl::test::runUntil([this] { return editor->statusText.isNotEmpty(); }));
     EXPECT_EQ(editor->statusText, "SAVE  |  CANCELLED");
     EXPECT_EQ(existing.loadFileAsString(), "old");
+
+    // RETURN is the REPLACE button.
+    editor->saveChosen(folder.getChildFile("Pad 2.0"));
+    ASSERT_TRUE(vorl::test::runUntil([] { return vorl::test::openModals() > 0; }));
+    vorl::test::pressKey(vorl::test::topModal(), juce::KeyPress::returnKey);
+    ASSERT_TRUE(vorl::test::runUntil([this] { return editor->statusText.startsWith("SAVED"); }));
+    EXPECT_EQ(editor->statusText, "SAVED  |  PAD 2  |  MY PRESETS");
+    EXPECT_TRUE(existing.loadFileAsString().startsWith("<?xml"));
 }
 
 } // namespace
