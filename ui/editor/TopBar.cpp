@@ -2,9 +2,8 @@
 // keys with their hooks, the processor's three callbacks and the view's
 // filter readout.
 //
-// Keys whose menu or panel is not part of the editor yet (the preset menu,
-// SAVE, the MIDI links, the VIEW menu, HISTORY, WXYZ) carry their tooltips
-// and targets but no click action; RANDOM and RESET open their docks.
+// Keys whose menu or panel is not part of the editor yet (the VIEW menu,
+// HISTORY, WXYZ) carry their tooltips and targets but no click action.
 
 #include "engines/karvelin/ParamIndex.h"
 #include "ui/editor/KarvelinEditor.h"
@@ -43,6 +42,14 @@ void VorlKarvelinEditor::buildTopBar()
         "MIDI: what your controller is linked to. Right-click any knob, switch or fader > MIDI "
         "LEARN; PROGRAM CHANGE picks a preset");
     content.addAndMakeVisible(midiKey);
+
+    // The preset keys' menus, dialogs and the folder opener, and their clicks.
+    buildPresetSeams();
+    prevPresetKey.onClick = [this] { stepPreset(-1); };
+    nextPresetKey.onClick = [this] { stepPreset(+1); };
+    presetKey.onClick = [this] { showPresetMenu(); };
+    saveKey.onClick = [this] { savePreset(); };
+    midiKey.onClick = [this] { showMidiLinks(); };
 
     // 6. The keys a controller can learn: the MIDI actions RANDOM, NEXT
     // PRESET and PREVIOUS PRESET.
