@@ -677,3 +677,26 @@ TEST_F(EditorTick, MarolasPadSwitchedByAutomationIsLaidOutOnTheNextTick)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(EditorTick, AMidiRandomRequestOpensTheDockWhenClosedAndRollsEveryTime)
+{
+    ASSERT_EQ(editor.randomDock, nullptr);
+    const auto before = processor.presentValues();
+    processor.diceRequest = true;
+    editor.tick();
+    EXPECT_FALSE(processor.diceRequest);
+    ASSERT_NE(editor.randomDock, nullptr);
+    EXPECT_TRUE(processor.undoManager.getUndoDescription().startsWith("RANDOM")) << "one roll at once";
+    EXPECT_NE(processor.presentValues(), before);
+
+    const auto rolled = processor.presentValues();
+    processor.diceRequest = true;
+    editor.tick();
+    EXPECT_NE(editor.randomDock, nullptr) << "an open dock stays open";
+    EXPECT_NE(processor.presentValues(), rolled) << "and rolls again";
+}
+
+} // namespace

@@ -509,16 +509,7 @@ void VorlKarvelinEditor::tick()
     }
 
     // 5. RANDOM: the dock's ORIGINAL key, and the MIDI action's roll.
-    if (randomDock != nullptr)
-        randomDock->setOriginal(processor.preRoll.values.has_value(), processor.preRollShown);
-    if (processor.diceRequest)
-    {
-        processor.diceRequest = false;
-        if (randomDock == nullptr)
-            toggleRandomDock();
-        if (randomDock != nullptr)
-            randomDock->roll();
-    }
+    randomTick();
 
     // 6.
     {
