@@ -1,8 +1,9 @@
 // The live editor: a second of a C minor chord on THE KARVELIN and on the
 // page's wind, with the editor's tick run every 33 ms of audio, then the
 // window at scale 1: THE KARVELIN page, each wind's FRONT and NORTE's ZE
-// ZIDUZ. The views animate with the clock, so their glitches differ a little
-// from run to run; everything the painting draws itself is fixed.
+// ZIDUZ. The ticks are 33 ms apart on the clock, as in the window, so the
+// views' animation is the live one; its glitches differ a little from run
+// to run, everything the painting draws itself is fixed.
 
 #include "engines/freskavi/WindParams.h"
 #include "engines/karvelin/ParamIndex.h"
@@ -43,6 +44,8 @@ juce::Image liveEditor(int page, bool rack)
     {
         for (int i = 0; i < 25; ++i)
             processor.processBlock(buffer, none);
+        // The views' animation runs on the clock: let a tick's time pass.
+        juce::Thread::sleep(30);
         editor.tick();
     }
     return vorl::shots::paintComponent(editor);
