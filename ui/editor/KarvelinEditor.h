@@ -34,12 +34,15 @@
 // the tests and tools can read the binding lists and the controls.
 
 #include "plugin/PluginProcessor.h"
+#include "ui/controls/KeysStrip.h"
 #include "ui/controls/SmallControls.h"
 #include "ui/controls/StepKeys.h"
 #include "ui/kit/LookAndFeel.h"
 #include "ui/kit/Thanks.h"
+#include "ui/views/FreskaviView.h"
 #include "ui/views/KarvelinView.h"
 #include "ui/views/MarolaStrip.h"
+#include "ui/views/RackView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -286,6 +289,101 @@ public:
     juce::String statusText;
     juce::uint32 statusMs = 0;
 
+    // --- wind: the layer chips, the wind pages' controls and the page lists ---
+    //
+    // Five layer chips sit on every page: THE KARVELIN's (chip 0) and one per
+    // wind (chips 1 .. 4, NORTE to PONIENTE). A wind page holds the FRONT and
+    // ZE ZIDUZ tabs, the key strip, the MORPH box with MACRO 1 and 2 and the
+    // VARIATION keys and, on FRONT, the wind's card, the winds view and its
+    // FRONT panel, or, on ZE ZIDUZ, the rack view in its viewport. All of it
+    // is built once by `buildLayers`; the lists below never change after it.
+
+    // One layer's chip: the key that shows its page, its ON switch and its
+    // LEVEL as a horizontal fader.
+    struct LayerChip
+    {
+        juce::TextButton pageKey;
+        Switch onKey{"ON"};
+        Knob level;
+    };
+
+    // A wind's card: PAN, OCTAVE, KEY LOW, KEY HIGH and TO FILTER.
+    struct WindCard
+    {
+        Knob pan, oct, low, high;
+        Switch toFilter{"TO FILTER"};
+        std::vector<juce::Component*> components; // the five above, in that order
+    };
+
+    // A wind's FRONT panel: the controls of its standard modules, voices and
+    // arpeggiator, and the sample keys.
+    struct Front
+    {
+        juce::ComboBox oscMode, wave, filterType, voice, lfoWave, lfoSync, lfoDest, arpMode, arpRate;
+        Knob pitch, fine, shape, detune, mod, level, noise, colour;
+        Knob cutoff, res, drive, env, key, vel;
+        Knob voices, unison, spread, glide, bend;
+        std::array<Knob, 4> filterEnv; // A, D, S, R
+        std::array<Knob, 4> ampEnv;    // A, D, S, R
+        Knob ampVel, rate, amount, octaves, gate;
+        Switch arp{"ARP"};
+        juce::TextButton load{"LOAD"};
+        juce::TextButton snow{"SNOW"};
+        int waveKey = -1; // the OSC MODE the WAVE box was last filled for; -1 forces a refill
+        std::vector<juce::Component*> components; // the 44 controls above
+    };
+
+    static constexpr int kNumChips = 5;
+    static constexpr int kNumWinds = 4;
+    static constexpr int kNumMorphGroups = 8;
+    static constexpr int kNumVariations = 8;
+    static constexpr int kReachKnobsPerWind = 25;
+
+    // Builds every control of the chips and the wind pages, binds them and
+    // fills the page lists and `reachKnobs`. Called once by the constructor.
+    void buildLayers();
+    // The tooltip of wind w's chip (w below 0 counts as NORTE).
+    static juce::String windTip(int w);
+
+    // The page model and the wave names (their full behaviour lives with the
+    // page model and the layout).
+    void showPage(int newPage);
+    void showRack(bool rack);
+    void refreshWaveNames(int w);
+
+    // The actions of the MORPH box, the VARIATION keys and the sample keys.
+    void pickMorphGroup(int group);
+    void morphEditChanged();
+    void clearMorphGroup();
+    void goToVariation(int slot);
+    void loadWindSample(int w);
+    void snowWindSample(int w);
+
+    std::array<LayerChip, kNumChips> layerChips;
+    std::vector<juce::Component*> karvelinPageComponents; // THE KARVELIN's page alone
+    std::vector<juce::Component*> windPageComponents;     // every wind page's own
+    int page = -1;                                        // -1 THE KARVELIN, 0..3 the winds
+    bool rackShown = false;                               // a wind page shows ZE ZIDUZ rather than FRONT
+    juce::TextButton frontTab{"FRONT"};
+    juce::TextButton rackTab{"ZE ZIDUZ"};
+    vorl::freskavi::ui::RackView rackView{processor};
+    juce::Viewport rackViewport;
+    vorl::karvelin::ui::FreskaviView freskaviView{processor};
+    vorl::karvelin::ui::KeysStrip keysStrip{processor};
+    std::array<WindCard, kNumWinds> windCards;
+    std::array<Front, kNumWinds> fronts;
+    std::array<juce::TextButton, kNumMorphGroups> morphKeys;
+    std::array<juce::ComboBox, kNumMorphGroups> morphSources;
+    juce::TextButton morphEditKey{"EDIT"};
+    juce::TextButton morphClearKey{"CLEAR"};
+    int morphGroup = 0;     // the picked MORPH group, 0..7
+    bool morphEdit = false; // MORPH EDIT: wind knobs set the picked group's reach
+    Knob macro1Knob, macro2Knob;
+    std::array<juce::TextButton, kNumVariations> variationKeys;
+    // The knobs whose slot drives a module knob, each with its parameter, in
+    // binding order: 25 per wind.
+    std::vector<std::pair<juce::Slider*, int>> reachKnobs;
+
     // --- mouse: routing and gesture names, module zones, MORPH editing, variations, wind samples ---
 
     // Every press, drag and release anywhere in the window reaches these
@@ -341,9 +439,8 @@ public:
     void chooseModuleItem(int result, const juce::String& name, const std::vector<int>& parameters,
                           const std::vector<int>& switches);
 
-    // MORPH: the picked group, EDIT, and the reach drag.
-    int morphGroup = 0;
-    bool morphEdit = false;
+    // MORPH: the reach drag (the picked group, EDIT and the keys are the
+    // wind pages').
     juce::Component* reachKnob = nullptr; // the knob of the running reach drag
     int reachParameter = -1;
     float reachStart = 0.0f;
@@ -351,10 +448,6 @@ public:
     vorl::freskavi::Rack reachBefore;
     // The "morph" properties of the reach knobs and the lit group keys.
     void showMorph();
-    void pickMorphGroup(int group);
-    // EDIT's click handler, with the key's new state.
-    void editMorph(bool on);
-    void clearMorphGroup();
     // Starts a reach drag when `position` (content units) lies on a visible
     // reach knob.
     bool startReachDrag(juce::Point<int> position);
@@ -363,8 +456,7 @@ public:
     // The reach a drag gives: 160 units up is the whole knob (800 with shift).
     static float dragReach(int pressY, int y, bool shift, float start) noexcept;
 
-    // Variations: a click on key `slot`, and its popup menu.
-    void clickVariation(int slot);
+    // Variations: the popup menu of key `slot` (a click is `goToVariation`).
     juce::PopupMenu variationMenu(int slot) const;
     void showVariationMenu(int slot);
     // The menu's result: 1 copies the current variation here, 2 empties it.
@@ -376,8 +468,6 @@ public:
     static const juce::String samplePatterns;
     std::unique_ptr<juce::FileChooser> sampleChooser;
     std::function<void(juce::FileChooser&, std::function<void(const juce::File&)>)> launchSampleChooser;
-    void loadWindSample(int wind);
-    void snowWindSample(int wind);
     // The chooser's result for `wind`.
     void takeSample(int wind, const juce::File& file);
 
@@ -385,10 +475,7 @@ public:
     VorlKarvelinProcessor::ValueArray beforeValues{};
     int gestureCount = 0;
 
-    // Members the page model, the layout and the wind pages own; declared
-    // here until they join.
-    int page = -1;
-    bool rackShown = false;
+    // The layout's section rectangles; declared here until it joins.
     std::array<juce::Rectangle<int>, 14> sectionRects{{{24, 112, 716, 420},
                                                        {752, 112, 424, 136},
                                                        {752, 254, 424, 136},
@@ -405,10 +492,6 @@ public:
                                                        {24, 1032, 1152, 80}}};
     juce::Rectangle<int> morphRect{24, 692, 330, 224};
     juce::Rectangle<int> variationsRect{24, 1032, 1152, 80};
-    std::array<juce::TextButton, 8> morphKeys;
-    juce::TextButton morphEditKey{"EDIT"};
-    std::array<juce::TextButton, 8> variationKeys;
-    std::vector<std::pair<juce::Slider*, int>> reachKnobs;
 
 private:
     void timerCallback() override;

@@ -68,7 +68,9 @@ juce::String VorlKarvelinEditor::zoneName(const juce::String& caption)
 {
     if (!juce::CharacterFunctions::isDigit(caption[0]))
         return caption;
-    return caption.fromFirstOccurrenceOf("  ", false, false).upToFirstOccurrenceOf("  |", false, false).trim();
+    return caption.fromFirstOccurrenceOf("  ", false, false)
+        .upToFirstOccurrenceOf("  |", false, false)
+        .trim();
 }
 
 std::vector<VorlKarvelinEditor::ModuleZone> VorlKarvelinEditor::moduleZones() const
@@ -76,7 +78,8 @@ std::vector<VorlKarvelinEditor::ModuleZone> VorlKarvelinEditor::moduleZones() co
     std::vector<ModuleZone> zones;
     const auto& rows = zoneRows();
     for (std::size_t n = 0; n < rows.size(); ++n)
-        zones.push_back({zoneName(juce::String::fromUTF8(rows[n].caption)), sectionRects[n], rows[n].switches});
+        zones.push_back(
+            {zoneName(juce::String::fromUTF8(rows[n].caption)), sectionRects[n], rows[n].switches});
     return zones;
 }
 
@@ -155,7 +158,8 @@ void VorlKarvelinEditor::showModuleMenu(const ModuleZone& zone)
                        });
 }
 
-void VorlKarvelinEditor::chooseModuleItem(int result, const juce::String& name, const std::vector<int>& parameters,
+void VorlKarvelinEditor::chooseModuleItem(int result, const juce::String& name,
+                                          const std::vector<int>& parameters,
                                           const std::vector<int>& switches)
 {
     const int switchItem = result - kFirstSwitchItem;

@@ -9,7 +9,6 @@
 
 #include "engines/freskavi/WindParams.h"
 #include "engines/karvelin/ParamIndex.h"
-#include "ui/views/RackView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,24 +18,13 @@ namespace
 namespace param = vorl::karvelin::param;
 namespace fk = vorl::freskavi;
 
-constexpr float kShown = 0.001f;           // a reach smaller than this draws nothing
-constexpr float kUnitsPerKnob = 160.0f;    // a drag this far up is the whole knob
-constexpr float kFine = 0.2f;              // with shift
+constexpr float kShown = 0.001f;        // a reach smaller than this draws nothing
+constexpr float kUnitsPerKnob = 160.0f; // a drag this far up is the whole knob
+constexpr float kFine = 0.2f;           // with shift
 constexpr int kNumGroups = 8;
 
-const char* const kSourceNames[] = {"WHEEL", "VELOCITY", "PRESSURE", "EXPRESSION",
+const char* const kSourceNames[] = {"WHEEL",   "VELOCITY", "PRESSURE", "EXPRESSION",
                                     "MACRO 1", "MACRO 2",  "KEY",      "SUSTAIN"};
-
-// The rack view wherever the wind pages keep it.
-void repaintRackViews(juce::Component& root)
-{
-    for (auto* child : root.getChildren())
-    {
-        if (dynamic_cast<fk::ui::RackView*>(child) != nullptr)
-            child->repaint();
-        repaintRackViews(*child);
-    }
-}
 
 // The module of wind parameter `index` (413..604) that its slot drives, or
 // null; with the knob it drives.
@@ -103,18 +91,19 @@ void VorlKarvelinEditor::pickMorphGroup(int group)
     morphGroup = std::clamp(group, 0, kNumGroups - 1);
     showMorph();
     content.repaint(morphRect.getIntersection(content.getLocalBounds()));
-    repaintRackViews(content);
+    rackView.repaint();
 }
 
-void VorlKarvelinEditor::editMorph(bool on)
+void VorlKarvelinEditor::morphEditChanged()
 {
+    const bool on = morphEditKey.getToggleState();
     morphEdit = on;
     // With EDIT on a press on a reach knob falls through to the Content,
     // where `mouseDown` offers it to the reach drag.
     for (const auto& [knob, index] : reachKnobs)
         knob->setInterceptsMouseClicks(!on, !on);
     showMorph();
-    repaintRackViews(content);
+    rackView.repaint();
 
     const int n = morphGroup + 1;
     if (!on)
@@ -176,13 +165,14 @@ void VorlKarvelinEditor::moveReachDrag(int y, bool shift)
             moduleId = m->id;
     }
     if (moduleId >= 0)
-        processor.setMorphRangeLive((reachParameter - vorl::karvelin::kFirstWindParam) / param::kWindRows, moduleId, knob,
-                                    morphGroup, r);
+        processor.setMorphRangeLive((reachParameter - vorl::karvelin::kFirstWindParam) / param::kWindRows,
+                                    moduleId, knob, morphGroup, r);
     showMorph();
 
     const auto percent = static_cast<int>(std::lrint(r * 100.0f));
-    say("MORPH " + juce::String(morphGroup + 1) + "  |  " + vorl::karvelin::getParamSpec(reachParameter).name +
-        "  |  REACH " + (r > 0.0f ? "+" : "") + juce::String(percent) + "% OF THE KNOB");
+    say("MORPH " + juce::String(morphGroup + 1) + "  |  " +
+        vorl::karvelin::getParamSpec(reachParameter).name + "  |  REACH " + (r > 0.0f ? "+" : "") +
+        juce::String(percent) + "% OF THE KNOB");
 }
 
 void VorlKarvelinEditor::finishReachDrag()

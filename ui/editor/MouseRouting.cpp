@@ -9,10 +9,7 @@
 // next flushes its values, which may be after the release.
 
 #include "ui/editor/KarvelinEditor.h"
-#include "ui/views/FreskaviView.h"
 #include "ui/views/MidiMenu.h"
-#include "ui/views/RackView.h"
-#include "ui/controls/KeysStrip.h"
 
 #include <cmath>
 
@@ -21,27 +18,6 @@ namespace
 constexpr int kNameAgainMs = 300;
 constexpr float kUnchanged = 0.000001f;
 constexpr int kTextLength = 24;
-
-bool isRackView(const juce::Component* c)
-{
-    return dynamic_cast<const vorl::freskavi::ui::RackView*>(c) != nullptr;
-}
-
-// The rack view itself or anything inside it.
-bool inRackView(const juce::Component* c)
-{
-    for (; c != nullptr; c = c->getParentComponent())
-        if (isRackView(c))
-            return true;
-    return false;
-}
-
-// The three views that open and name their own transactions.
-bool namesItsOwnSteps(const juce::Component* c)
-{
-    return isRackView(c) || dynamic_cast<const vorl::karvelin::ui::FreskaviView*>(c) != nullptr ||
-           dynamic_cast<const vorl::karvelin::ui::KeysStrip*>(c) != nullptr;
-}
 
 juce::String valueTextOf(juce::RangedAudioParameter& p, float plain)
 {
@@ -57,7 +33,7 @@ VorlKarvelinEditor::PopupRoute VorlKarvelinEditor::routePopup(const juce::MouseE
         if (clicked == &variationKeys[static_cast<std::size_t>(k)])
             return {PopupRoute::variationMenu, k};
 
-    if (inRackView(clicked))
+    if (clicked == &rackView || rackView.isParentOf(clicked))
         return {PopupRoute::rackView, -1};
 
     for (auto* c = clicked; c != nullptr; c = c->getParentComponent())
@@ -128,7 +104,9 @@ void VorlKarvelinEditor::mouseDown(const juce::MouseEvent& e)
 
     beforeValues = processor.presentValues();
     ++gestureCount;
-    if (!namesItsOwnSteps(clicked))
+    // The rack view, the winds view and the key strip open and name their
+    // own transactions.
+    if (clicked != &rackView && clicked != &freskaviView && clicked != &keysStrip)
         processor.undoManager.beginNewTransaction();
 }
 

@@ -20,7 +20,7 @@ juce::String number(int slot)
 }
 } // namespace
 
-void VorlKarvelinEditor::clickVariation(int slot)
+void VorlKarvelinEditor::goToVariation(int slot)
 {
     processor.selectVariation(slot);
     say("VARIATION " + number(slot) + "  |  UNDO TAKES YOU BACK");
@@ -70,8 +70,8 @@ void VorlKarvelinEditor::chooseVariationItem(int slot, int result)
             auto& slots = processor.variations;
             const int current = processor.currentVariation;
             const bool copy = result == kCopyItem && valid && slot != current;
-            const bool empty =
-                result == kEmptyItem && valid && slot != current && slots[static_cast<std::size_t>(slot)].has_value();
+            const bool empty = result == kEmptyItem && valid && slot != current &&
+                               slots[static_cast<std::size_t>(slot)].has_value();
             if (copy || empty)
             {
                 const auto before = slots;
@@ -86,8 +86,9 @@ void VorlKarvelinEditor::chooseVariationItem(int slot, int result)
                 processor.currentVariation = std::clamp(processor.currentVariation, 0, kNumSlots - 1);
                 processor.addVariationsStep(before, processor.currentVariation);
             }
-            text = result == kCopyItem ? "VARIATION " + number(processor.currentVariation) + "  >  " + number(slot)
-                                       : "VARIATION " + number(slot) + "  |  EMPTY";
+            text = result == kCopyItem
+                       ? "VARIATION " + number(processor.currentVariation) + "  >  " + number(slot)
+                       : "VARIATION " + number(slot) + "  |  EMPTY";
         }
         say(text);
     }

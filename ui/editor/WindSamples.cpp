@@ -10,12 +10,11 @@
 
 namespace
 {
-constexpr int kNumWinds = 4;
-const char* const kWindNames[kNumWinds] = {"NORTE", "SUR", "ORIENTE", "PONIENTE"};
+const char* const kWindNames[] = {"NORTE", "SUR", "ORIENTE", "PONIENTE"};
 
 bool isWind(int wind)
 {
-    return wind >= 0 && wind < kNumWinds;
+    return wind >= 0 && wind < VorlKarvelinEditor::kNumWinds;
 }
 } // namespace
 
@@ -54,7 +53,8 @@ void VorlKarvelinEditor::loadWindSample(int wind)
         launchSampleChooser(*sampleChooser, done);
         return;
     }
-    sampleChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+    sampleChooser->launchAsync(juce::FileBrowserComponent::openMode |
+                                   juce::FileBrowserComponent::canSelectFiles,
                                [done](const juce::FileChooser& chooser) { done(chooser.getResult()); });
 }
 
