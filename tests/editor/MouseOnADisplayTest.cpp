@@ -67,10 +67,7 @@ protected:
         editor->mouseUp(e);
     }
 
-    juce::String lastStep() const
-    {
-        return HistoryPanel::label(processor->undoManager.getUndoDescription());
-    }
+    juce::String lastStep() const { return HistoryPanel::label(processor->undoManager.getUndoDescription()); }
 
     std::unique_ptr<VorlKarvelinProcessor> processor;
     std::unique_ptr<VorlKarvelinEditor> editor;

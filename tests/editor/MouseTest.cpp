@@ -28,7 +28,8 @@ using vorl::karvelin::ui::HistoryPanel;
 
 const juce::ModifierKeys kLeft(juce::ModifierKeys::leftButtonModifier);
 const juce::ModifierKeys kRight(juce::ModifierKeys::rightButtonModifier);
-const juce::ModifierKeys kShiftLeft(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+const juce::ModifierKeys kShiftLeft(juce::ModifierKeys::leftButtonModifier |
+                                    juce::ModifierKeys::shiftModifier);
 
 class EditorMouse : public ::testing::Test
 {
@@ -72,8 +73,9 @@ protected:
     // The label of the newest undo step; empty when there is none.
     juce::String lastStep() const
     {
-        return processor.undoManager.canUndo() ? HistoryPanel::label(processor.undoManager.getUndoDescription())
-                                               : juce::String();
+        return processor.undoManager.canUndo()
+                   ? HistoryPanel::label(processor.undoManager.getUndoDescription())
+                   : juce::String();
     }
 
     Editor::PopupRoute route(juce::Component& c, juce::Point<float> at = {2, 2})
@@ -118,8 +120,8 @@ TEST_F(EditorMouse, LabelsByHowManyValuesChanged)
         const char* label;                        // empty: compare with the single-change form
     };
     const Case cases[] = {
-        {"three values: the lowest index names them", {{param::resonance, 0.9f}, {param::osc1Pitch, 7.0f},
-                                                         {param::wind(1, fk::slotCutoff), 0.3f}},
+        {"three values: the lowest index names them",
+         {{param::resonance, 0.9f}, {param::osc1Pitch, 7.0f}, {param::wind(1, fk::slotCutoff), 0.3f}},
          "OSC 1 PITCH + 2 MORE"},
         {"moved and put back", {{param::resonance, 0.9f}, {param::resonance, -1.0f}}, "CHANGE"},
         {"two values", {{param::echoLevel, 0.1f}, {param::heat, 0.7f}}, "HEAT AMOUNT + 1 MORE"},
@@ -141,19 +143,26 @@ TEST_F(EditorMouse, LabelsByHowManyValuesChanged)
     }
 }
 
-TEST_F(EditorMouse, APressThatChangesNothingLeavesNoStepAndANamedStepKeepsItsName)
+TEST_F(EditorMouse, APressThatChangesNothingLeavesNoStepAndTheViewsNameTheirOwn)
 {
     press(editor.content);
     release(editor.content);
     EXPECT_FALSE(processor.undoManager.canUndo());
 
-    // A view names its own transaction before its change: the release keeps it.
-    press(editor.keysStrip);
-    processor.undoManager.beginNewTransaction(HistoryPanel::name("NORTE  KEY LOW C1"));
-    setPlain(param::wind(0, fk::slotKeyLow), 24.0f);
-    processor.parameters.copyState();
-    release(editor.keysStrip);
-    EXPECT_EQ(lastStep(), "NORTE  KEY LOW C1");
+    // The three views that name their own steps: the press opens nothing, so
+    // the view's own transaction takes the change and keeps its name.
+    for (juce::Component* view : {static_cast<juce::Component*>(&editor.keysStrip),
+                                  static_cast<juce::Component*>(&editor.freskaviView),
+                                  static_cast<juce::Component*>(&editor.rackView)})
+    {
+        forgetHistory();
+        processor.undoManager.beginNewTransaction(HistoryPanel::name("THE VIEW'S OWN"));
+        press(*view);
+        setPlain(param::resonance, plain(param::resonance) > 0.5f ? 0.2f : 0.8f);
+        processor.parameters.copyState();
+        release(*view);
+        EXPECT_EQ(lastStep(), "THE VIEW'S OWN") << view->getName();
+    }
 }
 
 TEST_F(EditorMouse, TheSecondNamingCatchesActionsThatArriveAfterTheRelease)
@@ -166,7 +175,8 @@ TEST_F(EditorMouse, TheSecondNamingCatchesActionsThatArriveAfterTheRelease)
     EXPECT_EQ(processor.undoManager.getCurrentTransactionName(), "");
 
     waitMs(400);
-    EXPECT_EQ(lastStep(), "RESONANCE  " + text(param::resonance, before) + " > " + text(param::resonance, 0.8f));
+    EXPECT_EQ(lastStep(),
+              "RESONANCE  " + text(param::resonance, before) + " > " + text(param::resonance, 0.8f));
 }
 
 TEST_F(EditorMouse, APressWithinThreeHundredMillisecondsStopsTheFirstDelayedNaming)
@@ -232,7 +242,12 @@ TEST_F(EditorMouse, PopupClicksGoToTheMenuOfTheirSpotInOrder)
         int value;
     };
     const Case cases[] = {
-        {"a VARIATION key, despite its MIDI target", &editor.variationKeys[4], {2, 2}, 0, R::variationMenu, 4},
+        {"a VARIATION key, despite its MIDI target",
+         &editor.variationKeys[4],
+         {2, 2},
+         0,
+         R::variationMenu,
+         4},
         {"the rack view", &editor.rackView, {2, 2}, 0, R::rackView, -1},
         {"inside the rack view", &insideRack, {2, 2}, 0, R::rackView, -1},
         {"a bound knob", &editor.cutoffKnob, {2, 2}, -1, R::midiMenu, param::cutoff},
@@ -308,8 +323,19 @@ TEST_F(EditorZones, ThirteenZonesNamedFromTheirCaptions)
 {
     const auto zones = editor.moduleZones();
     ASSERT_EQ(zones.size(), 13u);
-    const char* names[] = {"LA FUNDICI\xc3\x93N", "OSC", "WAVES", "FILTER", "FEEDBACK", "HEAT", "ENVELOPES",
-                           "VOICES", "TAPS", "ECHO", "THE MIXER", "MAROLA", "LFO"};
+    const char* names[] = {"LA FUNDICI\xc3\x93N",
+                           "OSC",
+                           "WAVES",
+                           "FILTER",
+                           "FEEDBACK",
+                           "HEAT",
+                           "ENVELOPES",
+                           "VOICES",
+                           "TAPS",
+                           "ECHO",
+                           "THE MIXER",
+                           "MAROLA",
+                           "LFO"};
     for (std::size_t n = 0; n < zones.size(); ++n)
     {
         EXPECT_EQ(zones[n].name, juce::String::fromUTF8(names[n])) << n;
@@ -409,8 +435,10 @@ TEST_F(EditorZones, SwitchAndResetAreOneNamedStepEach)
     forgetHistory();
     editor.chooseModuleItem(1, "ECHO", params, switches);
     EXPECT_EQ(plain(param::echoOn), 1.0f);
-    EXPECT_NEAR(plain(param::echoLevel), vorl::karvelin::getParamSpec(param::echoLevel).defaultValue, 1.0e-4f);
-    EXPECT_NEAR(plain(param::spaceLevel), vorl::karvelin::getParamSpec(param::spaceLevel).defaultValue, 1.0e-4f);
+    EXPECT_NEAR(plain(param::echoLevel), vorl::karvelin::getParamSpec(param::echoLevel).defaultValue,
+                1.0e-4f);
+    EXPECT_NEAR(plain(param::spaceLevel), vorl::karvelin::getParamSpec(param::spaceLevel).defaultValue,
+                1.0e-4f);
     EXPECT_EQ(lastStep(), "RESET  ECHO");
     EXPECT_EQ(editor.statusText, "RESET  ECHO   (UNDO TAKES IT BACK)");
     processor.undoManager.undo();
@@ -454,9 +482,11 @@ protected:
     {
         const juce::Point<float> centre{576, 410};
         editor.mouseDown(vorl::test::mouseAt(editor.content, centre, mods));
-        editor.mouseDrag(vorl::test::mouseAt(editor.content, centre.translated(13, -static_cast<float>(up)), mods));
+        editor.mouseDrag(
+            vorl::test::mouseAt(editor.content, centre.translated(13, -static_cast<float>(up)), mods));
         if (finish)
-            editor.mouseUp(vorl::test::mouseAt(editor.content, centre.translated(13, -static_cast<float>(up)), mods));
+            editor.mouseUp(
+                vorl::test::mouseAt(editor.content, centre.translated(13, -static_cast<float>(up)), mods));
     }
 
     const int cutoff = param::wind(0, fk::slotCutoff);
@@ -472,7 +502,7 @@ TEST_F(EditorMorph, TheReachFollowsTheDragUp)
         float start, reach;
     };
     const Case cases[] = {
-        {400, 320, false, 0.0f, 0.5f},  {400, 320, true, 0.0f, 0.1f},   {400, 0, false, 0.0f, 1.0f},
+        {400, 320, false, 0.0f, 0.5f},   {400, 320, true, 0.0f, 0.1f},  {400, 0, false, 0.0f, 1.0f},
         {400, 1000, false, 0.0f, -1.0f}, {400, 400, false, 0.3f, 0.3f}, {400, 320, false, 0.8f, 1.0f},
         {400, 480, true, -0.2f, -0.3f},
     };
@@ -566,7 +596,7 @@ TEST_F(EditorMorph, PressesOffTheKnobsAndOffFrontAreOrdinary)
 TEST_F(EditorMorph, EditAndPickShowTheReaches)
 {
     processor.setMorphRangeLive(0, processor.rack.patches[0].modules.front().id, 0, 3, 0.4f); // another knob
-    drag(64);                                                                               // group 1: +0.4
+    drag(64);                                                                                 // group 1: +0.4
     EXPECT_TRUE(knob->getProperties().contains("morph"));
 
     editor.pickMorphGroup(2); // no reach of group 3 on this knob
@@ -782,11 +812,12 @@ TEST_F(EditorSamples, WhatIsNoSoundIsRefusedAndChangesNothing)
     ASSERT_TRUE(inside.createDirectory());
 
     const auto rack = processor.rack;
-    for (const auto& file : {text, fifo, inside, folder.getChildFile("missing.wav")})
+    for (const auto& file : {text, fifo, inside, folder.getChildFile("missing.wav"), juce::File("/dev/null")})
     {
         editor.say({});
         load(2, file); // a pipe must not block the message thread
-        EXPECT_EQ(editor.statusText, "SAMPLE  |  THAT FILE IS NOT A SOUND GRAVELOOM CAN READ") << file.getFileName();
+        EXPECT_EQ(editor.statusText, "SAMPLE  |  THAT FILE IS NOT A SOUND GRAVELOOM CAN READ")
+            << file.getFileName();
         EXPECT_EQ(processor.rack, rack) << file.getFileName();
         EXPECT_EQ(processor.sampleCache.count(file.getFullPathName()), 0u) << file.getFileName();
     }
