@@ -426,6 +426,10 @@ TEST_F(EditorZones, SwitchAndResetAreOneNamedStepEach)
     EXPECT_EQ(plain(param::echoOn), 0.0f);
     EXPECT_EQ(lastStep(), "ECHO  OFF");
     EXPECT_EQ(editor.statusText, "ECHO  OFF   (EVERY SETTING STAYS)");
+    processor.undoManager.undo();
+    EXPECT_EQ(plain(param::echoOn), 1.0f);
+    processor.undoManager.redo();
+    EXPECT_EQ(plain(param::echoOn), 0.0f);
 
     // RESET: every collected control to its default, then the first switch on
     // (ECHO's default is off).
