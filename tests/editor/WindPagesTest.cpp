@@ -404,12 +404,15 @@ TEST_F(WindPages, ChipsTabsAndHooksActOnThePages)
     }
     EXPECT_EQ(editor.layerChips[0].onKey.getTooltip(),
               "THE KARVELIN ON: the layer plays (off keeps every setting)");
+    EXPECT_EQ(boundIndex(editor.boundToggles, &editor.layerChips[0].onKey), param::karvelinOn);
+    EXPECT_EQ(boundIndex(editor.boundKnobs, &editor.layerChips[0].level), param::karvelinLevel);
     EXPECT_EQ(static_cast<int>(editor.layerChips[0].onKey.getProperties()["midiTarget"]), param::karvelinOn);
     EXPECT_EQ(static_cast<int>(editor.layerChips[0].level.getProperties()["midiTarget"]),
               param::karvelinLevel);
     EXPECT_TRUE(editor.layerChips[0].pageKey.getTooltip().endsWith("Click: its page. cmd-0"));
     EXPECT_EQ(editor.layerChips[3].pageKey.getTooltip(), Editor::windTip(2));
     EXPECT_EQ(Editor::windTip(-4), Editor::windTip(0));
+    EXPECT_EQ(Editor::windTip(9), Editor::windTip(3));
     EXPECT_EQ(Editor::windTip(0), "NORTE: the north wind. Click: its page (FRONT, ZE ZIDUZ). cmd-1");
     EXPECT_EQ(Editor::windTip(3), "PONIENTE: the west wind. Click: its page. cmd-4");
     for (const auto& [slider, index] : editor.boundKnobs)

@@ -250,12 +250,6 @@ void VorlKarvelinEditor::paintContent(juce::Graphics& g)
     }
 }
 
-void VorlKarvelinEditor::layoutContent()
-{
-    // The design layout is placed once, in design units; a change of window
-    // size changes only the Content's transform.
-}
-
 void VorlKarvelinEditor::timerCallback()
 {
     expireStatus(juce::Time::getMillisecondCounter());

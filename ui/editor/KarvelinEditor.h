@@ -40,9 +40,12 @@
 #include "ui/kit/LookAndFeel.h"
 #include "ui/kit/Thanks.h"
 #include "ui/views/FreskaviView.h"
+#include "ui/views/HistoryPanel.h"
 #include "ui/views/KarvelinView.h"
 #include "ui/views/MarolaStrip.h"
+#include "ui/views/PadPanel.h"
 #include "ui/views/RackView.h"
+#include "ui/views/RandomDock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -475,25 +478,44 @@ public:
     VorlKarvelinProcessor::ValueArray beforeValues{};
     int gestureCount = 0;
 
-    // The layout's section rectangles; declared here until it joins.
-    std::array<juce::Rectangle<int>, 14> sectionRects{{{24, 112, 716, 420},
-                                                       {752, 112, 424, 136},
-                                                       {752, 254, 424, 136},
-                                                       {752, 396, 424, 136},
-                                                       {24, 540, 216, 144},
-                                                       {248, 540, 236, 144},
-                                                       {492, 540, 456, 144},
-                                                       {956, 540, 220, 144},
-                                                       {24, 692, 330, 224},
-                                                       {362, 692, 330, 224},
-                                                       {700, 692, 130, 224},
-                                                       {838, 692, 338, 224},
-                                                       {24, 924, 1152, 100},
-                                                       {24, 1032, 1152, 80}}};
-    juce::Rectangle<int> morphRect{24, 692, 330, 224};
-    juce::Rectangle<int> variationsRect{24, 1032, 1152, 80};
+    // --- layout: the Content's layout, the pages and the key commands ---
+
+    // The bounds of the RANDOM dock or the RESET panel with `chips` chip
+    // keys: up to eight columns, as many rows as they need, the bottom edge
+    // always at 1100.
+    static juce::Rectangle<int> chipDockBounds(int chips);
+    static inline const juce::Rectangle<int> kHistoryBounds{856, 112, 320, 400};
+    static inline const juce::Rectangle<int> kPadPanelBounds{250, 800, 700, 300};
+
+    // The key table and the Escape chain; true when the key was used.
+    bool keyPressed(const juce::KeyPress& key) override;
+
+    bool padShown = false; // section 12 was last laid out for the pad
+
+    // The rectangles the last layout recorded, in design units.
+    std::array<juce::Rectangle<int>, 14> sectionRects; // section n at n - 1
+    juce::Rectangle<int> layerStripRect;
+    std::array<juce::Rectangle<int>, 5> chipRects;
+    juce::Rectangle<int> laneStripRect; // the shown lane's controls under the melt
+    juce::Rectangle<int> windHeaderRect, windViewRect, frontOverviewRect;
+    std::array<juce::Rectangle<int>, 7> frontRects;
+    juce::Rectangle<int> morphRect, keysRect, variationsRect;
+
+    // Opened and closed by the docks' and panels' own code; the Escape chain
+    // and the layout only close and place them.
+    std::unique_ptr<vorl::karvelin::ui::RandomDock> randomDock, resetDock;
+    std::unique_ptr<vorl::karvelin::ui::HistoryPanel> historyPanel;
+    std::unique_ptr<vorl::pad::Panel> padPanel;
+    void toggleRandomDock();
+    void toggleResetPanel();
+    void toggleHistory();
+    void toggleVorlPad();
 
 private:
+    // --- layout: helpers ---
+    // Escape: the first state of the chain that holds is undone.
+    void escape();
+
     void timerCallback() override;
     void buildTopBar();
     void buildViews();

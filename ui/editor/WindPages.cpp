@@ -499,6 +499,7 @@ void VorlKarvelinEditor::buildLayers()
         if (fk::kBindings[slot].role != fk::kRoleNone)
             reachKnobs.emplace_back(slider, index);
     }
+    jassert(reachKnobs.size() == static_cast<size_t>(kNumWinds * kReachKnobsPerWind));
 }
 
 juce::String VorlKarvelinEditor::windTip(int w)
@@ -509,5 +510,6 @@ juce::String VorlKarvelinEditor::windTip(int w)
         "ORIENTE: the east wind. Click: its page. cmd-3",
         "PONIENTE: the west wind. Click: its page. cmd-4",
     };
+    // Clamped on both sides: a wind past PONIENTE must not read past the table.
     return tips[juce::jlimit(0, kNumWinds - 1, w)];
 }
