@@ -346,6 +346,51 @@ TEST_F(EditorZones, ThirteenZonesNamedFromTheirCaptions)
     EXPECT_EQ(Editor::zoneName("THE MIXER"), "THE MIXER");
 }
 
+TEST_F(EditorZones, EveryZoneCollectsItsSectionsControlsAsThePageIsLaidOut)
+{
+    editor.showPage(-1);
+    const auto range = [](int first, int last)
+    {
+        std::set<int> out;
+        for (int i = first; i <= last; ++i)
+            out.insert(i);
+        return out;
+    };
+    struct Case
+    {
+        std::set<int> parameters;
+        std::vector<int> switches;
+    };
+    // Lane 1's controls only (the others are hidden); HOLD learns an action
+    // and sits in 01, not in 08; PAD X and PAD Y are hidden while MAROLA
+    // shows its line.
+    const Case cases[] = {
+        {range(0, 11), {param::seqOn}},
+        {range(param::osc1Pitch, param::noise), {}},
+        {range(param::wavesOn, param::ring), {param::wavesOn}},
+        {range(param::cutoff, param::velocity), {}},
+        {range(param::fbOn, param::fbDamp), {param::fbOn}},
+        {range(param::heatOn, param::heatTone), {param::heatOn}},
+        {range(param::env1Attack, param::env3Amount), {param::env3On}},
+        {{347, 348, 349, 350, 351, 353, 354, param::tempo}, {}},
+        {range(param::tapsOn, param::tapsTone), {param::tapsOn}},
+        {range(param::echoOn, param::spaceLevel), {param::echoOn, param::spaceOn}},
+        {range(param::spread, param::mixLock), {}},
+        {range(param::marolaOn, param::marolaPad), {param::marolaOn, param::marolaTide}},
+        {range(param::kFirstLfoRow, param::kLastLfoRow), {389, 394, 399, 404}},
+    };
+    const auto zones = editor.moduleZones();
+    ASSERT_EQ(zones.size(), std::size(cases));
+    for (std::size_t n = 0; n < zones.size(); ++n)
+    {
+        std::vector<int> params, switches;
+        editor.collectModule(zones[n], params, switches);
+        EXPECT_EQ(std::set<int>(params.begin(), params.end()), cases[n].parameters) << zones[n].name;
+        EXPECT_EQ(params.size(), cases[n].parameters.size()) << zones[n].name << ": each once";
+        EXPECT_EQ(switches, cases[n].switches) << zones[n].name;
+    }
+}
+
 TEST_F(EditorZones, AZoneCollectsTheVisibleControlsWhoseCentreLiesInIt)
 {
     std::vector<int> params, switches;
