@@ -212,9 +212,26 @@ public:
     // or of FRESKAVI ("VORL_FRESKAVI"); nothing for any other file.
     std::optional<ValueArray> filePresetValues(const juce::File& file) const;
 
+    // A preset file's tree: this product's or FRESKAVI's, read as a regular
+    // file within the map reader's size cap and through the text gate; an
+    // invalid tree for anything else.
+    static juce::ValueTree readPresetTree(const juce::File& file);
+    // The 619 plain values of such a tree, as `filePresetValues` reads them.
+    static std::optional<ValueArray> presetTreeValues(const juce::ValueTree& tree);
+
     // The sound's tree (parameters, pad, identity, rack, variations): the
     // state block's core and the tree of user preset files.
     juce::ValueTree makeStateTree();
+
+    // The variation slots of a VARIATIONS node, each slot starting from
+    // `base` (its stored rows replace those), and the current slot, clamped
+    // to 0..7; a node without slots gives eight empty ones and slot 0.
+    struct StoredVariations
+    {
+        Variations slots;
+        int current = 0;
+    };
+    static StoredVariations readVariations(const juce::ValueTree& slotsTree, const ValueArray& base);
 
     // The present plain values of the 619 table parameters.
     ValueArray presentValues() const;
@@ -228,6 +245,35 @@ public:
     // host hears the values of the program it chose. Posted by those calls;
     // the timer runs it too.
     void finishHostCalls();
+
+    // --- RANDOM and RESET (Dice.cpp, Reset.cpp), message thread ---
+    //
+    // `rollDice` is one RANDOM roll as one named step ("RANDOM  " and the
+    // keys): THE KARVELIN's dice over the parts named, with "WINDS" the
+    // winds' dice over their front sections and with "RACK" the knobs of the
+    // winds' free modules; `layer` is the wind in view (0..3), or -1 for
+    // THE KARVELIN's page, where only sounding winds roll. Before the first
+    // roll (and when rolling from the before-roll sound) the sound is kept in
+    // `preRoll`; the roll itself is kept beside it. Returns the step's label.
+    //
+    // `switchOriginal` swaps between the roll and the before-roll sound as
+    // one step ("ORIGINAL" or "BACK TO RANDOM"), taking the roll with any
+    // edits made to it since; nothing without a before-roll sound.
+    //
+    // `applyReset` puts the parts named back to their defaults as one step
+    // ("RESET  " and the keys it acted on): THE KARVELIN's part keys by the
+    // table's parts (never HOLD); LAYERS every layer value and the default
+    // rack; RACK the default patch and MORPH no reaches for each wind in
+    // focus (`layer` 0..3, or -1 for all four); SHORES empties the shores.
+    // Returns the keys acted on (SHORES left out when no shore is set); no
+    // step when nothing would change.
+    //
+    // `diceBlockOf` is the wind value block the roll works on: the winds'
+    // rows as they are, the shared entries from THE KARVELIN's rows.
+    juce::String rollDice(const juce::StringArray& keys, float amount, int layer);
+    void switchOriginal();
+    juce::StringArray applyReset(const juce::StringArray& keys, int layer);
+    static WindValues diceBlockOf(const ValueArray& values);
 
     // --- the timer's MIDI work and lane recording ---
     // (MidiActions.cpp, LaneRecording.cpp; message thread)
@@ -265,6 +311,10 @@ public:
     std::function<void(int)> onShowLane;
     std::function<void()> onRepaint;
     std::function<void(const juce::String&)> onSay;
+    // Opens the standalone application's audio and MIDI device settings: set
+    // by the standalone application's holder for as long as it holds this
+    // processor, empty in a plug-in host.
+    std::function<void()> showDeviceSettings;
 
     juce::UndoManager undoManager{30000, 50};
     juce::AudioProcessorValueTreeState parameters;

@@ -37,6 +37,7 @@
 #include "ui/controls/KeysStrip.h"
 #include "ui/controls/SmallControls.h"
 #include "ui/controls/StepKeys.h"
+#include "ui/editor/MenuList.h"
 #include "ui/kit/LookAndFeel.h"
 #include "ui/kit/Thanks.h"
 #include "ui/views/FreskaviView.h"
@@ -501,20 +502,119 @@ public:
     std::array<juce::Rectangle<int>, 7> frontRects;
     juce::Rectangle<int> morphRect, keysRect, variationsRect;
 
-    // Opened and closed by the docks' and panels' own code; the Escape chain
-    // and the layout only close and place them.
-    std::unique_ptr<vorl::karvelin::ui::RandomDock> randomDock, resetDock;
+    // Opened and closed by the panels' own code; the Escape chain and the
+    // layout only close and place them.
     std::unique_ptr<vorl::karvelin::ui::HistoryPanel> historyPanel;
     std::unique_ptr<vorl::pad::Panel> padPanel;
-    void toggleRandomDock();
-    void toggleResetPanel();
     void toggleHistory();
     void toggleVorlPad();
+
+    // --- dice: the RANDOM dock and the RESET panel (DiceDocks.cpp) ---
+    //
+    // At most one of the RANDOM dock, the RESET panel, the HISTORY panel and
+    // the pad panel is open: opening one closes the others first. Each dock's
+    // choices (amount, ticked keys) are kept under "random" and "reset" in
+    // the settings when the dock is closed through its toggle; CLOSE and ESC
+    // close it on the next pass of the message loop, never from inside the
+    // dock's own handler. The roll and the reset themselves are the
+    // processor's (`rollDice`, `switchOriginal`, `applyReset`); the editor
+    // hands them the keys and the page in view and writes the result line.
+    void toggleRandomDock();
+    void toggleResetPanel();
+    // What ROLL, ORIGINAL and RESET run.
+    void rollRandom(const juce::StringArray& keys, float amount);
+    void switchOriginal();
+    void runReset(const juce::StringArray& keys);
+    // The timer's RANDOM step: ORIGINAL follows the processor's memory, and
+    // a learned RANDOM action opens the dock when it is closed and rolls.
+    void randomTick();
+    // The page the roll and the reset act on: -1 THE KARVELIN, 0..3 a wind.
+    int dicePage() const;
+
+    std::unique_ptr<vorl::karvelin::ui::RandomDock> randomDock;
+    std::unique_ptr<vorl::karvelin::ui::RandomDock> resetDock;
+
+    // --- presets: the preset menu and stepping, SAVE, the MIDI links menu ---
+    //
+    // Every menu is built as a `MenuList` first and shown through `openMenu`;
+    // the save dialog, the question before a file is replaced and the
+    // desktop's folder opener are function members too. The tests replace
+    // them, so no dialog opens there; each is set by the constructor.
+
+    using MenuList = vorl::karvelin::ui::MenuList;
+    using MenuResult = std::function<void(int)>;
+    using MapFiles = std::vector<vorl::MidiMap::MapFile>;
+
+    // Shows `menu` at `target` (at the mouse when null); `result` gets the
+    // chosen id, 0 when the menu was dismissed. It is not called once the
+    // editor is gone.
+    std::function<void(const MenuList& menu, juce::Component* target, MenuResult result)> openMenu;
+    // The save dialog starting at `proposed`; `chosen` gets the file picked,
+    // or the empty file when the dialog was cancelled.
+    std::function<void(const juce::File& proposed, std::function<void(const juce::File&)> chosen)>
+        chooseSaveFile;
+    // Asks whether `existing` may be replaced.
+    std::function<void(const juce::File& existing, std::function<void(bool)> answer)> confirmReplace;
+    // Starts a program from its argument list, with no shell between;
+    // false when it could not be started.
+    std::function<bool(const juce::StringArray& arguments)> startProgram;
+
+    // The preset key: the factory list by category, MY PRESETS and FROM
+    // VORL FRESKAVI. `presetMenu` fills `files` with the files its ids
+    // 1000 + k stand for; `presetChosen` performs an id against them.
+    void showPresetMenu();
+    MenuList presetMenu(juce::Array<juce::File>& files) const;
+    void presetChosen(int id, const juce::Array<juce::File>& files);
+    // A user preset or a FRESKAVI preset as one undo step. False, with
+    // nothing changed, for a file that is not a readable preset.
+    bool loadPresetFile(const juce::File& file);
+    // < and >: the previous or next factory preset, wrapping round.
+    void stepPreset(int delta);
+    // The folder's preset files: regular files only, in natural order of
+    // their names, at most kMaxListedPresets.
+    static juce::Array<juce::File> listPresetFiles(const juce::File& folder, const juce::String& pattern);
+    static constexpr int kMaxListedPresets = 1000;
+    // The heading of a factory category.
+    static juce::String categoryHeading(const juce::String& category);
+
+    // SAVE: the save dialog over the user preset folder, then `saveChosen`.
+    void savePreset();
+    // The file the dialog proposes for `presetName`: in `folder`, with the
+    // characters no file name may hold replaced and no leading dot.
+    static juce::File proposedPresetFile(const juce::File& folder, const juce::String& presetName);
+    // The chosen file with the ".karvelin" extension; a name that is blank
+    // (or nothing but an extension) gives the empty file.
+    static juce::File presetFileFor(const juce::File& chosen);
+    // Writes the preset to the file the dialog gave, asking first when the
+    // extension made it name another file that exists.
+    void saveChosen(const juce::File& chosen);
+    // Writes the preset tree under the file's name; says what happened.
+    bool writePreset(const juce::File& file);
+    std::unique_ptr<juce::FileChooser> saveChooser;
+
+    // The MIDI key: cancels an armed learn, else shows the MIDI links menu.
+    // `midiLinksMenu` fills `maps` with the controller maps its ids
+    // 2010 + j stand for; `midiLinkChosen` performs an id against them.
+    void showMidiLinks();
+    MenuList midiLinksMenu(MapFiles& maps) const;
+    void midiLinkChosen(int id, const MapFiles& maps);
+    void showControllersFolder();
+    static constexpr int kMaxListedLinks = 48;
+    static constexpr int kMaxMenuMaps = 280;
+    // The opener last started; asked once more before the next one starts,
+    // so a finished one does not stay behind as a zombie.
+    std::unique_ptr<juce::ChildProcess> folderOpener;
 
 private:
     // --- layout: helpers ---
     // Escape: the first state of the chain that holds is undone.
     void escape();
+
+    // --- presets: helpers ---
+    // Sets `openMenu`, `chooseSaveFile`, `confirmReplace` and `startProgram`
+    // to the real menu, dialogs and process start.
+    void buildPresetSeams();
+    void sayMidiSettings();
 
     void timerCallback() override;
     void buildTopBar();

@@ -1,19 +1,7 @@
-// Closing the docks and panels: all the page model asks of them until their
-// own code (opening, storing their state) is in.
+// Closing the HISTORY and pad panels: all the page model and the docks ask
+// of them until their own code (opening, their callbacks) is in.
 
 #include "ui/editor/KarvelinEditor.h"
-
-void VorlKarvelinEditor::toggleRandomDock()
-{
-    randomDock.reset();
-    layoutContent();
-}
-
-void VorlKarvelinEditor::toggleResetPanel()
-{
-    resetDock.reset();
-    layoutContent();
-}
 
 void VorlKarvelinEditor::toggleHistory()
 {

@@ -2,9 +2,8 @@
 // keys with their hooks, the processor's three callbacks and the view's
 // filter readout.
 //
-// Keys whose menu or panel is not part of the editor yet (the preset menu,
-// SAVE, the MIDI links, the VIEW menu, RANDOM, HISTORY, RESET, WXYZ) carry
-// their tooltips and targets but no click action.
+// Keys whose menu or panel is not part of the editor yet (the VIEW menu,
+// HISTORY, WXYZ) carry their tooltips and targets but no click action.
 
 #include "engines/karvelin/ParamIndex.h"
 #include "ui/editor/KarvelinEditor.h"
@@ -44,6 +43,14 @@ void VorlKarvelinEditor::buildTopBar()
         "LEARN; PROGRAM CHANGE picks a preset");
     content.addAndMakeVisible(midiKey);
 
+    // The preset keys' menus, dialogs and the folder opener, and their clicks.
+    buildPresetSeams();
+    prevPresetKey.onClick = [this] { stepPreset(-1); };
+    nextPresetKey.onClick = [this] { stepPreset(+1); };
+    presetKey.onClick = [this] { showPresetMenu(); };
+    saveKey.onClick = [this] { savePreset(); };
+    midiKey.onClick = [this] { showMidiLinks(); };
+
     // 6. The keys a controller can learn: the MIDI actions RANDOM, NEXT
     // PRESET and PREVIOUS PRESET.
     randomKey.getProperties().set("midiTarget", param::kFirstMidiAction + 0);
@@ -72,6 +79,10 @@ void VorlKarvelinEditor::buildTopBar()
           static_cast<juce::Component*>(&redoKey), static_cast<juce::Component*>(&historyKey),
           static_cast<juce::Component*>(&resetKey), static_cast<juce::Component*>(&padKey)})
         content.addAndMakeVisible(key);
+
+    // RANDOM and RESET open and close their docks.
+    randomKey.onClick = [this] { toggleRandomDock(); };
+    resetKey.onClick = [this] { toggleResetPanel(); };
 
     // 9. UNDO and REDO; the shores strip shows what came back even when
     // nothing did.
