@@ -481,6 +481,97 @@ public:
     // binding order: 25 per wind.
     std::vector<std::pair<juce::Slider*, int>> reachKnobs;
 
+    // --- mouse: routing and gesture names, module zones, MORPH editing, variations, wind samples ---
+
+    // Every press, drag and release anywhere in the window reaches these
+    // after the component under the mouse has had it. A popup click goes to
+    // the menu of its spot; with MORPH EDIT on, a press on a wind knob drags
+    // the picked group's reach; every other press opens an unnamed undo
+    // transaction that the release names from the values that changed.
+    void mouseDown(const juce::MouseEvent&) override;
+    void mouseDrag(const juce::MouseEvent&) override;
+    void mouseUp(const juce::MouseEvent&) override;
+
+    // Names the open transaction when it holds actions and no name yet.
+    void nameGesture();
+    // The label of a gesture: "CHANGE", "NAME  old > new" or "NAME + n MORE".
+    juce::String gestureLabel(const VorlKarvelinProcessor::ValueArray& before,
+                              const VorlKarvelinProcessor::ValueArray& now) const;
+
+    // Where a popup click goes, in the order the routing asks.
+    struct PopupRoute
+    {
+        enum Kind
+        {
+            variationMenu, // `value`: the slot
+            rackView,      // the rack view handles its own
+            midiMenu,      // `value`: the target
+            moduleMenu,    // `value`: the zone's position in `moduleZones`
+            noMenu         // an ordinary press
+        };
+        Kind kind = noMenu;
+        int value = -1;
+    };
+    PopupRoute routePopup(const juce::MouseEvent&) const;
+
+    // A numbered section of THE KARVELIN's page whose popup menu turns its
+    // switches on and off or resets it.
+    struct ModuleZone
+    {
+        juce::String name;
+        juce::Rectangle<int> area;
+        std::vector<int> switches;
+    };
+    // The thirteen zones with the present section rectangles.
+    std::vector<ModuleZone> moduleZones() const;
+    // A zone's name from its caption: after the number's two blanks, up to "  |".
+    static juce::String zoneName(const juce::String& caption);
+    // The parameters of the visible controls whose centre lies in the zone,
+    // and its switches.
+    void collectModule(const ModuleZone& zone, std::vector<int>& parameters,
+                       std::vector<int>& switches) const;
+    juce::PopupMenu moduleMenu(const ModuleZone& zone, const std::vector<int>& switches) const;
+    void showModuleMenu(const ModuleZone& zone);
+    // The menu's result: 1 resets the zone, 100 + i flips switch i.
+    void chooseModuleItem(int result, const juce::String& name, const std::vector<int>& parameters,
+                          const std::vector<int>& switches);
+
+    // MORPH: the reach drag (the picked group, EDIT and the keys are the
+    // wind pages').
+    juce::Component* reachKnob = nullptr; // the knob of the running reach drag
+    int reachParameter = -1;
+    float reachStart = 0.0f;
+    juce::Point<int> reachPress;
+    vorl::freskavi::Rack reachBefore;
+    // The "morph" properties of the reach knobs and the lit group keys.
+    void showMorph();
+    // Starts a reach drag when `position` (content units) lies on a visible
+    // reach knob.
+    bool startReachDrag(juce::Point<int> position);
+    void moveReachDrag(int y, bool shift);
+    void finishReachDrag();
+    // The reach a drag gives: 160 units up is the whole knob (800 with shift).
+    static float dragReach(int pressY, int y, bool shift, float start) noexcept;
+
+    // Variations: the popup menu of key `slot` (a click is `goToVariation`).
+    juce::PopupMenu variationMenu(int slot) const;
+    void showVariationMenu(int slot);
+    // The menu's result: 1 copies the current variation here, 2 empties it.
+    void chooseVariationItem(int slot, int result);
+
+    // Wind samples. The chooser of the last LOAD; `launchSampleChooser`
+    // opens it and hands the chosen file (empty when cancelled) to the
+    // function it is given; tests replace it.
+    static const juce::String samplePatterns;
+    std::unique_ptr<juce::FileChooser> sampleChooser;
+    std::function<void(juce::FileChooser&, std::function<void(const juce::File&)>)> launchSampleChooser;
+    // The chooser's result for `wind`.
+    void takeSample(int wind, const juce::File& file);
+
+    // The plain values at the last press that opened a gesture.
+    VorlKarvelinProcessor::ValueArray beforeValues{};
+    int gestureCount = 0;
+
     // --- layout: the Content's layout, the pages and the key commands ---
 
     // The bounds of the RANDOM dock or the RESET panel with `chips` chip
