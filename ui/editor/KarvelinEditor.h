@@ -383,9 +383,6 @@ public:
     Pace meltPace, windsPace;
     bool windowFixed = false;
 
-    // Brings the MORPH keys and the knobs' reach marks up to date.
-    void showMorph();
-
     // --- wind: the layer chips, the wind pages' controls and the page lists ---
     //
     // Five layer chips sit on every page: THE KARVELIN's (chip 0) and one per
