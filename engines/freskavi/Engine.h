@@ -61,7 +61,7 @@ public:
     static constexpr int kNumVoices = 64;
     static constexpr int kMaxStack = 32;      // mono stack and arpeggio list
     static constexpr int kSubBlock = 16;      // samples per sub-block
-    static constexpr int kLanes = 4;          // voices of one wind rendered side by side
+    static constexpr int kLanes = 8;          // voices of one wind rendered side by side
     static constexpr int kDelayLength = 4096; // per voice, two lines
     static constexpr int kScopeSize = 4096;
     static constexpr double kMinSampleRate = 8000.0;
@@ -211,7 +211,7 @@ public:
 
     // --- state, in the order of the engine record ---
     double sampleRate = 48000.0;
-    // How the renderer runs the voices: up to laneWidth (1..4) of a wind side
+    // How the renderer runs the voices: up to laneWidth (1..8) of a wind side
     // by side, with the whole-lane vector steps (and the lanes' glide and the
     // four-sample mix) where they apply. Every setting gives the same bits;
     // tests compare them.

@@ -316,6 +316,17 @@ void runSpan(LaneRun& c, int u, int type) noexcept
     }
 }
 
+// Four samples of one voice at a time in the mix.
+inline __m128 selectQuad(__m128 mask, __m128 a, __m128 b) noexcept
+{
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+}
+
+inline __m128 absoluteQuad(__m128 x) noexcept
+{
+    return _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+}
+
 // A releasing ENV whose level has died away counts as finished; so does any
 // envelope at rest.
 bool hasLiveEnvelope(const Engine::Voice& voice, const CompiledLayer& layer, int count) noexcept
@@ -532,11 +543,12 @@ void Engine::renderLanes(Voice* const* laneVoices, int laneCount, const Compiled
         }
     else
     {
-        alignas(16) float pitch[ModuleLanes::kLanes];
-        alignas(16) float note[ModuleLanes::kLanes];
-        alignas(16) float coef[ModuleLanes::kLanes];
-        alignas(16) float offset[ModuleLanes::kLanes];
-        alignas(16) std::int32_t running[ModuleLanes::kLanes];
+        using namespace vec;
+        alignas(kAlign) float pitch[ModuleLanes::kLanes];
+        alignas(kAlign) float note[ModuleLanes::kLanes];
+        alignas(kAlign) float coef[ModuleLanes::kLanes];
+        alignas(kAlign) float offset[ModuleLanes::kLanes];
+        alignas(kAlign) std::int32_t running[ModuleLanes::kLanes];
         for (int l = 0; l < ModuleLanes::kLanes; ++l)
         {
             const Voice& voice = *laneVoices[l < laneCount ? l : 0];
@@ -546,22 +558,19 @@ void Engine::renderLanes(Voice* const* laneVoices, int laneCount, const Compiled
             offset[l] = voice.pitchOffset;
             running[l] = l < laneCount ? run.running[l] : 0;
         }
-        __m128 glide = _mm_load_ps(pitch);
-        const __m128 target = _mm_load_ps(note);
-        const __m128 factor = _mm_load_ps(coef);
-        const __m128 pitchOffset = _mm_load_ps(offset);
-        const __m128i runs = _mm_load_si128(reinterpret_cast<const __m128i*>(running));
+        F glide = loadF(pitch);
+        const F target = loadF(note);
+        const F factor = loadF(coef);
+        const F pitchOffset = loadF(offset);
+        const I runs = loadI(running);
         for (int m = 0; m < run.longest; ++m)
         {
-            const __m128 moving = _mm_castsi128_ps(_mm_cmpgt_epi32(runs, _mm_set1_epi32(m)));
-            glide = lanes::select(moving, _mm_add_ps(glide, _mm_mul_ps(_mm_sub_ps(target, glide), factor)),
-                                  glide);
-            const __m128 semis = _mm_add_ps(
-                _mm_add_ps(_mm_add_ps(glide, _mm_set1_ps(bendSemis)), _mm_set1_ps(octaveSemis)), pitchOffset);
-            _mm_store_ps(lanes.kbOcts[m],
-                         _mm_div_ps(_mm_sub_ps(semis, _mm_set1_ps(60.0f)), _mm_set1_ps(12.0f)));
+            const F moving = asF(gt(runs, splatI(m)));
+            glide = select(moving, add(glide, mul(sub(target, glide), factor)), glide);
+            const F semis = add(add(add(glide, splatF(bendSemis)), splatF(octaveSemis)), pitchOffset);
+            storeF(lanes.kbOcts[m], div(sub(semis, splatF(60.0f)), splatF(12.0f)));
         }
-        _mm_store_ps(pitch, glide);
+        storeF(pitch, glide);
         for (int l = 0; l < laneCount; ++l)
             laneVoices[l]->glidePitch = pitch[l];
     }
@@ -579,8 +588,8 @@ void Engine::renderLanes(Voice* const* laneVoices, int laneCount, const Compiled
         const int type = layer.types[static_cast<size_t>(u)];
         const int outs = type >= 0 ? kOutsOf[type] : 4;
         for (int k = 0; k < outs; ++k)
-            _mm_store_ps(lanes.history[u][k][0], _mm_setr_ps(laneMods[0][u].out[k], laneMods[1][u].out[k],
-                                                             laneMods[2][u].out[k], laneMods[3][u].out[k]));
+            for (int l = 0; l < ModuleLanes::kLanes; ++l)
+                lanes.history[u][k][0][l] = laneMods[l][u].out[k];
     }
     run.shared = &lanes;
     run.vector = vectorSteps && laneCount > 1;
@@ -668,8 +677,8 @@ void Engine::mixVoice(Voice& voice, const CompiledLayer& layer, const VoiceOutpu
             const __m128 p = _mm_loadu_ps(out.pan + first);
             const __m128 base = ramping ? _mm_loadu_ps(state.panRamp + first) : _mm_set1_ps(basePan);
             const __m128 panned = _mm_add_ps(_mm_add_ps(base, _mm_set1_ps(voice.panOffset)), p);
-            const __m128 pan = lanes::select(_mm_cmplt_ps(panned, lo), lo,
-                                             lanes::select(_mm_cmplt_ps(hi, panned), hi, panned));
+            const __m128 pan = selectQuad(_mm_cmplt_ps(panned, lo), lo,
+                                             selectQuad(_mm_cmplt_ps(hi, panned), hi, panned));
             const __m128 levels = ramping ? _mm_loadu_ps(state.levelRamp + first) : _mm_set1_ps(level);
             const __m128 voiceGain = _mm_mul_ps(_mm_div_ps(_mm_mul_ps(levels, half), norm), fade);
 
@@ -680,14 +689,14 @@ void Engine::mixVoice(Voice& voice, const CompiledLayer& layer, const VoiceOutpu
                           _mm_add_ps(_mm_loadu_ps(right + first),
                                      _mm_mul_ps(_mm_mul_ps(_mm_sqrt_ps(_mm_add_ps(hi, pan)), voiceGain), r)));
             alignas(16) float magnitudes[4];
-            _mm_store_ps(magnitudes, lanes::absolute(_mm_mul_ps(voiceGain, l)));
+            _mm_store_ps(magnitudes, absoluteQuad(_mm_mul_ps(voiceGain, l)));
             for (const float magnitude : magnitudes)
                 state.peak = std::max(state.peak, magnitude);
 
             if (!voice.gate)
             {
                 alignas(16) float quiet[4];
-                _mm_store_ps(quiet, _mm_add_ps(lanes::absolute(l), lanes::absolute(r)));
+                _mm_store_ps(quiet, _mm_add_ps(absoluteQuad(l), absoluteQuad(r)));
                 for (const float q : quiet)
                     voice.silentSamples = q < kSilence ? voice.silentSamples + 1 : 0;
             }

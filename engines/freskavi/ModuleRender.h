@@ -75,7 +75,7 @@ struct ModuleLanes
     const PinFeeds (&pins)[kMaxModules][kMaxInputs];
     const PinFeed (&feeds)[kMaxFeeds];
 
-    alignas(16) float history[kMaxModules][4][kRows][kLanes]; // by module, output pin, row, then lane
+    alignas(32) float history[kMaxModules][4][kRows][kLanes]; // by module, output pin, row, then lane
 
     // The song position and running time of each sample of the sub-block,
     // the same for every lane, and each lane's keyboard pitch, worked out
@@ -83,7 +83,7 @@ struct ModuleLanes
     // values the current ones.
     double beats[Engine::kSubBlock]{};
     double times[Engine::kSubBlock]{};
-    alignas(16) float kbOcts[Engine::kSubBlock][kLanes]{};
+    alignas(32) float kbOcts[Engine::kSubBlock][kLanes]{};
 
     // The history as the feeds' offsets count.
     const float* values() const noexcept { return &history[0][0][0][0]; }
