@@ -52,6 +52,10 @@ struct Transport
     double ppq = 0.0;     // quarter-note position of the chunk's first sample
 };
 
+// Whether this CPU runs the renderer's AVX2 build (and the engine was built
+// with it).
+bool avx2LanesAvailable() noexcept;
+
 class Engine
 {
 public:
@@ -217,6 +221,9 @@ public:
     // tests compare them.
     std::int32_t laneWidth = kLanes;
     bool vectorSteps = true;
+    // The lanes run in AVX2 registers where the CPU has them, else in SSE2;
+    // both give the same bits (clear it to compare).
+    bool avx2Lanes = avx2LanesAvailable();
     Voice voices[kNumVoices];
     VoiceOutput voiceOutputs[kNumVoices]{}; // this sub-block's, by voice
     ResolvedInputs windInputs[kNumWinds];   // this chunk's, by wind, once a voice of the wind renders

@@ -37,6 +37,8 @@
 
 namespace vorl::freskavi
 {
+inline namespace KARVELIN_LANE_ISA
+{
 
 // The lanes of one renderer call and how many samples each runs: a fading
 // voice stops on the sample its fade ends.
@@ -1420,4 +1422,5 @@ inline bool bits(LaneRun& r, int u) noexcept
 
 } // namespace lanes
 
+} // namespace KARVELIN_LANE_ISA
 } // namespace vorl::freskavi

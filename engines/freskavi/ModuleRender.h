@@ -42,11 +42,14 @@
 // the stretches), and each other module alone over the whole sub-block.
 
 #include "engines/freskavi/Engine.h"
+#include "engines/freskavi/LaneVector.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace vorl::freskavi
+{
+inline namespace KARVELIN_LANE_ISA
 {
 
 // What the voices of one renderer call share: up to four voices of one wind
@@ -284,4 +287,5 @@ inline int knobIndex(float value) noexcept
     return static_cast<int>(value >= -limit ? (value <= limit ? value : limit) : -limit);
 }
 
+} // namespace KARVELIN_LANE_ISA
 } // namespace vorl::freskavi
