@@ -200,12 +200,12 @@ public:
 
     // Runs the modules of up to four voices of one wind (`lanes` of them,
     // all of `layer`) side by side over the next numSamples (at most 16),
-    // each voice's outputs into its entry of `outputs`. Each voice computes
+    // each voice's outputs into the record its entry of `outputs` points to. Each voice computes
     // exactly what it computes alone.
     // `inputs` are the wind's inputs resolved with its front scales of this
     // chunk, or null to resolve them for this call.
     void renderLanes(Voice* const* voices, int lanes, const CompiledLayer& layer, int numSamples, double beat,
-                     VoiceOutput* outputs, const ResolvedInputs* inputs = nullptr);
+                     VoiceOutput* const* outputs, const ResolvedInputs* inputs = nullptr);
 
     // Adds a voice's rendered outputs, levelled and panned, into left and
     // right, and decides whether it has finished. The block processing mixes

@@ -318,7 +318,7 @@ inline void runSpan(LaneRun& c, int u, int type) noexcept
 // Runs the modules of up to eight voices of one wind side by side (see
 // Engine::renderLanes), with the wind's inputs as `inputs` resolved them.
 inline void renderLaneSet(Engine& e, Engine::Voice* const* laneVoices, int laneCount, const CompiledLayer& layer,
-                   int numSamples, double firstBeat, Engine::VoiceOutput* outputs, const ResolvedInputs& inputs)
+                   int numSamples, double firstBeat, Engine::VoiceOutput* const* outputs, const ResolvedInputs& inputs)
 {
     laneCount = std::clamp(laneCount, 0, ModuleLanes::kLanes);
     if (laneCount == 0)
@@ -488,7 +488,7 @@ inline void renderLaneSet(Engine& e, Engine::Voice* const* laneVoices, int laneC
 
     for (int l = 0; l < laneCount; ++l)
     {
-        Engine::VoiceOutput& out = outputs[l];
+        Engine::VoiceOutput& out = *outputs[l];
         const int running = run.running[l];
         for (int m = 0; m < Engine::kSubBlock; ++m)
         {
@@ -507,7 +507,7 @@ inline void renderLaneSet(Engine& e, Engine::Voice* const* laneVoices, int laneC
 // done nothing, where the engine was built without it. Call it only where
 // avx2LanesAvailable().
 bool renderLaneSetAvx2(Engine& e, Engine::Voice* const* laneVoices, int laneCount, const CompiledLayer& layer,
-                       int numSamples, double firstBeat, Engine::VoiceOutput* outputs,
+                       int numSamples, double firstBeat, Engine::VoiceOutput* const* outputs,
                        const ResolvedInputs& inputs) noexcept;
 
 } // namespace vorl::freskavi

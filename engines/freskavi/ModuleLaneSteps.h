@@ -435,6 +435,7 @@ inline bool filter(LaneRun& r, int u) noexcept
     const F driveGain =
         add(mul(mul(splatF(6.0f), drive), drive), splatF(1.0f));
     const F driven = gt(drive, zeroF());
+    const bool anyDriven = maskF(driven) != 0; // else the saturator's divisions are skipped
     const F driveNorm = gather(r,
                                     [&](int l)
                                     {
@@ -488,7 +489,8 @@ inline bool filter(LaneRun& r, int u) noexcept
         const F kv = loadF(damping);
 
         F x = mul(input(s, u, 0, m), driveGain);
-        x = select(driven, div(softClip(x), driveNorm), x);
+        if (anyDriven)
+            x = select(driven, div(softClip(x), driveNorm), x);
 
         F y;
         switch (type)

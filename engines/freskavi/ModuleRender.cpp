@@ -188,7 +188,7 @@ void Engine::computeModuleCoefficients(Voice& voice, const CompiledLayer& layer)
 }
 
 void Engine::renderLanes(Voice* const* laneVoices, int laneCount, const CompiledLayer& layer, int numSamples,
-                         double firstBeat, VoiceOutput* outputs, const ResolvedInputs* inputs)
+                         double firstBeat, VoiceOutput* const* outputs, const ResolvedInputs* inputs)
 {
     if (laneCount <= 0)
         return;
@@ -319,7 +319,8 @@ void Engine::renderVoice(Voice& voice, const CompiledLayer& layer, float* left, 
 {
     Voice* lane = &voice;
     VoiceOutput out;
-    renderLanes(&lane, 1, layer, numSamples, firstBeat, &out);
+    VoiceOutput* const outputs[] = {&out};
+    renderLanes(&lane, 1, layer, numSamples, firstBeat, outputs);
     mixVoice(voice, layer, out, left, right, numSamples);
 }
 

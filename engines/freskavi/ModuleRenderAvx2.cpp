@@ -19,7 +19,7 @@ namespace vorl::freskavi
 {
 
 bool renderLaneSetAvx2(Engine& e, Engine::Voice* const* laneVoices, int laneCount, const CompiledLayer& layer,
-                       int numSamples, double firstBeat, Engine::VoiceOutput* outputs,
+                       int numSamples, double firstBeat, Engine::VoiceOutput* const* outputs,
                        const ResolvedInputs& inputs) noexcept
 {
     avx2::renderLaneSet(e, laneVoices, laneCount, layer, numSamples, firstBeat, outputs, inputs);
@@ -35,7 +35,7 @@ bool renderLaneSetAvx2(Engine& e, Engine::Voice* const* laneVoices, int laneCoun
 namespace vorl::freskavi
 {
 
-bool renderLaneSetAvx2(Engine&, Engine::Voice* const*, int, const CompiledLayer&, int, double, Engine::VoiceOutput*,
+bool renderLaneSetAvx2(Engine&, Engine::Voice* const*, int, const CompiledLayer&, int, double, Engine::VoiceOutput* const*,
                        const ResolvedInputs&) noexcept
 {
     return false;
