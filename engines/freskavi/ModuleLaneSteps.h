@@ -351,9 +351,27 @@ inline bool env(LaneRun& r, int u) noexcept
         stages[l] = stateOf(r, l, u).stage;
     I stage = loadI(stages);
 
+    // Every lane held by its own key and past its attack (decaying or
+    // sustaining): within the sub-block no stage can change but 2 to 3, so
+    // only the decay runs, the same operations as below in those stages.
+    bool held = !gatePatched;
+    for (int l = 0; l < r.count && held; ++l)
+        held = voiceOf(r, l).gate && stateOf(r, l, u).edge && (stages[l] == 2 || stages[l] == 3);
+
     const I one = splatI(1);
     const F zero = zeroF();
     const F unit = splatF(1.0f);
+    if (held)
+        for (int m = 0; m < r.longest; ++m)
+        {
+            const F s2 = asF(eq(stage, splatI(2)));
+            const F a2 = add(level, mul(sub(sustain, level), decay));
+            const F settled = band(s2, lt(absolute(sub(a2, sustain)), splatF(0.0001f)));
+            level = a2;
+            stage = asI(select(settled, asF(splatI(3)), asF(stage)));
+            keep(s, u, 0, m, mul(scale, level));
+        }
+    else
     for (int m = 0; m < r.longest; ++m)
     {
         const F gate = gatePatched ? gt(input(s, u, 0, m), splatF(0.5f)) : voiceGate;
@@ -459,6 +477,28 @@ inline bool filter(LaneRun& r, int u) noexcept
     F s4 = gather(r, [&](int l) { return stateOf(r, l, u).slot[3]; });
     int blownUp = 0; // lanes whose filter started again from silence
 
+    // What the refresh (detail::proc::filterCoefficients, in every lane at
+    // once) reads that holds for the sub-block, and each lane's octaves of
+    // the CUTOFF knob with the knob they are for (coef[2], coef[3]).
+    const F velocityScale = gather(
+        r, [&](int l) { return 1.0f - (1.0f - voiceOf(r, l).velocity) * knobsOf(r, l, u)[6]; });
+    const F envAmount = gather(r, [&](int l) { return knobsOf(r, l, u)[4]; });
+    const F keyAmount = gather(r, [&](int l) { return knobsOf(r, l, u)[5]; });
+    alignas(vec::kAlign) float refreshDamping[kLanes];
+    alignas(vec::kAlign) float octaveBase[kLanes];
+    alignas(vec::kAlign) float cutoffKnob[kLanes];
+    for (int l = 0; l < kLanes; ++l)
+    {
+        refreshDamping[l] = 2.0f - 1.97f * knobsOf(r, l, u)[2];
+        octaveBase[l] = stateOf(r, l, u).coef[2];
+        cutoffKnob[l] = stateOf(r, l, u).coef[3];
+    }
+    const F lowest = splatF(4.0f);
+    const F highest = splatF(15.0f);
+    const F top = splatF(static_cast<float>(0.45 * sampleRate));
+    const F tanTop = splatF(static_cast<float>(0.42 * sampleRate));
+    const F rate = splatF(static_cast<float>(sampleRate));
+
     for (int m = 0; m < r.longest; ++m)
     {
         // The refresh on the samples each lane's countdown gives (the lanes
@@ -466,24 +506,35 @@ inline bool filter(LaneRun& r, int u) noexcept
         const int due = refreshesDue(r, countdown);
         if (due != 0)
         {
-            alignas(vec::kAlign) float cutoffIn[kLanes];
-            alignas(vec::kAlign) float envIn[kLanes];
-            storeF(cutoffIn, input(s, u, 1, m));
-            storeF(envIn, input(s, u, 2, m));
             for (int l = 0; l < r.count; ++l)
-            {
-                if (((due >> l) & 1) == 0)
-                    continue;
-                ModState& state = r.lanes[l]->voice.mods[u];
-                float coef[4] = {g[l], damping[l], state.coef[2], state.coef[3]};
-                const ModuleContext& c = *r.lanes[l];
-                detail::proc::filterCoefficients(coef, knobsOf(r, l, u), type, cutoffIn[l], envIn[l],
-                                                 s.kbOcts[m][l], c.voice.velocity, sampleRate);
-                g[l] = coef[0];
-                damping[l] = coef[1];
-                state.coef[2] = coef[2];
-                state.coef[3] = coef[3];
-            }
+                if ((due >> l) & 1)
+                {
+                    const float cutoff = knobsOf(r, l, u)[1];
+                    if (!(cutoff == cutoffKnob[l] && octaveBase[l] > 0.0f))
+                    {
+                        octaveBase[l] = std::log2(std::max(cutoff, 20.0f));
+                        cutoffKnob[l] = cutoff;
+                    }
+                }
+            const F octaves =
+                add(add(add(loadF(octaveBase), input(s, u, 1, m)),
+                        mul(mul(mul(input(s, u, 2, m), envAmount), splatF(8.0f)), velocityScale)),
+                    mul(keyAmount, loadF(s.kbOcts[m])));
+            alignas(vec::kAlign) float power[kLanes];
+            storeF(power, select(lt(octaves, lowest), lowest, select(lt(highest, octaves), highest, octaves)));
+            for (int l = 0; l < r.count; ++l)
+                if ((due >> l) & 1)
+                    power[l] = std::exp2(power[l]);
+            F fc = loadF(power);
+            fc = select(lt(top, fc), top, fc);                  // std::min(fc, top)
+            fc = select(lt(fc, splatF(20.0f)), splatF(20.0f), fc); // std::max(fc, 20)
+            storeF(power, div(mul(splatF(detail::proc::kPiF), select(lt(fc, tanTop), fc, tanTop)), rate));
+            for (int l = 0; l < r.count; ++l)
+                if ((due >> l) & 1)
+                {
+                    g[l] = std::tan(power[l]);
+                    damping[l] = refreshDamping[l];
+                }
         }
         const F gv = loadF(g);
         const F kv = loadF(damping);
@@ -533,11 +584,7 @@ inline bool filter(LaneRun& r, int u) noexcept
                 if ((bad >> l) & 1)
                 {
                     g[l] = damping[l] = 0.0f;
-                    if (l < r.count)
-                    {
-                        ModState& state = r.lanes[l]->voice.mods[u];
-                        state.coef[2] = state.coef[3] = 0.0f;
-                    }
+                    octaveBase[l] = cutoffKnob[l] = 0.0f;
                 }
         }
         keep(s, u, 0, m, y);
@@ -560,6 +607,8 @@ inline bool filter(LaneRun& r, int u) noexcept
             state.slot[k] = slots[k][l];
         state.coef[0] = g[l];
         state.coef[1] = damping[l];
+        state.coef[2] = octaveBase[l];
+        state.coef[3] = cutoffKnob[l];
         state.countdown = countdown[l];
     }
     storeOuts<1>(r, u, r.longest);
