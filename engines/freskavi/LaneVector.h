@@ -76,6 +76,10 @@ KARVELIN_ALWAYS_INLINE F zeroF() noexcept { return {_mm256_setzero_ps()}; }
 KARVELIN_ALWAYS_INLINE F loadF(const float* p) noexcept { return {_mm256_load_ps(p)}; }
 KARVELIN_ALWAYS_INLINE void storeF(float* p, F x) noexcept { _mm256_store_ps(p, x.v); }
 KARVELIN_ALWAYS_INLINE int maskF(F x) noexcept { return _mm256_movemask_ps(x.v); }
+// Eight values held apart (not a row in memory just written one at a time,
+// which a vector load would wait for).
+KARVELIN_ALWAYS_INLINE F setF(float a, float b, float c, float d, float e, float f, float g, float h) noexcept
+{ return {_mm256_setr_ps(a, b, c, d, e, f, g, h)}; }
 
 KARVELIN_ALWAYS_INLINE D add(D a, D b) noexcept { return {_mm256_add_pd(a.v, b.v)}; }
 KARVELIN_ALWAYS_INLINE D sub(D a, D b) noexcept { return {_mm256_sub_pd(a.v, b.v)}; }
@@ -101,6 +105,7 @@ KARVELIN_ALWAYS_INLINE I splatI(std::int32_t x) noexcept { return {_mm256_set1_e
 KARVELIN_ALWAYS_INLINE I zeroI() noexcept { return {_mm256_setzero_si256()}; }
 KARVELIN_ALWAYS_INLINE I eq(I a, I b) noexcept { return {_mm256_cmpeq_epi32(a.v, b.v)}; }
 KARVELIN_ALWAYS_INLINE I gt(I a, I b) noexcept { return {_mm256_cmpgt_epi32(a.v, b.v)}; }
+KARVELIN_ALWAYS_INLINE I add(I a, I b) noexcept { return {_mm256_add_epi32(a.v, b.v)}; }
 KARVELIN_ALWAYS_INLINE I sub(I a, I b) noexcept { return {_mm256_sub_epi32(a.v, b.v)}; }
 KARVELIN_ALWAYS_INLINE I band(I a, I b) noexcept { return {_mm256_and_si256(a.v, b.v)}; }
 KARVELIN_ALWAYS_INLINE I bor(I a, I b) noexcept { return {_mm256_or_si256(a.v, b.v)}; }
@@ -180,6 +185,7 @@ KARVELIN_LANE_OP(D, ge, D, _mm_cmpge_pd)
 
 KARVELIN_LANE_OP(I, eq, I, _mm_cmpeq_epi32)
 KARVELIN_LANE_OP(I, gt, I, _mm_cmpgt_epi32)
+KARVELIN_LANE_OP(I, add, I, _mm_add_epi32)
 KARVELIN_LANE_OP(I, sub, I, _mm_sub_epi32)
 KARVELIN_LANE_OP(I, band, I, _mm_and_si128)
 KARVELIN_LANE_OP(I, bor, I, _mm_or_si128)
@@ -193,6 +199,8 @@ KARVELIN_ALWAYS_INLINE F zeroF() noexcept { return {{_mm_setzero_ps(), _mm_setze
 KARVELIN_ALWAYS_INLINE F loadF(const float* p) noexcept { return {{_mm_load_ps(p), _mm_load_ps(p + 4)}}; }
 KARVELIN_ALWAYS_INLINE void storeF(float* p, F x) noexcept { _mm_store_ps(p, x.v[0]); _mm_store_ps(p + 4, x.v[1]); }
 KARVELIN_ALWAYS_INLINE int maskF(F x) noexcept { return _mm_movemask_ps(x.v[0]) | (_mm_movemask_ps(x.v[1]) << 4); }
+KARVELIN_ALWAYS_INLINE F setF(float a, float b, float c, float d, float e, float f, float g, float h) noexcept
+{ return {{_mm_setr_ps(a, b, c, d), _mm_setr_ps(e, f, g, h)}}; }
 
 KARVELIN_ALWAYS_INLINE D splatD(double x) noexcept { return {{_mm_set1_pd(x), _mm_set1_pd(x)}}; }
 KARVELIN_ALWAYS_INLINE D zeroD() noexcept { return {{_mm_setzero_pd(), _mm_setzero_pd()}}; }

@@ -1249,15 +1249,18 @@ struct LaneLines
 {
     float* lines[kLanes]{};
     alignas(vec::kAlign) std::int32_t writes[kLanes]{};
+    I position{}; // the write positions as a vector, moved on with `writes`
     int count = 0;
+
+    // Once delayLinesOf has filled lines and writes.
+    void start() noexcept { position = loadI(writes); }
 
     // readBehind in every lane: the read position and the blend in vector
     // registers (a position is below 4096, so its conversions are exact),
     // the two frames from each lane's own line.
     F read(F behind) const noexcept
     {
-        const I w = loadI(writes);
-        F r = sub(toFloat(w), behind);
+        F r = sub(toFloat(position), behind);
         r = select(lt(r, zeroF()), add(r, splatF(4096.0f)), r);
         I i = truncated(r);
         const I top = splatI(4095);
@@ -1266,6 +1269,16 @@ struct LaneLines
         i = bor(band(above, top), bandnot(above, i));
         alignas(vec::kAlign) std::int32_t at[kLanes];
         storeI(at, i);
+        const F blend = sub(r, toFloat(i));
+        if (count == kLanes)
+        {
+            const auto frame = [&](int l, int ahead) { return lines[l][(at[l] + ahead) & 4095]; };
+            const F first = setF(frame(0, 0), frame(1, 0), frame(2, 0), frame(3, 0), frame(4, 0), frame(5, 0),
+                                 frame(6, 0), frame(7, 0));
+            const F second = setF(frame(0, 1), frame(1, 1), frame(2, 1), frame(3, 1), frame(4, 1), frame(5, 1),
+                                  frame(6, 1), frame(7, 1));
+            return add(first, mul(sub(second, first), blend));
+        }
         alignas(vec::kAlign) float a[kLanes]{};
         alignas(vec::kAlign) float b[kLanes]{};
         for (int l = 0; l < count; ++l)
@@ -1274,8 +1287,7 @@ struct LaneLines
             b[l] = lines[l][(at[l] + 1) & 4095];
         }
         const F first = loadF(a);
-        return add(first,
-                          mul(sub(loadF(b), first), sub(r, toFloat(i))));
+        return add(first, mul(sub(loadF(b), first), blend));
     }
 
     void write(F value) noexcept
@@ -1287,6 +1299,7 @@ struct LaneLines
             lines[l][writes[l]] = v[l];
             writes[l] = (writes[l] + 1) & 4095;
         }
+        position = band(add(position, splatI(1)), splatI(4095));
     }
 
     // The write positions back into the voices.
@@ -1307,6 +1320,7 @@ inline bool comb(LaneRun& r, int u) noexcept
     lines.count = r.count;
     if (!delayLinesOf(r, u, lines.lines, lines.writes))
         return false;
+    lines.start();
 
     ModuleLanes& s = *r.shared;
     const float rate = static_cast<float>(r.lanes[0]->engine.sampleRate);
@@ -1371,6 +1385,7 @@ inline bool delay(LaneRun& r, int u) noexcept
     lines.count = r.count;
     if (!delayLinesOf(r, u, lines.lines, lines.writes))
         return false;
+    lines.start();
 
     ModuleLanes& s = *r.shared;
     const F rate = splatF(static_cast<float>(r.lanes[0]->engine.sampleRate));
