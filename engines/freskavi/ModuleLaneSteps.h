@@ -498,6 +498,8 @@ inline bool filter(LaneRun& r, int u) noexcept
     const F top = splatF(static_cast<float>(0.45 * sampleRate));
     const F tanTop = splatF(static_cast<float>(0.42 * sampleRate));
     const F rate = splatF(static_cast<float>(sampleRate));
+    F gv = loadF(g); // g and damping as vectors, loaded again when they change
+    F kv = loadF(damping);
 
     for (int m = 0; m < r.longest; ++m)
     {
@@ -535,9 +537,9 @@ inline bool filter(LaneRun& r, int u) noexcept
                     g[l] = std::tan(power[l]);
                     damping[l] = refreshDamping[l];
                 }
+            gv = loadF(g);
+            kv = loadF(damping);
         }
-        const F gv = loadF(g);
-        const F kv = loadF(damping);
 
         F x = mul(input(s, u, 0, m), driveGain);
         if (anyDriven)
@@ -586,6 +588,8 @@ inline bool filter(LaneRun& r, int u) noexcept
                     g[l] = damping[l] = 0.0f;
                     octaveBase[l] = cutoffKnob[l] = 0.0f;
                 }
+            gv = loadF(g);
+            kv = loadF(damping);
         }
         keep(s, u, 0, m, y);
     }
@@ -783,6 +787,8 @@ template <typename Fn> inline F perLane(const LaneRun& r, F x, Fn fn) noexcept
 {
     alignas(vec::kAlign) float v[kLanes];
     storeF(v, x);
+    if (r.count == kLanes) // the results put together directly, not stored and loaded again
+        return setF(fn(v[0]), fn(v[1]), fn(v[2]), fn(v[3]), fn(v[4]), fn(v[5]), fn(v[6]), fn(v[7]));
     for (int l = 0; l < r.count; ++l)
         v[l] = fn(v[l]);
     for (int l = r.count; l < kLanes; ++l)
@@ -1128,11 +1134,20 @@ inline bool sine(LaneRun& r, int u) noexcept
                        fine);
         alignas(vec::kAlign) float st[kLanes];
         storeF(st, semitones);
-        for (int l = 0; l < r.count; ++l)
-            freq[l] = sinePitch(pitches[l], st[l], sampleRate);
-        for (int l = r.count; l < kLanes; ++l)
-            freq[l] = freq[0];
-        const F f = loadF(freq);
+        F f;
+        if (r.count == kLanes)
+        {
+            const auto power = [&](int l) { return sinePitch(pitches[l], st[l], sampleRate); };
+            f = setF(power(0), power(1), power(2), power(3), power(4), power(5), power(6), power(7));
+        }
+        else
+        {
+            for (int l = 0; l < r.count; ++l)
+                freq[l] = sinePitch(pitches[l], st[l], sampleRate);
+            for (int l = r.count; l < kLanes; ++l)
+                freq[l] = freq[0];
+            f = loadF(freq);
+        }
         const D nextLo = add(phaseLo, div(lowHalf(f), rate));
         const D nextHi = add(phaseHi, div(highHalf(f), rate));
         phaseLo = wrapped(nextLo, bor(ge(nextLo, one), lt(nextLo, zero)));
