@@ -102,6 +102,9 @@ KARVELIN_ALWAYS_INLINE D absolute(D x) noexcept
 KARVELIN_ALWAYS_INLINE D truncated(D x) noexcept { return {_mm256_cvtepi32_pd(_mm256_cvttpd_epi32(x.v))}; }
 
 KARVELIN_ALWAYS_INLINE I splatI(std::int32_t x) noexcept { return {_mm256_set1_epi32(x)}; }
+KARVELIN_ALWAYS_INLINE I setI(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, std::int32_t e,
+                              std::int32_t f, std::int32_t g, std::int32_t h) noexcept
+{ return {_mm256_setr_epi32(a, b, c, d, e, f, g, h)}; }
 KARVELIN_ALWAYS_INLINE I zeroI() noexcept { return {_mm256_setzero_si256()}; }
 KARVELIN_ALWAYS_INLINE I eq(I a, I b) noexcept { return {_mm256_cmpeq_epi32(a.v, b.v)}; }
 KARVELIN_ALWAYS_INLINE I gt(I a, I b) noexcept { return {_mm256_cmpgt_epi32(a.v, b.v)}; }
@@ -218,6 +221,9 @@ KARVELIN_ALWAYS_INLINE D truncated(D x) noexcept
 }
 
 KARVELIN_ALWAYS_INLINE I splatI(std::int32_t x) noexcept { return {{_mm_set1_epi32(x), _mm_set1_epi32(x)}}; }
+KARVELIN_ALWAYS_INLINE I setI(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, std::int32_t e,
+                              std::int32_t f, std::int32_t g, std::int32_t h) noexcept
+{ return {{_mm_setr_epi32(a, b, c, d), _mm_setr_epi32(e, f, g, h)}}; }
 KARVELIN_ALWAYS_INLINE I zeroI() noexcept { return {{_mm_setzero_si128(), _mm_setzero_si128()}}; }
 KARVELIN_ALWAYS_INLINE I loadI(const std::int32_t* p) noexcept
 {

@@ -77,22 +77,19 @@ inline const float* knobsOf(const LaneRun& r, int l, int u) noexcept
     return r.lanes[l < r.count ? l : 0]->voice.knobs[u];
 }
 
-// A per-lane value gathered from the lanes (unused lanes repeat lane 0).
+// A per-lane value gathered from the lanes (unused lanes repeat lane 0),
+// put together in registers.
 template <typename Get> inline F gather(const LaneRun& r, Get get) noexcept
 {
-    alignas(vec::kAlign) float v[kLanes];
-    for (int l = 0; l < kLanes; ++l)
-        v[l] = get(l < r.count ? l : 0);
-    return loadF(v);
+    const auto at = [&](int l) { return get(l < r.count ? l : 0); };
+    return setF(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
 }
 
 // A per-lane condition gathered as a mask.
 template <typename Get> inline F gatherMask(const LaneRun& r, Get get) noexcept
 {
-    alignas(vec::kAlign) std::int32_t v[kLanes];
-    for (int l = 0; l < kLanes; ++l)
-        v[l] = get(l < r.count ? l : 0) ? -1 : 0;
-    return asF(loadI(v));
+    const auto at = [&](int l) { return get(l < r.count ? l : 0) ? -1 : 0; };
+    return asF(setI(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7)));
 }
 
 // Whether every lane in use agrees on a whole-number knob read.
