@@ -153,10 +153,10 @@ struct I
     __m128i v[2];
 };
 
-#define KARVELIN_LANE_OP(Result, name, Arg, op)                                                                \
-    KARVELIN_ALWAYS_INLINE Result name(Arg a, Arg b) noexcept                                                  \
-    {                                                                                                          \
-        return {{op(a.v[0], b.v[0]), op(a.v[1], b.v[1])}};                                                     \
+#define KARVELIN_LANE_OP(Result, name, Arg, op)                                                              \
+    KARVELIN_ALWAYS_INLINE Result name(Arg a, Arg b) noexcept                                                \
+    {                                                                                                        \
+        return {{op(a.v[0], b.v[0]), op(a.v[1], b.v[1])}};                                                   \
     }
 
 KARVELIN_LANE_OP(F, add, F, _mm_add_ps)

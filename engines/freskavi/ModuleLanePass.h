@@ -317,8 +317,9 @@ inline void runSpan(LaneRun& c, int u, int type) noexcept
 
 // Runs the modules of up to eight voices of one wind side by side (see
 // Engine::renderLanes), with the wind's inputs as `inputs` resolved them.
-inline void renderLaneSet(Engine& e, Engine::Voice* const* laneVoices, int laneCount, const CompiledLayer& layer,
-                   int numSamples, double firstBeat, Engine::VoiceOutput* const* outputs, const ResolvedInputs& inputs)
+inline void renderLaneSet(Engine& e, Engine::Voice* const* laneVoices, int laneCount,
+                          const CompiledLayer& layer, int numSamples, double firstBeat,
+                          Engine::VoiceOutput* const* outputs, const ResolvedInputs& inputs)
 {
     laneCount = std::clamp(laneCount, 0, ModuleLanes::kLanes);
     if (laneCount == 0)

@@ -112,15 +112,12 @@ template <typename Get> inline bool sameInEveryLane(const LaneRun& r, Get get) n
     if (p.count > 0)
     {
         const float* values = s.values() + m * kLanes;
-        F sum = add(zeroF(), mul(mul(loadF(values + p.first.offset),
-                                                                        splatF(p.first.amount)),
-                                                             splatF(p.first.scale)));
+        F sum = add(zeroF(),
+                    mul(mul(loadF(values + p.first.offset), splatF(p.first.amount)), splatF(p.first.scale)));
         for (int i = p.start + 1; i < p.start + p.count; ++i)
         {
             const PinFeed& f = s.feeds[i];
-            sum =
-                add(sum, mul(mul(loadF(values + f.offset), splatF(f.amount)),
-                                           splatF(f.scale)));
+            sum = add(sum, mul(mul(loadF(values + f.offset), splatF(f.amount)), splatF(f.scale)));
         }
         return sum;
     }
@@ -185,8 +182,7 @@ template <int Outs> inline void storeOuts(const LaneRun& r, int u, int n) noexce
 // (0 <= x < 2^30) by truncation, any other lane through std::floor.
 inline D wrapped(D x, D due) noexcept
 {
-    const D usual =
-        band(ge(x, zeroD()), lt(x, splatD(1073741824.0)));
+    const D usual = band(ge(x, zeroD()), lt(x, splatD(1073741824.0)));
     D result = sub(x, truncated(x));
     if (maskD(bandnot(usual, due)) != 0)
     {
@@ -230,8 +226,7 @@ inline F softClip(F x) noexcept
     const F hi = splatF(3.0f);
     x = select(lt(x, lo), lo, select(lt(hi, x), hi, x));
     const F x2 = mul(x, x);
-    return div(mul(x, add(x2, splatF(27.0f))),
-                      add(mul(splatF(9.0f), x2), splatF(27.0f)));
+    return div(mul(x, add(x2, splatF(27.0f))), add(mul(splatF(9.0f), x2), splatF(27.0f)));
 }
 
 struct Svf
@@ -244,8 +239,7 @@ inline Svf svf(F x, F g, F k, F& s1, F& s2) noexcept
 {
     const F one = splatF(1.0f);
     const F two = splatF(2.0f);
-    const F band = div(add(mul(sub(x, s2), g), s1),
-                                   add(mul(add(g, k), g), one));
+    const F band = div(add(mul(sub(x, s2), g), s1), add(mul(add(g, k), g), one));
     const F low = add(mul(g, band), s2);
     s1 = sub(mul(two, band), s1);
     s2 = sub(mul(two, low), s2);
@@ -293,8 +287,7 @@ inline bool vca(LaneRun& r, int u) noexcept
     ModuleLanes& s = *r.shared;
     const bool ctrlPatched = s.pins[u][1].patched;
     const F gain = gather(r, [&](int l) { return knobsOf(r, l, u)[0]; });
-    const F curve =
-        gatherMask(r, [&](int l) { return detail::proc::truncKnob(knobsOf(r, l, u)[1]) == 1; });
+    const F curve = gatherMask(r, [&](int l) { return detail::proc::truncKnob(knobsOf(r, l, u)[1]) == 1; });
     for (int m = 0; m < r.longest; ++m)
     {
         F ctrl = ctrlPatched ? input(s, u, 1, m) : splatF(1.0f);
@@ -369,43 +362,41 @@ inline bool env(LaneRun& r, int u) noexcept
             keep(s, u, 0, m, mul(scale, level));
         }
     else
-    for (int m = 0; m < r.longest; ++m)
-    {
-        const F gate = gatePatched ? gt(input(s, u, 0, m), splatF(0.5f)) : voiceGate;
-        const I idle = eq(stage, zeroI());
-        const F attacks = bandnot(edge, gate);
-        const F releases = bandnot(bor(gate, asF(idle)), edge);
-        stage = asI(select(attacks, asF(one), asF(stage)));
-        stage =
-            asI(select(releases, asF(splatI(4)), asF(stage)));
-        edge = gate;
+        for (int m = 0; m < r.longest; ++m)
+        {
+            const F gate = gatePatched ? gt(input(s, u, 0, m), splatF(0.5f)) : voiceGate;
+            const I idle = eq(stage, zeroI());
+            const F attacks = bandnot(edge, gate);
+            const F releases = bandnot(bor(gate, asF(idle)), edge);
+            stage = asI(select(attacks, asF(one), asF(stage)));
+            stage = asI(select(releases, asF(splatI(4)), asF(stage)));
+            edge = gate;
 
-        const F s1 = asF(eq(stage, one));
-        const F s2 = asF(eq(stage, splatI(2)));
-        const F s3 = asF(eq(stage, splatI(3)));
-        const F s4 = asF(eq(stage, splatI(4)));
+            const F s1 = asF(eq(stage, one));
+            const F s2 = asF(eq(stage, splatI(2)));
+            const F s3 = asF(eq(stage, splatI(3)));
+            const F s4 = asF(eq(stage, splatI(4)));
 
-        const F a1 = add(level, mul(sub(splatF(1.3f), level), attack));
-        const F a2 = add(level, mul(sub(sustain, level), decay));
-        const F a4 = add(level, mul(sub(zero, level), release));
+            const F a1 = add(level, mul(sub(splatF(1.3f), level), attack));
+            const F a2 = add(level, mul(sub(sustain, level), decay));
+            const F a4 = add(level, mul(sub(zero, level), release));
 
-        const F arrived = band(s1, ge(a1, unit));
-        const F settled =
-            band(s2, lt(absolute(sub(a2, sustain)), splatF(0.0001f)));
-        const F ended = band(s4, lt(a4, splatF(0.00001f)));
+            const F arrived = band(s1, ge(a1, unit));
+            const F settled = band(s2, lt(absolute(sub(a2, sustain)), splatF(0.0001f)));
+            const F ended = band(s4, lt(a4, splatF(0.00001f)));
 
-        F next = band(s1, select(arrived, unit, a1));
-        next = bor(next, band(bor(s2, s3), a2));
-        next = bor(next, bandnot(ended, band(s4, a4)));
-        level = next; // stage 0 (or any other) gives 0
+            F next = band(s1, select(arrived, unit, a1));
+            next = bor(next, band(bor(s2, s3), a2));
+            next = bor(next, bandnot(ended, band(s4, a4)));
+            level = next; // stage 0 (or any other) gives 0
 
-        F staged = select(arrived, asF(splatI(2)), asF(stage));
-        staged = select(settled, asF(splatI(3)), staged);
-        staged = select(ended, zeroF(), staged);
-        stage = asI(staged);
+            F staged = select(arrived, asF(splatI(2)), asF(stage));
+            staged = select(settled, asF(splatI(3)), staged);
+            staged = select(ended, zeroF(), staged);
+            stage = asI(staged);
 
-        keep(s, u, 0, m, mul(scale, level));
-    }
+            keep(s, u, 0, m, mul(scale, level));
+        }
 
     alignas(vec::kAlign) float levels[kLanes];
     alignas(vec::kAlign) std::int32_t edges[kLanes];
@@ -430,8 +421,7 @@ inline int refreshesDue(const LaneRun& r, std::int32_t* countdown) noexcept
     const I before = loadI(countdown);
     const I due = gt(splatI(1), before); // before <= 0
     const I next = sub(before, splatI(1));
-    storeI(countdown,
-                    bor(band(due, splatI(3)), bandnot(due, next)));
+    storeI(countdown, bor(band(due, splatI(3)), bandnot(due, next)));
     return maskF(asF(due)) & ((1 << r.count) - 1);
 }
 
@@ -447,16 +437,15 @@ inline bool filter(LaneRun& r, int u) noexcept
     ModuleLanes& s = *r.shared;
     const double sampleRate = r.lanes[0]->engine.sampleRate;
     const F drive = gather(r, [&](int l) { return knobsOf(r, l, u)[3]; });
-    const F driveGain =
-        add(mul(mul(splatF(6.0f), drive), drive), splatF(1.0f));
+    const F driveGain = add(mul(mul(splatF(6.0f), drive), drive), splatF(1.0f));
     const F driven = gt(drive, zeroF());
     const bool anyDriven = maskF(driven) != 0; // else the saturator's divisions are skipped
     const F driveNorm = gather(r,
-                                    [&](int l)
-                                    {
-                                        const float d = knobsOf(r, l, u)[3];
-                                        return 0.4f * std::sqrt(6.0f * d * d + 1.0f) + 0.6f;
-                                    });
+                               [&](int l)
+                               {
+                                   const float d = knobsOf(r, l, u)[3];
+                                   return 0.4f * std::sqrt(6.0f * d * d + 1.0f) + 0.6f;
+                               });
 
     alignas(vec::kAlign) float g[kLanes];
     alignas(vec::kAlign) float damping[kLanes];
@@ -477,8 +466,8 @@ inline bool filter(LaneRun& r, int u) noexcept
     // What the refresh (detail::proc::filterCoefficients, in every lane at
     // once) reads that holds for the sub-block, and each lane's octaves of
     // the CUTOFF knob with the knob they are for (coef[2], coef[3]).
-    const F velocityScale = gather(
-        r, [&](int l) { return 1.0f - (1.0f - voiceOf(r, l).velocity) * knobsOf(r, l, u)[6]; });
+    const F velocityScale =
+        gather(r, [&](int l) { return 1.0f - (1.0f - voiceOf(r, l).velocity) * knobsOf(r, l, u)[6]; });
     const F envAmount = gather(r, [&](int l) { return knobsOf(r, l, u)[4]; });
     const F keyAmount = gather(r, [&](int l) { return knobsOf(r, l, u)[5]; });
     alignas(vec::kAlign) float refreshDamping[kLanes];
@@ -520,12 +509,13 @@ inline bool filter(LaneRun& r, int u) noexcept
                         mul(mul(mul(input(s, u, 2, m), envAmount), splatF(8.0f)), velocityScale)),
                     mul(keyAmount, loadF(s.kbOcts[m])));
             alignas(vec::kAlign) float power[kLanes];
-            storeF(power, select(lt(octaves, lowest), lowest, select(lt(highest, octaves), highest, octaves)));
+            storeF(power,
+                   select(lt(octaves, lowest), lowest, select(lt(highest, octaves), highest, octaves)));
             for (int l = 0; l < r.count; ++l)
                 if ((due >> l) & 1)
                     power[l] = std::exp2(power[l]);
             F fc = loadF(power);
-            fc = select(lt(top, fc), top, fc);                  // std::min(fc, top)
+            fc = select(lt(top, fc), top, fc);                     // std::min(fc, top)
             fc = select(lt(fc, splatF(20.0f)), splatF(20.0f), fc); // std::max(fc, 20)
             storeF(power, div(mul(splatF(detail::proc::kPiF), select(lt(fc, tanTop), fc, tanTop)), rate));
             for (int l = 0; l < r.count; ++l)
@@ -682,12 +672,9 @@ inline bool oscSaw(LaneRun& r, int u) noexcept
 
     for (int m = 0; m < r.longest; ++m)
     {
-        const F semitones = add(
-            add(add(mul(splatF(12.0f), input(s, u, 0, m)), splatF(60.0f)),
-                       pitch),
-            mul(fine, splatF(0.01f)));
-        const F cached =
-            band(eq(semitones, loadF(key)), gt(f, zeroF()));
+        const F semitones = add(add(add(mul(splatF(12.0f), input(s, u, 0, m)), splatF(60.0f)), pitch),
+                                mul(fine, splatF(0.01f)));
+        const F cached = band(eq(semitones, loadF(key)), gt(f, zeroF()));
         if (maskF(cached) != kAllLanes)
         {
             alignas(vec::kAlign) float st[kLanes];
@@ -716,10 +703,8 @@ inline bool oscSaw(LaneRun& r, int u) noexcept
 
         const D nextLo = add(phaseLo, stepLo);
         const D nextHi = add(phaseHi, stepHi);
-        phaseLo =
-            wrapped(nextLo, bor(ge(nextLo, one), lt(nextLo, zeroD())));
-        phaseHi =
-            wrapped(nextHi, bor(ge(nextHi, one), lt(nextHi, zeroD())));
+        phaseLo = wrapped(nextLo, bor(ge(nextLo, one), lt(nextLo, zeroD())));
+        phaseHi = wrapped(nextHi, bor(ge(nextHi, one), lt(nextHi, zeroD())));
 
         const D dtLo = vmin(most, stepLo);
         const D dtHi = vmin(most, stepHi);
@@ -734,16 +719,13 @@ inline bool oscSaw(LaneRun& r, int u) noexcept
             // SHAPE above 0.5 adds a saw an octave up, below leans to a triangle.
             const D halfPd = splatD(0.5);
             const D all = allD();
-            const F saw2 = sawHalves(wrapped(add(phaseLo, halfPd), all),
-                                          wrapped(add(phaseHi, halfPd), all), dtLo, dtHi);
+            const F saw2 =
+                sawHalves(wrapped(add(phaseLo, halfPd), all), wrapped(add(phaseHi, halfPd), all), dtLo, dtHi);
             const F g = sub(mul(splatF(2.0f), shape), splatF(1.0f));
-            const F up = add(mul(saw, sub(splatF(1.0f), mul(half, g))),
-                                         mul(mul(g, half), saw2));
+            const F up = add(mul(saw, sub(splatF(1.0f), mul(half, g))), mul(mul(g, half), saw2));
             const F tri = triHalves(phaseLo, phaseHi);
-            const F lean = add(
-                saw, mul(mul(mul(sub(tri, saw), sub(half, shape)),
-                                           splatF(2.0f)),
-                                splatF(0.7f)));
+            const F lean =
+                add(saw, mul(mul(mul(sub(tri, saw), sub(half, shape)), splatF(2.0f)), splatF(0.7f)));
             value = select(above, up, select(below, lean, saw));
         }
         keep(s, u, 0, m, mul(value, level));
@@ -801,10 +783,8 @@ inline bool mix(LaneRun& r, int u) noexcept
     return eachSample(r, u,
                       [&](int m)
                       {
-                          const F ab = add(mul(input(s, u, 0, m), k0),
-                                                       mul(input(s, u, 1, m), k1));
-                          return add(add(ab, mul(input(s, u, 2, m), k2)),
-                                            mul(input(s, u, 3, m), k3));
+                          const F ab = add(mul(input(s, u, 0, m), k0), mul(input(s, u, 1, m), k1));
+                          return add(add(ab, mul(input(s, u, 2, m), k2)), mul(input(s, u, 3, m), k3));
                       });
 }
 
@@ -819,10 +799,8 @@ inline bool xfade(LaneRun& r, int u) noexcept
                       [&](int m)
                       {
                           const F v = add(input(s, u, 2, m), position);
-                          const F p =
-                              select(lt(v, zero), zero, select(lt(one, v), one, v));
-                          return add(mul(input(s, u, 1, m), p),
-                                            mul(input(s, u, 0, m), sub(one, p)));
+                          const F p = select(lt(v, zero), zero, select(lt(one, v), one, v));
+                          return add(mul(input(s, u, 1, m), p), mul(input(s, u, 0, m), sub(one, p)));
                       });
 }
 
@@ -896,18 +874,15 @@ inline bool fold(LaneRun& r, int u) noexcept
     const F symmetry = mul(splatF(0.5f), knob(r, u, 1));
     const F wet = knob(r, u, 2);
     const F dry = sub(splatF(1.0f), wet);
-    return eachSample(
-        r, u,
-        [&](int m)
-        {
-            const F x = input(s, u, 0, m);
-            const F g = vmax(zeroF(),
-                                        mul(add(input(s, u, 1, m), splatF(1.0f)), amount));
-            const F angle =
-                mul(add(mul(g, x), symmetry), splatF(detail::proc::kHalfPiF));
-            return add(mul(dry, x),
-                              mul(wet, perLane(r, angle, [](float a) { return std::sin(a); })));
-        });
+    return eachSample(r, u,
+                      [&](int m)
+                      {
+                          const F x = input(s, u, 0, m);
+                          const F g = vmax(zeroF(), mul(add(input(s, u, 1, m), splatF(1.0f)), amount));
+                          const F angle = mul(add(mul(g, x), symmetry), splatF(detail::proc::kHalfPiF));
+                          return add(mul(dry, x),
+                                     mul(wet, perLane(r, angle, [](float a) { return std::sin(a); })));
+                      });
 }
 
 // SLEW (input IN; knobs RISE, FALL) and FOLLOW (input IN; knobs ATTACK,
@@ -947,8 +922,7 @@ inline bool drive(LaneRun& r, int u) noexcept
         return false;
     const ModuleLanes& s = *r.shared;
     const F amount = knob(r, u, 0);
-    const F gain =
-        add(mul(mul(splatF(20.0f), amount), amount), splatF(1.0f));
+    const F gain = add(mul(mul(splatF(20.0f), amount), amount), splatF(1.0f));
     const F level = knob(r, u, 3);
     const F norm = add(mul(splatF(0.5f), amount), splatF(1.0f));
     const F tone = gather(r, [&](int l) { return stateOf(r, l, u).coef[0]; });
@@ -1017,10 +991,9 @@ inline bool randomNote(LaneRun& r, int u) noexcept
         if (mode == 1 || mode == 2)
             return false;
     }
-    const F value = mul(
-        sub(mul(splatF(2.0f), gather(r, [&](int l) { return voiceOf(r, l).noteRandom; })),
-                   splatF(1.0f)),
-        knob(r, u, 2));
+    const F value =
+        mul(sub(mul(splatF(2.0f), gather(r, [&](int l) { return voiceOf(r, l).noteRandom; })), splatF(1.0f)),
+            knob(r, u, 2));
     return eachSample(r, u, [&](int) { return value; });
 }
 
@@ -1069,9 +1042,8 @@ inline bool vowel(LaneRun& r, int u) noexcept
         const F b1 = svf(x, loadF(coef[0]), damping, slots[0], slots[1]).band;
         const F b2 = svf(x, loadF(coef[1]), damping, slots[2], slots[3]).band;
         const F b3 = svf(x, loadF(coef[2]), damping, slots[4], slots[5]).band;
-        const F bands = add(
-            add(mul(twice, b1), mul(mul(twice, b2), splatF(0.7f))),
-            mul(mul(twice, b3), splatF(0.45f)));
+        const F bands =
+            add(add(mul(twice, b1), mul(mul(twice, b2), splatF(0.7f))), mul(mul(twice, b3), splatF(0.45f)));
         keep(s, u, 0, m, add(mul(dry, x), mul(wet, bands)));
     }
 
@@ -1123,12 +1095,9 @@ inline bool sine(LaneRun& r, int u) noexcept
     for (int m = 0; m < r.longest; ++m)
     {
         const F kbSemis = mul(loadF(s.kbOcts[m]), splatF(12.0f));
-        const F semitones =
-            add(add(add(add(mul(splatF(12.0f), input(s, u, 0, m)),
-                                                        band(keyed, kbSemis)),
-                                             splatF(60.0f)),
-                                  pitch),
-                       fine);
+        const F semitones = add(
+            add(add(add(mul(splatF(12.0f), input(s, u, 0, m)), band(keyed, kbSemis)), splatF(60.0f)), pitch),
+            fine);
         alignas(vec::kAlign) float st[kLanes];
         storeF(st, semitones);
         F f;
@@ -1151,8 +1120,8 @@ inline bool sine(LaneRun& r, int u) noexcept
         phaseHi = wrapped(nextHi, bor(ge(nextHi, one), lt(nextHi, zero)));
 
         const F pm = mul(input(s, u, 1, m), depth);
-        const F cycle = toFloat(wrapped(add(phaseLo, lowHalf(pm)), all),
-                                     wrapped(add(phaseHi, highHalf(pm)), all));
+        const F cycle =
+            toFloat(wrapped(add(phaseLo, lowHalf(pm)), all), wrapped(add(phaseHi, highHalf(pm)), all));
         const F wave = perLane(r, cycle, [](float x) { return std::sin(6.2831853f * x); });
         keep(s, u, 0, m, mul(level, wave));
     }
@@ -1287,8 +1256,8 @@ struct LaneLines
             const auto frame = [&](int l, int ahead) { return lines[l][(at[l] + ahead) & 4095]; };
             const F first = setF(frame(0, 0), frame(1, 0), frame(2, 0), frame(3, 0), frame(4, 0), frame(5, 0),
                                  frame(6, 0), frame(7, 0));
-            const F second = setF(frame(0, 1), frame(1, 1), frame(2, 1), frame(3, 1), frame(4, 1), frame(5, 1),
-                                  frame(6, 1), frame(7, 1));
+            const F second = setF(frame(0, 1), frame(1, 1), frame(2, 1), frame(3, 1), frame(4, 1),
+                                  frame(5, 1), frame(6, 1), frame(7, 1));
             return add(first, mul(sub(second, first), blend));
         }
         alignas(vec::kAlign) float a[kLanes]{};
@@ -1354,10 +1323,7 @@ inline bool comb(LaneRun& r, int u) noexcept
     {
         const F x = input(s, u, 0, m);
         const F kbOct = loadF(s.kbOcts[m]);
-        const F semitones =
-            add(add(mul(add(input(s, u, 1, m), kbOct), splatF(12.0f)),
-                                  splatF(60.0f)),
-                       tune);
+        const F semitones = add(add(mul(add(input(s, u, 1, m), kbOct), splatF(12.0f)), splatF(60.0f)), tune);
         alignas(vec::kAlign) float st[kLanes];
         storeF(st, semitones);
         for (int l = 0; l < r.count; ++l)
@@ -1371,8 +1337,7 @@ inline bool comb(LaneRun& r, int u) noexcept
         const F a = lines.read(loadF(length));
         held = add(held, mul(sub(a, held), damp));
         lines.write(softClip(add(mul(held, feedback), x)));
-        keep(s, u, 0, m,
-             add(mul(dry, x), mul(mul(wet, held), splatF(1.4f))));
+        keep(s, u, 0, m, add(mul(dry, x), mul(mul(wet, held), splatF(1.4f))));
     }
 
     alignas(vec::kAlign) float v[kLanes];
@@ -1414,8 +1379,7 @@ inline bool delay(LaneRun& r, int u) noexcept
     {
         const F x = input(s, u, 0, m);
         const F t = add(mul(splatF(0.9f), input(s, u, 1, m)), splatF(1.0f));
-        const F factor =
-            select(lt(t, shortest), shortest, select(lt(longest, t), longest, t));
+        const F factor = select(lt(t, shortest), shortest, select(lt(longest, t), longest, t));
         const F seconds = mul(mul(factor, ms), splatF(0.001f));
         const F samples = mul(rate, seconds);
         const F low = select(ge(samples, splatF(1.0f)), samples, splatF(1.0f));

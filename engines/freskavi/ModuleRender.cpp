@@ -202,7 +202,8 @@ void Engine::renderLanes(Voice* const* laneVoices, int laneCount, const Compiled
     if (avx2Lanes && avx2LanesAvailable() &&
         renderLaneSetAvx2(*this, laneVoices, laneCount, layer, numSamples, firstBeat, outputs, *inputs))
         return;
-    KARVELIN_LANE_ISA::renderLaneSet(*this, laneVoices, laneCount, layer, numSamples, firstBeat, outputs, *inputs);
+    KARVELIN_LANE_ISA::renderLaneSet(*this, laneVoices, laneCount, layer, numSamples, firstBeat, outputs,
+                                     *inputs);
 }
 
 void Engine::mixVoice(Voice& voice, const CompiledLayer& layer, const VoiceOutput& out, float* left,
@@ -238,8 +239,8 @@ void Engine::mixVoice(Voice& voice, const CompiledLayer& layer, const VoiceOutpu
             const __m128 p = _mm_loadu_ps(out.pan + first);
             const __m128 base = ramping ? _mm_loadu_ps(state.panRamp + first) : _mm_set1_ps(basePan);
             const __m128 panned = _mm_add_ps(_mm_add_ps(base, _mm_set1_ps(voice.panOffset)), p);
-            const __m128 pan = selectQuad(_mm_cmplt_ps(panned, lo), lo,
-                                             selectQuad(_mm_cmplt_ps(hi, panned), hi, panned));
+            const __m128 pan =
+                selectQuad(_mm_cmplt_ps(panned, lo), lo, selectQuad(_mm_cmplt_ps(hi, panned), hi, panned));
             const __m128 levels = ramping ? _mm_loadu_ps(state.levelRamp + first) : _mm_set1_ps(level);
             const __m128 voiceGain = _mm_mul_ps(_mm_div_ps(_mm_mul_ps(levels, half), norm), fade);
 

@@ -35,8 +35,8 @@ bool renderLaneSetAvx2(Engine& e, Engine::Voice* const* laneVoices, int laneCoun
 namespace vorl::freskavi
 {
 
-bool renderLaneSetAvx2(Engine&, Engine::Voice* const*, int, const CompiledLayer&, int, double, Engine::VoiceOutput* const*,
-                       const ResolvedInputs&) noexcept
+bool renderLaneSetAvx2(Engine&, Engine::Voice* const*, int, const CompiledLayer&, int, double,
+                       Engine::VoiceOutput* const*, const ResolvedInputs&) noexcept
 {
     return false;
 }

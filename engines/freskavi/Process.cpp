@@ -593,7 +593,8 @@ void Engine::process(const WindValues& values, juce::AudioBuffer<float>& out, co
                     windInputs[w].resolve(compiled, layers[w].frontScale);
                     windInputsMade[w] = true;
                 }
-                renderLanes(waiting[w], waitingCount[w], compiled, n, beat, waitingOutputs[w], &windInputs[w]);
+                renderLanes(waiting[w], waitingCount[w], compiled, n, beat, waitingOutputs[w],
+                            &windInputs[w]);
                 waitingCount[w] = 0;
             };
 

@@ -140,7 +140,8 @@ void expectLanesMatchVoicesAlone(const Case& c)
             c.play(*d, b);
             const auto& l = d->render(c.blockLength);
             for (int ch = 0; ch < 2; ++ch)
-                ASSERT_TRUE(sameBits(a.getReadPointer(ch), l.getReadPointer(ch), sizeof(float) * c.blockLength))
+                ASSERT_TRUE(
+                    sameBits(a.getReadPointer(ch), l.getReadPointer(ch), sizeof(float) * c.blockLength))
                     << c.name << build << ": block " << b << " channel " << ch;
             for (int v = 0; v < Engine::kNumVoices; ++v)
             {
@@ -149,7 +150,8 @@ void expectLanesMatchVoicesAlone(const Case& c)
                 ASSERT_EQ(va.active, vl.active) << c.name << build << ": block " << b << " voice " << v;
                 ASSERT_TRUE(sameBits(va.mods, vl.mods, sizeof va.mods))
                     << c.name << build << ": block " << b << " voice " << v << " module states";
-                ASSERT_TRUE(sameBits(&va.fade, &vl.fade, sizeof va.fade) && va.silentSamples == vl.silentSamples)
+                ASSERT_TRUE(sameBits(&va.fade, &vl.fade, sizeof va.fade) &&
+                            va.silentSamples == vl.silentSamples)
                     << c.name << build << ": block " << b << " voice " << v;
             }
         }
