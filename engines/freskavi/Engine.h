@@ -198,10 +198,10 @@ public:
         float pan[kSubBlock];
     };
 
-    // Runs the modules of up to four voices of one wind (`lanes` of them,
+    // Runs the modules of up to eight voices of one wind (`lanes` of them,
     // all of `layer`) side by side over the next numSamples (at most 16),
-    // each voice's outputs into the record its entry of `outputs` points to. Each voice computes
-    // exactly what it computes alone.
+    // each voice's outputs into the record its entry of `outputs` points
+    // to. Each voice computes exactly what it computes alone.
     // `inputs` are the wind's inputs resolved with its front scales of this
     // chunk, or null to resolve them for this call.
     void renderLanes(Voice* const* voices, int lanes, const CompiledLayer& layer, int numSamples, double beat,

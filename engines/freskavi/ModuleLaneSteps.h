@@ -1,9 +1,8 @@
 #pragma once
 
-// Internal to the wind engine's renderer: module steps that run all four
-// lanes of a renderer call at once in SSE2 registers, for the modules of the
-// front panel's chain (KEYBOARD, OSC's ANALOG saw, ENV, FILTER, VCA, OUT, and
-// LFO and NOISE while they are switched off). runSpan (ModuleRender.cpp) asks
+// Internal to the wind engine's renderer: module steps that run all eight
+// lanes of a renderer call at once in vector registers (LaneVector.h), for
+// most module types (and LFO and NOISE while they are switched off). runSpan (ModuleRender.cpp) asks
 // one of these first for a module that runs alone over the sub-block; it
 // returns false when the lanes' knobs or cables ask for a path it does not
 // have, and the scalar steps run instead.
@@ -16,11 +15,11 @@
 // clean) per lane through the same scalar code. No vector approximation of
 // a maths function is used.
 //
-// A call with two or three voices fills the unused lanes with copies of
+// A call with fewer than eight voices fills the unused lanes with copies of
 // lane 0 (their history columns start from lane 0's voice), runs the maths
 // functions only in the lanes in use, and writes back only those. All lanes
 // must run the same number of samples. A voice alone takes the scalar steps,
-// which do a quarter of the work.
+// which do an eighth of the work.
 
 #include "engines/dsp/Dsp.h"
 #include "engines/freskavi/LaneVector.h"
@@ -46,7 +45,7 @@ struct LaneRun
 {
     ModuleContext* lanes[ModuleLanes::kLanes];
     int running[ModuleLanes::kLanes];
-    int count;   // lanes in use, 1..4
+    int count;   // lanes in use, 1..8
     int longest; // the most samples any lane runs
     ModuleLanes* shared;
     bool vector; // vector steps allowed: every lane runs `longest` samples
@@ -103,7 +102,7 @@ template <typename Get> inline bool sameInEveryLane(const LaneRun& r, Get get) n
 }
 
 // Input pin `pin` of module u at sample m for every lane: the same sums as
-// ModuleContext::input, four lanes at a time.
+// ModuleContext::input, eight lanes at a time.
 [[gnu::always_inline]] inline F input(const ModuleLanes& s, int u, int pin, int m) noexcept
 {
     const PinFeeds& p = s.pins[u][pin];
