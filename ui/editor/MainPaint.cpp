@@ -165,9 +165,22 @@ void VorlKarvelinEditor::paintContent(juce::Graphics& g)
             if (slider->isVisible())
             {
                 const auto s = slider->getBounds().toFloat();
-                g.drawText(caption,
-                           floatRect(s.getX() - 18.0f, s.getBottom() + 1.0f, s.getWidth() + 36.0f, 15.0f),
-                           juce::Justification::centredTop, true);
+                auto below = floatRect(s.getX() - 18.0f, s.getBottom() + 1.0f, s.getWidth() + 36.0f, 15.0f);
+                // A knob on the last row of its section (TEMPO) would write its
+                // caption across the panel's edge: it goes beside the knob.
+                const auto centre = slider->getBounds().getCentre();
+                for (const auto& section : sectionRects)
+                    if (section.contains(centre) &&
+                        below.getY() + 11.0f > static_cast<float>(section.getBottom()))
+                    {
+                        g.drawText(caption,
+                                   floatRect(s.getRight() + 6.0f, s.getCentreY() - 7.0f, 60.0f, 14.0f),
+                                   juce::Justification::centredLeft, true);
+                        below = {};
+                        break;
+                    }
+                if (!below.isEmpty())
+                    g.drawText(caption, below, juce::Justification::centredTop, true);
             }
     };
 
