@@ -568,6 +568,20 @@ public:
     // The plain values at the last press that opened a gesture.
     VorlKarvelinProcessor::ValueArray beforeValues{};
     int gestureCount = 0;
+    // The second naming, 300 ms after a release. A member, so a naming still
+    // waiting ends with the editor (a free-standing delayed call would be
+    // left behind when the message loop stops before it fires).
+    struct NameAgain final : juce::Timer
+    {
+        std::function<void()> run;
+        void timerCallback() override
+        {
+            stopTimer();
+            if (run)
+                run();
+        }
+    };
+    NameAgain nameAgain;
 
     // --- layout: the Content's layout, the pages and the key commands ---
 

@@ -131,14 +131,13 @@ void VorlKarvelinEditor::mouseUp(const juce::MouseEvent&)
     }
 
     nameGesture();
-    juce::Component::SafePointer<VorlKarvelinEditor> safe(this);
     const int count = gestureCount;
-    juce::Timer::callAfterDelay(kNameAgainMs,
-                                [safe, count]
-                                {
-                                    if (safe != nullptr && safe->gestureCount == count)
-                                        safe->nameGesture();
-                                });
+    nameAgain.run = [this, count]
+    {
+        if (gestureCount == count)
+            nameGesture();
+    };
+    nameAgain.startTimer(kNameAgainMs);
 }
 
 void VorlKarvelinEditor::nameGesture()
