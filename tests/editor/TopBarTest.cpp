@@ -169,7 +169,10 @@ TEST_F(EditorTopBar, UndoAndRedoWalkTheHistoryAndSurviveAnEmptyOne)
 TEST_F(EditorTopBar, TheThanksSpotShowsThePageOverTheWholeContent)
 {
     ASSERT_TRUE(editor.thanksSpot.onClick);
+    editor.toggleResetPanel();
+    ASSERT_NE(editor.resetDock, nullptr);
     editor.thanksSpot.onClick();
+    EXPECT_EQ(editor.resetDock, nullptr); // an open dock closes first
     EXPECT_EQ(editor.thanksPage.getParentComponent(), &editor.content);
     EXPECT_TRUE(editor.thanksPage.isVisible());
     EXPECT_EQ(editor.thanksPage.getBounds(), editor.content.getLocalBounds());

@@ -17,7 +17,20 @@ namespace param = vorl::karvelin::param;
 void VorlKarvelinEditor::buildTopBar()
 {
     // 1. The thanks spot: the credits over the whole Content.
-    thanksSpot.onClick = [this] { thanksPage.showOver(content); };
+    thanksSpot.onClick = [this]
+    {
+        // Every open dock closes first, in this order, then the page covers
+        // the whole Content.
+        if (randomDock != nullptr)
+            toggleRandomDock();
+        if (resetDock != nullptr)
+            toggleResetPanel();
+        if (historyPanel != nullptr)
+            toggleHistory();
+        if (padPanel != nullptr)
+            toggleVorlPad();
+        thanksPage.showOver(content);
+    };
     content.addAndMakeVisible(thanksSpot);
 
     // 2 .. 5. The preset keys, SAVE and MIDI.
