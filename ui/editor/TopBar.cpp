@@ -3,8 +3,8 @@
 // the view's filter readout.
 //
 // Keys whose menu or panel is not part of the editor yet (the preset menu,
-// SAVE, the MIDI links, the VIEW menu, RANDOM, HISTORY, RESET, WXYZ) carry
-// their tooltips and targets but no click action.
+// SAVE, the MIDI links, RANDOM, RESET) carry their tooltips and targets but
+// no click action.
 
 #include "engines/karvelin/ParamIndex.h"
 #include "ui/editor/KarvelinEditor.h"
@@ -18,7 +18,18 @@ namespace param = vorl::karvelin::param;
 void VorlKarvelinEditor::buildTopBar()
 {
     // 1. The thanks spot: the credits over the whole Content.
-    thanksSpot.onClick = [this] { thanksPage.showOver(content); };
+    thanksSpot.onClick = [this]
+    {
+        if (randomDock != nullptr)
+            toggleRandomDock();
+        if (resetDock != nullptr)
+            toggleResetPanel();
+        if (historyPanel != nullptr)
+            toggleHistory();
+        if (padPanel != nullptr)
+            toggleVorlPad();
+        thanksPage.showOver(content);
+    };
     content.addAndMakeVisible(thanksSpot);
 
     // 2 .. 5. The preset keys, SAVE and MIDI.
@@ -73,8 +84,9 @@ void VorlKarvelinEditor::buildTopBar()
           static_cast<juce::Component*>(&resetKey), static_cast<juce::Component*>(&padKey)})
         content.addAndMakeVisible(key);
 
-    // 9. UNDO and REDO; the shores strip shows what came back even when
-    // nothing did.
+    // 9. The click actions: WXYZ, then UNDO and REDO (the shores strip shows
+    // what came back even when nothing did), HISTORY and the VIEW menu.
+    padKey.onClick = [this] { toggleVorlPad(); };
     undoKey.onClick = [this]
     {
         processor.undoManager.undo();
@@ -85,6 +97,8 @@ void VorlKarvelinEditor::buildTopBar()
         processor.undoManager.redo();
         marolaStrip.repaint();
     };
+    historyKey.onClick = [this] { toggleHistory(); };
+    skinKey.onClick = [this] { showViewMenu(); };
     skinKey.setName("skin");
     skinKey.setTooltip("SKIN (ACERO / ROJO / NOCHE / VORL) and SIZE (70 to 175 %). You can also drag the "
                        "bottom-right corner.");
