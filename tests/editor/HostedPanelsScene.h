@@ -50,4 +50,14 @@ inline void openPad(VorlKarvelinEditor& editor)
     editor.padPanel->stopTimer();
 }
 
+// The hosted pad panel painted on its own, at its size.
+inline juce::Image paintPadPanel(VorlKarvelinEditor& editor)
+{
+    auto& panel = *editor.padPanel;
+    juce::Image image(juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+    juce::Graphics g(image);
+    panel.paintEntireComponent(g, true);
+    return image;
+}
+
 } // namespace vorl::test

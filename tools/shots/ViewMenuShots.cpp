@@ -1,6 +1,6 @@
 // The editor with a panel open over its Content (tests/editor/
 // HostedPanelsScene.h): HISTORY over a fixed history and the pad panel, each
-// as the whole 1200 x 1124 Content shows it, and the hosted pad panel alone,
+// as the whole 1200 x 1124 editor shows it, and the hosted pad panel alone,
 // the picture the editor tests hold against tests/editor/golden.
 
 #include "editor/HostedPanelsScene.h"
@@ -9,8 +9,9 @@
 namespace
 {
 
-// Paints `stage`'s editor: the whole editor, or the part `pick` names.
-template <typename Stage, typename Pick> juce::Image editorShot(Stage stage, Pick pick)
+// Builds an editor in the tool's skin, lets `stage` open its panel and
+// returns what `picture` paints of it.
+template <typename Stage, typename Picture> juce::Image editorShot(Stage stage, Picture picture)
 {
     // The editor reads its skin from the settings file; the tool's comes back
     // after construction.
@@ -21,37 +22,28 @@ template <typename Stage, typename Pick> juce::Image editorShot(Stage stage, Pic
     editor.lookAndFeel.applyColours();
     editor.setSize(VorlKarvelinEditor::kWidth, VorlKarvelinEditor::kHeight);
     stage(processor, editor);
-    return vorl::shots::paintComponent(pick(editor));
+    return picture(editor);
 }
 
-juce::Component& whole(VorlKarvelinEditor& editor)
+juce::Image whole(VorlKarvelinEditor& editor)
 {
-    return editor;
+    return vorl::shots::paintComponent(editor);
 }
 
-const vorl::shots::Shot::Registrar history("editor-history",
-                                           []
-                                           {
-                                               return editorShot(
-                                                   [](auto& processor, auto& editor)
-                                                   {
-                                                       vorl::test::stageHistory(processor.undoManager);
-                                                       vorl::test::openHistory(editor);
-                                                   },
-                                                   whole);
-                                           });
+void history(VorlKarvelinProcessor& processor, VorlKarvelinEditor& editor)
+{
+    vorl::test::stageHistory(processor.undoManager);
+    vorl::test::openHistory(editor);
+}
 
-const vorl::shots::Shot::Registrar
-    pad("editor-pad",
-        [] { return editorShot([](auto&, auto& editor) { vorl::test::openPad(editor); }, whole); });
+void pad(VorlKarvelinProcessor&, VorlKarvelinEditor& editor)
+{
+    vorl::test::openPad(editor);
+}
 
-const vorl::shots::Shot::Registrar padPanel("editor-pad-panel",
-                                            []
-                                            {
-                                                return editorShot(
-                                                    [](auto&, auto& editor) { vorl::test::openPad(editor); },
-                                                    [](VorlKarvelinEditor& editor) -> juce::Component&
-                                                    { return *editor.padPanel; });
-                                            });
+const vorl::shots::Shot::Registrar historyShot("editor-history", [] { return editorShot(history, whole); });
+const vorl::shots::Shot::Registrar padShot("editor-pad", [] { return editorShot(pad, whole); });
+const vorl::shots::Shot::Registrar padPanelShot("editor-pad-panel",
+                                                [] { return editorShot(pad, vorl::test::paintPadPanel); });
 
 } // namespace
