@@ -104,9 +104,8 @@ protected:
     }
     void forcePad()
     {
-        editor->padPanel = std::make_unique<vorl::pad::Panel>(*processor->pad, Editor::padStyle(),
-                                                              vorl::pad::Panel::MidiMenu{},
-                                                              vorl::pad::Panel::Say{});
+        editor->padPanel = std::make_unique<vorl::pad::Panel>(
+            *processor->pad, Editor::padStyle(), vorl::pad::Panel::MidiMenu{}, vorl::pad::Panel::Say{});
         editor->content.addAndMakeVisible(*editor->padPanel);
         order.watch(*editor->padPanel, "PAD");
     }
@@ -299,9 +298,9 @@ TEST_F(HostedPanels, ASkinChangeReopensThePadPanelInTheNewColours)
         EXPECT_TRUE(editor->padKey.getToggleState());
 
         const juce::String name = juce::String("editor-pad-panel-") + kSkinNames[skin];
-        ASSERT_NO_FATAL_FAILURE(vorl::test::expectMatchesGolden(
-            vorl::test::paintPadPanel(*editor), golden.getChildFile(name + ".png"), name,
-            kDifferentShare, name));
+        ASSERT_NO_FATAL_FAILURE(vorl::test::expectMatchesGolden(vorl::test::paintPadPanel(*editor),
+                                                                golden.getChildFile(name + ".png"), name,
+                                                                kDifferentShare, name));
         editor->toggleVorlPad();
     }
 }

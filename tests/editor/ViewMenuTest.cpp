@@ -94,12 +94,12 @@ TEST(ViewMenu, EdgesOfTheTickAndTheFit)
         bool enabled, ticked;
     };
     const Case cases[] = {
-        {0.85f, 1.75f, 18, true, false},    // no display: every size fits
-        {0.85f, 0.5f, 10, true, false},     // half size always fits
-        {0.85f, 0.8495f, 13, true, true},   // within the slack of the fit
-        {0.85f, 0.8485f, 13, false, true},  // past it; still the size it has
-        {0.8701f, 1.75f, 13, true, false},  // a dragged corner 24 px off: no tick
-        {0.8699f, 1.75f, 13, true, true},   // 23 px off
+        {0.85f, 1.75f, 18, true, false},   // no display: every size fits
+        {0.85f, 0.5f, 10, true, false},    // half size always fits
+        {0.85f, 0.8495f, 13, true, true},  // within the slack of the fit
+        {0.85f, 0.8485f, 13, false, true}, // past it; still the size it has
+        {0.8701f, 1.75f, 13, true, false}, // a dragged corner 24 px off: no tick
+        {0.8699f, 1.75f, 13, true, true},  // 23 px off
         {1.0f, 1.75f, 14, true, true},
     };
     for (const auto& c : cases)
@@ -197,7 +197,8 @@ TEST_F(ViewChoice, ASkinIsCurrentAndStoredEvenWhenItAlreadyWas)
         EXPECT_EQ(stored("skin"), c.stored) << c.item;
         // The framework's own colours follow the palette (menus, tooltips).
         const auto& palette = vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(c.skin));
-        EXPECT_EQ(editor->lookAndFeel.findColour(juce::ResizableWindow::backgroundColourId), palette.background)
+        EXPECT_EQ(editor->lookAndFeel.findColour(juce::ResizableWindow::backgroundColourId),
+                  palette.background)
             << c.item;
     }
 
