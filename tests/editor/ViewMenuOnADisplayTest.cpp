@@ -81,7 +81,8 @@ TEST_F(EditorMenusOnADisplay, AViewMenuOutlivingTheEditorDoesNothing)
     for (int k = 0; k < 20; ++k)
         juce::dispatchNextMessageOnSystemQueue(true);
     EXPECT_EQ(vorl::karvelin::currentSkin(), vorl::karvelin::ACERO);
-    EXPECT_EQ(juce::PropertiesFile(VorlKarvelinEditor::settingsOptions()).getValue("skin", "absent"), "absent");
+    EXPECT_EQ(juce::PropertiesFile(VorlKarvelinEditor::settingsOptions()).getValue("skin", "absent"),
+              "absent");
 }
 
 TEST_F(EditorMenusOnADisplay, ThePadsMenuLearnsTheChosenAxisAndTheNextCcLinksIt)
