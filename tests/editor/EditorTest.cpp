@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -273,16 +274,37 @@ protected:
     Editor editor{processor};
 
     // Every control of the page that carries a "midiTarget", by target: the
-    // children of the Content but the top bar's three learnable keys.
+    // children of the Content but the top bar's three learnable keys and the
+    // layers' controls (the chips and the wind pages, rows 409 to 618, and
+    // the VARIATION keys), which have their own tests.
     std::map<int, std::vector<juce::Component*>> targets() const
     {
         const std::set<const juce::Component*> topBar{&editor.randomKey, &editor.nextPresetKey,
                                                       &editor.prevPresetKey};
         std::map<int, std::vector<juce::Component*>> out;
         for (auto* child : editor.content.getChildren())
-            if (child->getProperties().contains("midiTarget") && topBar.count(child) == 0)
+            if (child->getProperties().contains("midiTarget") && topBar.count(child) == 0 && !isLayers(child))
                 out[static_cast<int>(child->getProperties()["midiTarget"])].push_back(child);
         return out;
+    }
+
+    bool isLayers(const juce::Component* c) const
+    {
+        const int target = c->getProperties()["midiTarget"];
+        const bool variation = std::any_of(editor.variationKeys.begin(), editor.variationKeys.end(),
+                                           [c](const auto& key) { return &key == c; });
+        return variation || (target >= param::karvelinOn && target < vorl::karvelin::kNumParams);
+    }
+
+    // The attachments of the layers' controls.
+    size_t layerAttachments() const
+    {
+        size_t n = 0;
+        for (auto* child : editor.content.getChildren())
+            if (child->getProperties().contains("midiTarget") && isLayers(child) &&
+                static_cast<int>(child->getProperties()["midiTarget"]) < vorl::karvelin::kNumParams)
+                ++n;
+        return n;
     }
 };
 
@@ -309,7 +331,7 @@ TEST_F(EditorBinding, EveryRowOfThePageHasExactlyOneControl)
     // Every control moves its parameter: no attachment is empty.
     const auto total =
         editor.sliderAttachments.size() + editor.buttonAttachments.size() + editor.comboAttachments.size();
-    EXPECT_EQ(total, expected.size());
+    EXPECT_EQ(total, expected.size() + layerAttachments());
     for (const auto& a : editor.sliderAttachments)
         EXPECT_NE(a, nullptr);
     for (const auto& a : editor.buttonAttachments)

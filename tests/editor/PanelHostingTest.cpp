@@ -294,7 +294,7 @@ TEST_F(HostedPanels, ASkinChangeReopensThePadPanelInTheNewColours)
         const auto& palette = vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(skin));
         EXPECT_EQ(editor->padPanel->style.background, palette.background);
         EXPECT_EQ(editor->padPanel->style.dim, vorl::legible::reach(palette.dim, palette.panel, 5.0f));
-        EXPECT_EQ(editor->padPanel->getBounds(), Editor::kPadBounds);
+        EXPECT_EQ(editor->padPanel->getBounds(), Editor::kPadPanelBounds);
         EXPECT_TRUE(editor->padKey.getToggleState());
 
         const juce::String name = juce::String("editor-pad-panel-") + kSkinNames[skin];

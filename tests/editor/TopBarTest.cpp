@@ -110,10 +110,13 @@ TEST_F(EditorTopBar, OnlyThePresetKeysAndRandomLearnActions)
         if (child->getProperties().contains("midiTarget") &&
             static_cast<int>(child->getProperties()["midiTarget"]) >= param::kFirstMidiAction)
             actions[child] = child->getProperties()["midiTarget"];
-    const std::map<const juce::Component*, int> want{{&editor.randomKey, 100000},
-                                                     {&editor.nextPresetKey, 100001},
-                                                     {&editor.prevPresetKey, 100002},
-                                                     {&editor.holdKey, 100003}};
+    std::map<const juce::Component*, int> want{{&editor.randomKey, 100000},
+                                               {&editor.nextPresetKey, 100001},
+                                               {&editor.prevPresetKey, 100002},
+                                               {&editor.holdKey, 100003}};
+    // The VARIATION keys learn NEXT VARIATION.
+    for (const auto& key : editor.variationKeys)
+        want[&key] = 100005;
     EXPECT_EQ(actions, want);
 
     const juce::Component* others[] = {&editor.presetKey,  &editor.saveKey,  &editor.midiKey,

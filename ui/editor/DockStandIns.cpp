@@ -31,6 +31,7 @@ void openDock(VorlKarvelinEditor& editor, Dock& dock, juce::Button& key,
         dock->setState(editor.settings->getValue(setup.settingKey));
     editor.content.addAndMakeVisible(*dock);
     key.setToggleState(true, juce::dontSendNotification);
+    editor.layoutContent();
 }
 
 } // namespace

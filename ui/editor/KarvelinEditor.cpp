@@ -118,13 +118,16 @@ VorlKarvelinEditor::VorlKarvelinEditor(VorlKarvelinProcessor& p) : juce::AudioPr
     // 8. THE KARVELIN's view and the step keys.
     buildViews();
 
-    // 9. THE KARVELIN page, showing the lane set of the shown lane only.
+    // 9. THE KARVELIN page.
     buildKarvelinPage();
-    showLane(shownLane);
 
-    // After a state, a preset, a variation or a rack change the whole page
-    // shows the new sound.
-    processor.onRepaint = [this] { content.repaint(); };
+    // 10. The layer chips and the wind pages; the processor's repaint
+    // request is installed there.
+    buildLayers();
+
+    // 11. The first lane, then the page the processor remembers.
+    showLane(shownLane);
+    showPage(processor.shownPage);
 
     // 12 .. 14. Resizable by the host and by the corner, within limits, at
     // the design's ratio.
@@ -156,6 +159,15 @@ VorlKarvelinEditor::~VorlKarvelinEditor()
     processor.onSay = nullptr;
     processor.onShowLane = nullptr;
     processor.onRepaint = nullptr;
+
+    // The viewport lets go of the rack view, which is a member of its own.
+    rackViewport.setViewedComponent(nullptr, false);
+
+    // The attachments listen to controls declared after them (the wind
+    // pages' controls), so they go first, while every control still exists.
+    sliderAttachments.clear();
+    buttonAttachments.clear();
+    comboAttachments.clear();
 
     // Nothing may draw through the look-and-feel once it is gone.
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
@@ -236,12 +248,6 @@ void VorlKarvelinEditor::paintContent(juce::Graphics& g)
         g.setFont(vorl::karvelin::LookAndFeel::font(11.0f));
         g.drawFittedText(statusText, kStatusStrip, juce::Justification::centred, 1);
     }
-}
-
-void VorlKarvelinEditor::layoutContent()
-{
-    // The design layout is placed once, in design units; a change of window
-    // size changes only the Content's transform.
 }
 
 void VorlKarvelinEditor::timerCallback()

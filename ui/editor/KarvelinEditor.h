@@ -34,14 +34,17 @@
 // the tests and tools can read the binding lists and the controls.
 
 #include "plugin/PluginProcessor.h"
+#include "ui/controls/KeysStrip.h"
 #include "ui/controls/SmallControls.h"
 #include "ui/controls/StepKeys.h"
 #include "ui/kit/LookAndFeel.h"
 #include "ui/kit/Thanks.h"
+#include "ui/views/FreskaviView.h"
 #include "ui/views/HistoryPanel.h"
 #include "ui/views/KarvelinView.h"
 #include "ui/views/MarolaStrip.h"
 #include "ui/views/PadPanel.h"
+#include "ui/views/RackView.h"
 #include "ui/views/RandomDock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -288,6 +291,124 @@ public:
     juce::String statusText;
     juce::uint32 statusMs = 0;
 
+    // --- wind: the layer chips, the wind pages' controls and the page lists ---
+    //
+    // Five layer chips sit on every page: THE KARVELIN's (chip 0) and one per
+    // wind (chips 1 .. 4, NORTE to PONIENTE). A wind page holds the FRONT and
+    // ZE ZIDUZ tabs, the key strip, the MORPH box with MACRO 1 and 2 and the
+    // VARIATION keys and, on FRONT, the wind's card, the winds view and its
+    // FRONT panel, or, on ZE ZIDUZ, the rack view in its viewport. All of it
+    // is built once by `buildLayers`; the lists below never change after it.
+
+    // One layer's chip: the key that shows its page, its ON switch and its
+    // LEVEL as a horizontal fader.
+    struct LayerChip
+    {
+        juce::TextButton pageKey;
+        Switch onKey{"ON"};
+        Knob level;
+    };
+
+    // A wind's card: PAN, OCTAVE, KEY LOW, KEY HIGH and TO FILTER.
+    struct WindCard
+    {
+        Knob pan, oct, low, high;
+        Switch toFilter{"TO FILTER"};
+        std::vector<juce::Component*> components; // the five above, in that order
+    };
+
+    // A wind's FRONT panel: the controls of its standard modules, voices and
+    // arpeggiator, and the sample keys.
+    struct Front
+    {
+        juce::ComboBox oscMode, wave, filterType, voice, lfoWave, lfoSync, lfoDest, arpMode, arpRate;
+        Knob pitch, fine, shape, detune, mod, level, noise, colour;
+        Knob cutoff, res, drive, env, key, vel;
+        Knob voices, unison, spread, glide, bend;
+        std::array<Knob, 4> filterEnv; // A, D, S, R
+        std::array<Knob, 4> ampEnv;    // A, D, S, R
+        Knob ampVel, rate, amount, octaves, gate;
+        Switch arp{"ARP"};
+        juce::TextButton load{"LOAD"};
+        juce::TextButton snow{"SNOW"};
+        int waveKey = -1; // the OSC MODE the WAVE box was last filled for; -1 forces a refill
+        std::vector<juce::Component*> components; // the 44 controls above
+    };
+
+    static constexpr int kNumChips = 5;
+    static constexpr int kNumWinds = 4;
+    static constexpr int kNumMorphGroups = 8;
+    static constexpr int kNumVariations = 8;
+    static constexpr int kReachKnobsPerWind = 25;
+
+    // Builds every control of the chips and the wind pages, binds them and
+    // fills the page lists and `reachKnobs`. Called once by the constructor.
+    void buildLayers();
+    // The tooltip of wind w's chip (w below 0 counts as NORTE).
+    static juce::String windTip(int w);
+
+    // The page model and the wave names (their full behaviour lives with the
+    // page model and the layout).
+    void showPage(int newPage);
+    void showRack(bool rack);
+    void refreshWaveNames(int w);
+
+    // The actions of the MORPH box, the VARIATION keys and the sample keys.
+    void pickMorphGroup(int group);
+    void morphEditChanged();
+    void clearMorphGroup();
+    void goToVariation(int slot);
+    void loadWindSample(int w);
+    void snowWindSample(int w);
+
+    std::array<LayerChip, kNumChips> layerChips;
+    std::vector<juce::Component*> karvelinPageComponents; // THE KARVELIN's page alone
+    std::vector<juce::Component*> windPageComponents;     // every wind page's own
+    int page = -1;                                        // -1 THE KARVELIN, 0..3 the winds
+    bool rackShown = false;                               // a wind page shows ZE ZIDUZ rather than FRONT
+    juce::TextButton frontTab{"FRONT"};
+    juce::TextButton rackTab{"ZE ZIDUZ"};
+    vorl::freskavi::ui::RackView rackView{processor};
+    juce::Viewport rackViewport;
+    vorl::karvelin::ui::FreskaviView freskaviView{processor};
+    vorl::karvelin::ui::KeysStrip keysStrip{processor};
+    std::array<WindCard, kNumWinds> windCards;
+    std::array<Front, kNumWinds> fronts;
+    std::array<juce::TextButton, kNumMorphGroups> morphKeys;
+    std::array<juce::ComboBox, kNumMorphGroups> morphSources;
+    juce::TextButton morphEditKey{"EDIT"};
+    juce::TextButton morphClearKey{"CLEAR"};
+    int morphGroup = 0;     // the picked MORPH group, 0..7
+    bool morphEdit = false; // MORPH EDIT: wind knobs set the picked group's reach
+    Knob macro1Knob, macro2Knob;
+    std::array<juce::TextButton, kNumVariations> variationKeys;
+    // The knobs whose slot drives a module knob, each with its parameter, in
+    // binding order: 25 per wind.
+    std::vector<std::pair<juce::Slider*, int>> reachKnobs;
+
+    // --- layout: the Content's layout, the pages and the key commands ---
+
+    // The bounds of the RANDOM dock or the RESET panel with `chips` chip
+    // keys: up to eight columns, as many rows as they need, the bottom edge
+    // always at 1100.
+    static juce::Rectangle<int> chipDockBounds(int chips);
+    static inline const juce::Rectangle<int> kHistoryBounds{856, 112, 320, 400};
+    static inline const juce::Rectangle<int> kPadPanelBounds{250, 800, 700, 300};
+
+    // The key table and the Escape chain; true when the key was used.
+    bool keyPressed(const juce::KeyPress& key) override;
+
+    bool padShown = false; // section 12 was last laid out for the pad
+
+    // The rectangles the last layout recorded, in design units.
+    std::array<juce::Rectangle<int>, 14> sectionRects; // section n at n - 1
+    juce::Rectangle<int> layerStripRect;
+    std::array<juce::Rectangle<int>, 5> chipRects;
+    juce::Rectangle<int> laneStripRect; // the shown lane's controls under the melt
+    juce::Rectangle<int> windHeaderRect, windViewRect, frontOverviewRect;
+    std::array<juce::Rectangle<int>, 7> frontRects;
+    juce::Rectangle<int> morphRect, keysRect, variationsRect;
+
     // --- viewmenu: the HISTORY and pad panels hosted, the VIEW menu and skins ---
     //
     // At most one of the RANDOM dock, the RESET panel, HISTORY and the pad is
@@ -304,10 +425,6 @@ public:
     // The pad panel's look from the current skin's palette, with the
     // look-and-feel's font and lit titled panel.
     static vorl::pad::Style padStyle();
-    // Where the hosted panels sit on the Content.
-    static inline const juce::Rectangle<int> kHistoryBounds{856, 112, 320, 400};
-    static inline const juce::Rectangle<int> kPadBounds{250, 800, 700, 300};
-    void placeHostedPanels();
 
     // The VIEW menu at the skin key: the four skins and the nine sizes.
     void showViewMenu();
@@ -336,6 +453,10 @@ public:
     void toggleResetPanel();
 
 private:
+    // --- layout: helpers ---
+    // Escape: the first state of the chain that holds is undone.
+    void escape();
+
     void timerCallback() override;
     void buildTopBar();
     void buildViews();

@@ -35,14 +35,6 @@ std::function<void()> deferredClose(VorlKarvelinEditor& editor, IsOpen isOpen, C
 
 } // namespace
 
-void VorlKarvelinEditor::placeHostedPanels()
-{
-    if (historyPanel != nullptr)
-        historyPanel->setBounds(kHistoryBounds);
-    if (padPanel != nullptr)
-        padPanel->setBounds(kPadBounds);
-}
-
 void VorlKarvelinEditor::toggleHistory()
 {
     if (historyPanel != nullptr)
@@ -71,7 +63,6 @@ void VorlKarvelinEditor::toggleHistory()
     historyPanel->grabKeyboardFocus();
     historyKey.setToggleState(true, juce::dontSendNotification);
     layoutContent();
-    placeHostedPanels();
 }
 
 vorl::pad::Style VorlKarvelinEditor::padStyle()
@@ -137,6 +128,5 @@ void VorlKarvelinEditor::toggleVorlPad()
     content.addAndMakeVisible(*padPanel);
     padKey.setToggleState(true, juce::dontSendNotification);
     layoutContent();
-    placeHostedPanels();
     padPanel->grabKeyboardFocus();
 }

@@ -1,6 +1,6 @@
 // The top bar's keys and the thanks spot, THE KARVELIN's view and the step
-// keys with their hooks, the processor's three callbacks, the shown lane and
-// the view's filter readout.
+// keys with their hooks, the processor's three callbacks and the view's
+// filter readout.
 //
 // Keys whose menu or panel is not part of the editor yet (the preset menu,
 // SAVE, the MIDI links, RANDOM, RESET) carry their tooltips and targets but
@@ -118,26 +118,6 @@ void VorlKarvelinEditor::buildViews()
     content.addAndMakeVisible(stepKeys);
 
     karvelinView.meltText = [this] { return filterReadout(); };
-}
-
-void VorlKarvelinEditor::showLane(int lane)
-{
-    shownLane = juce::jlimit(0, param::kNumLanes - 1, lane);
-    karvelinView.shownLane = shownLane;
-    stepKeys.lane = shownLane;
-
-    for (int n = 0; n < param::kNumLanes; ++n)
-    {
-        const bool shown = n == shownLane;
-        for (juce::Component* c :
-             {static_cast<juce::Component*>(&laneDest[n]), static_cast<juce::Component*>(&laneAmount[n]),
-              static_cast<juce::Component*>(&laneLength[n]), static_cast<juce::Component*>(&laneRate[n]),
-              static_cast<juce::Component*>(&laneDirection[n]), static_cast<juce::Component*>(&laneMutate[n]),
-              static_cast<juce::Component*>(&laneChance[n])})
-            c->setVisible(shown);
-    }
-    karvelinView.repaint();
-    stepKeys.repaint();
 }
 
 juce::String VorlKarvelinEditor::filterReadout() const

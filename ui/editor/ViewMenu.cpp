@@ -128,7 +128,6 @@ void VorlKarvelinEditor::applySkin(vorl::karvelin::Skin skin)
     }
 
     layoutContent();
-    placeHostedPanels();
 
     if (settings != nullptr)
     {
