@@ -229,6 +229,35 @@ public:
     // the timer runs it too.
     void finishHostCalls();
 
+    // --- RANDOM and RESET (Dice.cpp, Reset.cpp), message thread ---
+    //
+    // `rollDice` is one RANDOM roll as one named step ("RANDOM  " and the
+    // keys): THE KARVELIN's dice over the parts named, with "WINDS" the
+    // winds' dice over their front sections and with "RACK" the knobs of the
+    // winds' free modules; `layer` is the wind in view (0..3), or -1 for
+    // THE KARVELIN's page, where only sounding winds roll. Before the first
+    // roll (and when rolling from the before-roll sound) the sound is kept in
+    // `preRoll`; the roll itself is kept beside it. Returns the step's label.
+    //
+    // `switchOriginal` swaps between the roll and the before-roll sound as
+    // one step ("ORIGINAL" or "BACK TO RANDOM"), taking the roll with any
+    // edits made to it since; nothing without a before-roll sound.
+    //
+    // `applyReset` puts the parts named back to their defaults as one step
+    // ("RESET  " and the keys it acted on): THE KARVELIN's part keys by the
+    // table's parts (never HOLD); LAYERS every layer value and the default
+    // rack; RACK the default patch and MORPH no reaches for each wind in
+    // focus (`layer` 0..3, or -1 for all four); SHORES empties the shores.
+    // Returns the keys acted on (SHORES left out when no shore is set); no
+    // step when nothing would change.
+    //
+    // `diceBlockOf` is the wind value block the roll works on: the winds'
+    // rows as they are, the shared entries from THE KARVELIN's rows.
+    juce::String rollDice(const juce::StringArray& keys, float amount, int layer);
+    void switchOriginal();
+    juce::StringArray applyReset(const juce::StringArray& keys, int layer);
+    static WindValues diceBlockOf(const ValueArray& values);
+
     // --- the timer's MIDI work and lane recording ---
     // (MidiActions.cpp, LaneRecording.cpp; message thread)
     //

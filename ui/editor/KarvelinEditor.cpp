@@ -252,5 +252,6 @@ void VorlKarvelinEditor::paintContent(juce::Graphics& g)
 
 void VorlKarvelinEditor::timerCallback()
 {
+    randomTick();
     expireStatus(juce::Time::getMillisecondCounter());
 }

@@ -445,12 +445,30 @@ public:
     std::unique_ptr<vorl::karvelin::ui::HistoryPanel> historyPanel;
     std::unique_ptr<vorl::pad::Panel> padPanel;
 
-    // The RANDOM dock and the RESET panel, as far as the toggles above need
-    // them: open or not, and their toggles (ui/editor/DockStandIns.cpp).
-    std::unique_ptr<vorl::karvelin::ui::RandomDock> randomDock;
-    std::unique_ptr<vorl::karvelin::ui::RandomDock> resetDock;
+    // --- dice: the RANDOM dock and the RESET panel (DiceDocks.cpp) ---
+    //
+    // At most one of the RANDOM dock, the RESET panel, the HISTORY panel and
+    // the pad panel is open: opening one closes the others first. Each dock's
+    // choices (amount, ticked keys) are kept under "random" and "reset" in
+    // the settings when the dock is closed through its toggle; CLOSE and ESC
+    // close it on the next pass of the message loop, never from inside the
+    // dock's own handler. The roll and the reset themselves are the
+    // processor's (`rollDice`, `switchOriginal`, `applyReset`); the editor
+    // hands them the keys and the page in view and writes the result line.
     void toggleRandomDock();
     void toggleResetPanel();
+    // What ROLL, ORIGINAL and RESET run.
+    void rollRandom(const juce::StringArray& keys, float amount);
+    void switchOriginal();
+    void runReset(const juce::StringArray& keys);
+    // The timer's RANDOM step: ORIGINAL follows the processor's memory, and
+    // a learned RANDOM action opens the dock when it is closed and rolls.
+    void randomTick();
+    // The page the roll and the reset act on: -1 THE KARVELIN, 0..3 a wind.
+    int dicePage() const;
+
+    std::unique_ptr<vorl::karvelin::ui::RandomDock> randomDock;
+    std::unique_ptr<vorl::karvelin::ui::RandomDock> resetDock;
 
 private:
     // --- layout: helpers ---

@@ -3,8 +3,8 @@
 // filter readout.
 //
 // Keys whose menu or panel is not part of the editor yet (the preset menu,
-// SAVE, the MIDI links, RANDOM, RESET) carry their tooltips and targets but
-// no click action.
+// SAVE, the MIDI links) carry their tooltips and targets but no click
+// action.
 
 #include "engines/karvelin/ParamIndex.h"
 #include "ui/editor/KarvelinEditor.h"
@@ -84,9 +84,12 @@ void VorlKarvelinEditor::buildTopBar()
           static_cast<juce::Component*>(&resetKey), static_cast<juce::Component*>(&padKey)})
         content.addAndMakeVisible(key);
 
-    // 9. The click actions: WXYZ, then UNDO and REDO (the shores strip shows
-    // what came back even when nothing did), HISTORY and the VIEW menu.
+    // 9. The click actions: WXYZ, RESET and RANDOM (each opens and closes
+    // its panel), UNDO and REDO (the shores strip shows what came back even
+    // when nothing did), HISTORY and the VIEW menu.
     padKey.onClick = [this] { toggleVorlPad(); };
+    resetKey.onClick = [this] { toggleResetPanel(); };
+    randomKey.onClick = [this] { toggleRandomDock(); };
     undoKey.onClick = [this]
     {
         processor.undoManager.undo();

@@ -385,11 +385,20 @@ void VorlKarvelinEditor::buildLayers()
         const auto name = vorl::karvelin::ui::FreskaviView::windName(w);
         for (const auto& row : kFrontRows)
         {
+            if (row.slot == fk::slotOscWave)
+            {
+                // OSC WAVE is a number 0..7 whose names depend on OSC MODE, so
+                // its row names no choices: the box gets its eight items here
+                // (the attachment maps them onto 0..7) and refreshWaveNames
+                // renames them by mode.
+                const auto names = fk::getOscWaveNames(0);
+                for (int i = 0; i < 8; ++i)
+                    front.wave.addItem(names[i].isNotEmpty() ? names[i] : juce::String(i + 1), i + 1);
+            }
             if (row.kind != Kind::sampleKeys)
             {
                 auto& control = frontControl(front, row.slot);
                 bindRow(row, control, param::wind(w, row.slot), name);
-                front.components.push_back(&control);
                 continue;
             }
             front.load.setTooltip(
@@ -402,9 +411,20 @@ void VorlKarvelinEditor::buildLayers()
             {
                 key->getProperties().set("style", kPill);
                 content.addAndMakeVisible(key);
-                front.components.push_back(key);
             }
         }
+        front.components = {
+            &front.oscMode,      &front.wave,         &front.filterType,   &front.voice,
+            &front.lfoWave,      &front.lfoSync,      &front.lfoDest,      &front.arpMode,
+            &front.arpRate,      &front.pitch,        &front.fine,         &front.shape,
+            &front.detune,       &front.mod,          &front.level,        &front.noise,
+            &front.colour,       &front.cutoff,       &front.res,          &front.drive,
+            &front.env,          &front.key,          &front.vel,          &front.voices,
+            &front.unison,       &front.spread,       &front.glide,        &front.bend,
+            &front.filterEnv[0], &front.filterEnv[1], &front.filterEnv[2], &front.filterEnv[3],
+            &front.ampEnv[0],    &front.ampEnv[1],    &front.ampEnv[2],    &front.ampEnv[3],
+            &front.ampVel,       &front.rate,         &front.amount,       &front.octaves,
+            &front.gate,         &front.arp,          &front.load,         &front.snow};
         refreshWaveNames(w);
     }
 
@@ -479,6 +499,7 @@ void VorlKarvelinEditor::buildLayers()
         if (fk::kBindings[slot].role != fk::kRoleNone)
             reachKnobs.emplace_back(slider, index);
     }
+    jassert(reachKnobs.size() == static_cast<size_t>(kNumWinds * kReachKnobsPerWind));
 }
 
 juce::String VorlKarvelinEditor::windTip(int w)
@@ -489,5 +510,6 @@ juce::String VorlKarvelinEditor::windTip(int w)
         "ORIENTE: the east wind. Click: its page. cmd-3",
         "PONIENTE: the west wind. Click: its page. cmd-4",
     };
+    // Clamped on both sides: a wind past PONIENTE must not read past the table.
     return tips[juce::jlimit(0, kNumWinds - 1, w)];
 }
