@@ -212,9 +212,26 @@ public:
     // or of FRESKAVI ("VORL_FRESKAVI"); nothing for any other file.
     std::optional<ValueArray> filePresetValues(const juce::File& file) const;
 
+    // A preset file's tree: this product's or FRESKAVI's, read as a regular
+    // file within the map reader's size cap and through the text gate; an
+    // invalid tree for anything else.
+    static juce::ValueTree readPresetTree(const juce::File& file);
+    // The 619 plain values of such a tree, as `filePresetValues` reads them.
+    static std::optional<ValueArray> presetTreeValues(const juce::ValueTree& tree);
+
     // The sound's tree (parameters, pad, identity, rack, variations): the
     // state block's core and the tree of user preset files.
     juce::ValueTree makeStateTree();
+
+    // The variation slots of a VARIATIONS node, each slot starting from
+    // `base` (its stored rows replace those), and the current slot, clamped
+    // to 0..7; a node without slots gives eight empty ones and slot 0.
+    struct StoredVariations
+    {
+        Variations slots;
+        int current = 0;
+    };
+    static StoredVariations readVariations(const juce::ValueTree& slotsTree, const ValueArray& base);
 
     // The present plain values of the 619 table parameters.
     ValueArray presentValues() const;
@@ -294,6 +311,10 @@ public:
     std::function<void(int)> onShowLane;
     std::function<void()> onRepaint;
     std::function<void(const juce::String&)> onSay;
+    // Opens the standalone application's audio and MIDI device settings: set
+    // by the standalone application's holder for as long as it holds this
+    // processor, empty in a plug-in host.
+    std::function<void()> showDeviceSettings;
 
     juce::UndoManager undoManager{30000, 50};
     juce::AudioProcessorValueTreeState parameters;

@@ -543,22 +543,9 @@ void VorlKarvelinProcessor::setStateInformation(const void* data, int sizeInByte
     publish();
     repaint();
 
-    const ValueArray values = presentValues();
-    Variations slots;
-    for (const auto& child : variationsTree)
-    {
-        const int index = readInt(child, kIndex, -1);
-        if (!child.hasType(kVariation) || index < 0 || index > 7)
-            continue;
-        Variation slot{values, {}};
-        readValuesText(child[kValues].toString(), slot.values, isVariationRow);
-        const auto slotRack = child.getChildWithName(kRack);
-        slot.rack =
-            slotRack.isValid() ? vorl::freskavi::rackFromTree(slotRack) : vorl::freskavi::makeDefaultRack();
-        slots[static_cast<std::size_t>(index)] = std::move(slot);
-    }
-    variations = std::move(slots);
-    currentVariation = std::clamp(readInt(variationsTree, kCurrent, 0), 0, 7);
+    auto slots = readVariations(variationsTree, presentValues());
+    variations = std::move(slots.slots);
+    currentVariation = slots.current;
 
     if (onMessageThread)
         undoManager.clearUndoHistory();
@@ -589,6 +576,26 @@ void VorlKarvelinProcessor::setStateInformation(const void* data, int sizeInByte
         stored[static_cast<std::size_t>(index)] = std::move(shore);
     }
     putShores(stored);
+}
+
+VorlKarvelinProcessor::StoredVariations
+VorlKarvelinProcessor::readVariations(const juce::ValueTree& slotsTree, const ValueArray& base)
+{
+    StoredVariations stored;
+    for (const auto& child : slotsTree)
+    {
+        const int index = readInt(child, kIndex, -1);
+        if (!child.hasType(kVariation) || index < 0 || index > 7)
+            continue;
+        Variation slot{base, {}};
+        readValuesText(child[kValues].toString(), slot.values, isVariationRow);
+        const auto slotRack = child.getChildWithName(kRack);
+        slot.rack =
+            slotRack.isValid() ? vorl::freskavi::rackFromTree(slotRack) : vorl::freskavi::makeDefaultRack();
+        stored.slots[static_cast<std::size_t>(index)] = std::move(slot);
+    }
+    stored.current = std::clamp(readInt(slotsTree, kCurrent, 0), 0, 7);
+    return stored;
 }
 
 void VorlKarvelinProcessor::applyStoredValues(const juce::ValueTree& tree)

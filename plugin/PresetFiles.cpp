@@ -34,16 +34,27 @@ juce::File VorlKarvelinProcessor::getUserPresetFolder()
     return vorl::MidiMap::productFolder("VORL KARVELIN").getChildFile("Presets");
 }
 
-std::optional<VorlKarvelinProcessor::ValueArray>
-VorlKarvelinProcessor::filePresetValues(const juce::File& file) const
+juce::ValueTree VorlKarvelinProcessor::readPresetTree(const juce::File& file)
 {
     juce::MemoryBlock data;
     if (!vorl::MidiMap::readSmallFile(file, data))
-        return std::nullopt;
+        return {};
     const auto xml = vorl::freskavi::parseXmlSafely(data);
     if (xml == nullptr)
-        return std::nullopt;
-    const auto tree = juce::ValueTree::fromXml(*xml);
+        return {};
+    auto tree = juce::ValueTree::fromXml(*xml);
+    return tree.hasType(kOwnType) || tree.hasType(kSiblingType) ? tree : juce::ValueTree();
+}
+
+std::optional<VorlKarvelinProcessor::ValueArray>
+VorlKarvelinProcessor::filePresetValues(const juce::File& file) const
+{
+    return presetTreeValues(readPresetTree(file));
+}
+
+std::optional<VorlKarvelinProcessor::ValueArray>
+VorlKarvelinProcessor::presetTreeValues(const juce::ValueTree& tree)
+{
     const bool sibling = tree.hasType(kSiblingType);
     if (!sibling && !tree.hasType(kOwnType))
         return std::nullopt;

@@ -256,6 +256,16 @@ public:
     LoadResult loadControllerMap(const juce::var& json, const juce::String& fallbackName);
     // Removes every link of `target` from both layers and writes the map file.
     void forget(int target);
+    // The MIDI links menu's changes. Each keeps the undo snapshot first and
+    // writes the map file: every link of both layers and the map's name
+    // forgotten; the controller layer and the map's name alone (the user's
+    // links stay).
+    void forgetAll();
+    void unloadControllerMap();
+    // Puts the undo snapshot back (both layers and the map's name) and
+    // writes the map file; false, changing nothing, when there is none. The
+    // snapshot is used up.
+    bool undoLastChange();
 
     // --- members ---
 

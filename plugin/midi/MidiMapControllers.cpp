@@ -1,6 +1,7 @@
 // Controller maps: ".vorlmap" JSON files, written by hand or shipped with a
 // hardware controller, that name the controller's controls and assign them to
-// parameters, jobs and actions; and forgetting every link of one target.
+// parameters, jobs and actions; forgetting every link of one target, or
+// of all; unloading a map and the one-step undo of these changes.
 //
 // Map files are shared between users, so nothing in them is trusted: a file
 // is read only when it is a regular file of a bounded size and passes the
@@ -25,6 +26,7 @@
 #include <optional>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 
 namespace vorl
 {
@@ -403,6 +405,35 @@ void MidiMap::forget(int target)
     }
     recountNrpn();
     saveDefault();
+}
+
+void MidiMap::forgetAll()
+{
+    undoSnapshot = toTree();
+    clearLayer(user);
+    clearLayer(controllerMap);
+    mapName = {};
+    recountNrpn();
+    saveDefault();
+}
+
+void MidiMap::unloadControllerMap()
+{
+    undoSnapshot = toTree();
+    clearLayer(controllerMap);
+    mapName = {};
+    recountNrpn();
+    saveDefault();
+}
+
+bool MidiMap::undoLastChange()
+{
+    if (!undoSnapshot.isValid())
+        return false;
+    // Taken out first: the undo works once.
+    const juce::ValueTree snapshot = std::exchange(undoSnapshot, juce::ValueTree());
+    fromTree(snapshot, true);
+    return true;
 }
 
 } // namespace vorl

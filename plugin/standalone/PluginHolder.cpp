@@ -1,5 +1,7 @@
 #include "plugin/standalone/PluginHolder.h"
 
+#include "plugin/PluginProcessor.h"
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace vorl::vein
@@ -60,11 +62,17 @@ void PluginHolder::createProcessor()
 
     processor->disableNonMainBuses();
     processor->setRateAndBufferSizeDetails(44100.0, 512);
+
+    // The editor's MIDI menu opens the device settings through its processor.
+    if (auto* own = dynamic_cast<VorlKarvelinProcessor*>(processor.get()))
+        own->showDeviceSettings = [this] { showAudioSettingsDialog(); };
 }
 
 void PluginHolder::deleteProcessor()
 {
     player.setProcessor(nullptr);
+    if (auto* own = dynamic_cast<VorlKarvelinProcessor*>(processor.get()))
+        own->showDeviceSettings = nullptr;
     processor.reset();
 }
 

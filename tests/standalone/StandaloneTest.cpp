@@ -2,6 +2,7 @@
 // file, the window's place and the quit order. Every case points HOME at a
 // fresh folder, so no test touches a real settings file.
 
+#include "plugin/PluginProcessor.h"
 #include "plugin/standalone/StandaloneApp.h"
 #if KARVELIN_WITH_EDITOR
 #include "ui/editor/KarvelinEditor.h"
@@ -190,6 +191,26 @@ TEST_F(Standalone, HeadlessStartRestoresAndSavesTheStateThroughTheSettingsFile)
     ASSERT_TRUE(saved.fromBase64Encoding(settingValue(*xml, "filterState")));
     EXPECT_EQ(saved.toString(), "saved at quit");
     EXPECT_EQ(settingValue(*xml, "shouldMuteInput"), "1");
+}
+
+// The holder lends the product's processor its device settings, which the
+// editor's MIDI menu opens (PORTS); a processor in a host has none.
+TEST_F(Standalone, TheHolderLendsTheProductsProcessorItsDeviceSettings)
+{
+    PluginHolder::setProcessorFactory(nullptr); // the product's own processor
+    juce::PropertySet settings;
+    PluginHolder holder(&settings, false);
+    auto* processor = dynamic_cast<VorlKarvelinProcessor*>(holder.getProcessor());
+    ASSERT_NE(processor, nullptr);
+    EXPECT_TRUE(processor->showDeviceSettings);
+    // A new processor gets it too.
+    holder.resetToDefaultState();
+    processor = dynamic_cast<VorlKarvelinProcessor*>(holder.getProcessor());
+    ASSERT_NE(processor, nullptr);
+    EXPECT_TRUE(processor->showDeviceSettings);
+
+    VorlKarvelinProcessor hosted;
+    EXPECT_FALSE(hosted.showDeviceSettings);
 }
 
 // The place of a restored window: inside the user area of the display it

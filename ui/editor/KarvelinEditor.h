@@ -37,6 +37,7 @@
 #include "ui/controls/KeysStrip.h"
 #include "ui/controls/SmallControls.h"
 #include "ui/controls/StepKeys.h"
+#include "ui/editor/MenuList.h"
 #include "ui/kit/LookAndFeel.h"
 #include "ui/kit/Thanks.h"
 #include "ui/views/FreskaviView.h"
@@ -51,6 +52,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -386,6 +388,97 @@ public:
     // binding order: 25 per wind.
     std::vector<std::pair<juce::Slider*, int>> reachKnobs;
 
+    // --- mouse: routing and gesture names, module zones, MORPH editing, variations, wind samples ---
+
+    // Every press, drag and release anywhere in the window reaches these
+    // after the component under the mouse has had it. A popup click goes to
+    // the menu of its spot; with MORPH EDIT on, a press on a wind knob drags
+    // the picked group's reach; every other press opens an unnamed undo
+    // transaction that the release names from the values that changed.
+    void mouseDown(const juce::MouseEvent&) override;
+    void mouseDrag(const juce::MouseEvent&) override;
+    void mouseUp(const juce::MouseEvent&) override;
+
+    // Names the open transaction when it holds actions and no name yet.
+    void nameGesture();
+    // The label of a gesture: "CHANGE", "NAME  old > new" or "NAME + n MORE".
+    juce::String gestureLabel(const VorlKarvelinProcessor::ValueArray& before,
+                              const VorlKarvelinProcessor::ValueArray& now) const;
+
+    // Where a popup click goes, in the order the routing asks.
+    struct PopupRoute
+    {
+        enum Kind
+        {
+            variationMenu, // `value`: the slot
+            rackView,      // the rack view handles its own
+            midiMenu,      // `value`: the target
+            moduleMenu,    // `value`: the zone's position in `moduleZones`
+            noMenu         // an ordinary press
+        };
+        Kind kind = noMenu;
+        int value = -1;
+    };
+    PopupRoute routePopup(const juce::MouseEvent&) const;
+
+    // A numbered section of THE KARVELIN's page whose popup menu turns its
+    // switches on and off or resets it.
+    struct ModuleZone
+    {
+        juce::String name;
+        juce::Rectangle<int> area;
+        std::vector<int> switches;
+    };
+    // The thirteen zones with the present section rectangles.
+    std::vector<ModuleZone> moduleZones() const;
+    // A zone's name from its caption: after the number's two blanks, up to "  |".
+    static juce::String zoneName(const juce::String& caption);
+    // The parameters of the visible controls whose centre lies in the zone,
+    // and its switches.
+    void collectModule(const ModuleZone& zone, std::vector<int>& parameters,
+                       std::vector<int>& switches) const;
+    juce::PopupMenu moduleMenu(const ModuleZone& zone, const std::vector<int>& switches) const;
+    void showModuleMenu(const ModuleZone& zone);
+    // The menu's result: 1 resets the zone, 100 + i flips switch i.
+    void chooseModuleItem(int result, const juce::String& name, const std::vector<int>& parameters,
+                          const std::vector<int>& switches);
+
+    // MORPH: the reach drag (the picked group, EDIT and the keys are the
+    // wind pages').
+    juce::Component* reachKnob = nullptr; // the knob of the running reach drag
+    int reachParameter = -1;
+    float reachStart = 0.0f;
+    juce::Point<int> reachPress;
+    vorl::freskavi::Rack reachBefore;
+    // The "morph" properties of the reach knobs and the lit group keys.
+    void showMorph();
+    // Starts a reach drag when `position` (content units) lies on a visible
+    // reach knob.
+    bool startReachDrag(juce::Point<int> position);
+    void moveReachDrag(int y, bool shift);
+    void finishReachDrag();
+    // The reach a drag gives: 160 units up is the whole knob (800 with shift).
+    static float dragReach(int pressY, int y, bool shift, float start) noexcept;
+
+    // Variations: the popup menu of key `slot` (a click is `goToVariation`).
+    juce::PopupMenu variationMenu(int slot) const;
+    void showVariationMenu(int slot);
+    // The menu's result: 1 copies the current variation here, 2 empties it.
+    void chooseVariationItem(int slot, int result);
+
+    // Wind samples. The chooser of the last LOAD; `launchSampleChooser`
+    // opens it and hands the chosen file (empty when cancelled) to the
+    // function it is given; tests replace it.
+    static const juce::String samplePatterns;
+    std::unique_ptr<juce::FileChooser> sampleChooser;
+    std::function<void(juce::FileChooser&, std::function<void(const juce::File&)>)> launchSampleChooser;
+    // The chooser's result for `wind`.
+    void takeSample(int wind, const juce::File& file);
+
+    // The plain values at the last press that opened a gesture.
+    VorlKarvelinProcessor::ValueArray beforeValues{};
+    int gestureCount = 0;
+
     // --- layout: the Content's layout, the pages and the key commands ---
 
     // The bounds of the RANDOM dock or the RESET panel with `chips` chip
@@ -470,10 +563,87 @@ public:
     std::unique_ptr<vorl::karvelin::ui::RandomDock> randomDock;
     std::unique_ptr<vorl::karvelin::ui::RandomDock> resetDock;
 
+    // --- presets: the preset menu and stepping, SAVE, the MIDI links menu ---
+    //
+    // Every menu is built as a `MenuList` first and shown through `openMenu`;
+    // the save dialog, the question before a file is replaced and the
+    // desktop's folder opener are function members too. The tests replace
+    // them, so no dialog opens there; each is set by the constructor.
+
+    using MenuList = vorl::karvelin::ui::MenuList;
+    using MenuResult = std::function<void(int)>;
+    using MapFiles = std::vector<vorl::MidiMap::MapFile>;
+
+    // Shows `menu` at `target` (at the mouse when null); `result` gets the
+    // chosen id, 0 when the menu was dismissed. It is not called once the
+    // editor is gone.
+    std::function<void(const MenuList& menu, juce::Component* target, MenuResult result)> openMenu;
+    // The save dialog starting at `proposed`; `chosen` gets the file picked,
+    // or the empty file when the dialog was cancelled.
+    std::function<void(const juce::File& proposed, std::function<void(const juce::File&)> chosen)>
+        chooseSaveFile;
+    // Asks whether `existing` may be replaced.
+    std::function<void(const juce::File& existing, std::function<void(bool)> answer)> confirmReplace;
+    // Starts a program from its argument list, with no shell between;
+    // false when it could not be started.
+    std::function<bool(const juce::StringArray& arguments)> startProgram;
+
+    // The preset key: the factory list by category, MY PRESETS and FROM
+    // VORL FRESKAVI. `presetMenu` fills `files` with the files its ids
+    // 1000 + k stand for; `presetChosen` performs an id against them.
+    void showPresetMenu();
+    MenuList presetMenu(juce::Array<juce::File>& files) const;
+    void presetChosen(int id, const juce::Array<juce::File>& files);
+    // A user preset or a FRESKAVI preset as one undo step. False, with
+    // nothing changed, for a file that is not a readable preset.
+    bool loadPresetFile(const juce::File& file);
+    // < and >: the previous or next factory preset, wrapping round.
+    void stepPreset(int delta);
+    // The folder's preset files: regular files only, in natural order of
+    // their names, at most kMaxListedPresets.
+    static juce::Array<juce::File> listPresetFiles(const juce::File& folder, const juce::String& pattern);
+    static constexpr int kMaxListedPresets = 1000;
+    // The heading of a factory category.
+    static juce::String categoryHeading(const juce::String& category);
+
+    // SAVE: the save dialog over the user preset folder, then `saveChosen`.
+    void savePreset();
+    // The file the dialog proposes for `presetName`: in `folder`, with the
+    // characters no file name may hold replaced and no leading dot.
+    static juce::File proposedPresetFile(const juce::File& folder, const juce::String& presetName);
+    // The chosen file with the ".karvelin" extension; a name that is blank
+    // (or nothing but an extension) gives the empty file.
+    static juce::File presetFileFor(const juce::File& chosen);
+    // Writes the preset to the file the dialog gave, asking first when the
+    // extension made it name another file that exists.
+    void saveChosen(const juce::File& chosen);
+    // Writes the preset tree under the file's name; says what happened.
+    bool writePreset(const juce::File& file);
+    std::unique_ptr<juce::FileChooser> saveChooser;
+
+    // The MIDI key: cancels an armed learn, else shows the MIDI links menu.
+    // `midiLinksMenu` fills `maps` with the controller maps its ids
+    // 2010 + j stand for; `midiLinkChosen` performs an id against them.
+    void showMidiLinks();
+    MenuList midiLinksMenu(MapFiles& maps) const;
+    void midiLinkChosen(int id, const MapFiles& maps);
+    void showControllersFolder();
+    static constexpr int kMaxListedLinks = 48;
+    static constexpr int kMaxMenuMaps = 280;
+    // The opener last started; asked once more before the next one starts,
+    // so a finished one does not stay behind as a zombie.
+    std::unique_ptr<juce::ChildProcess> folderOpener;
+
 private:
     // --- layout: helpers ---
     // Escape: the first state of the chain that holds is undone.
     void escape();
+
+    // --- presets: helpers ---
+    // Sets `openMenu`, `chooseSaveFile`, `confirmReplace` and `startProgram`
+    // to the real menu, dialogs and process start.
+    void buildPresetSeams();
+    void sayMidiSettings();
 
     void timerCallback() override;
     void buildTopBar();

@@ -1,10 +1,6 @@
 // The top bar's keys and the thanks spot, THE KARVELIN's view and the step
 // keys with their hooks, the processor's three callbacks and the view's
 // filter readout.
-//
-// Keys whose menu or panel is not part of the editor yet (the preset menu,
-// SAVE, the MIDI links) carry their tooltips and targets but no click
-// action.
 
 #include "engines/karvelin/ParamIndex.h"
 #include "ui/editor/KarvelinEditor.h"
@@ -54,6 +50,14 @@ void VorlKarvelinEditor::buildTopBar()
         "MIDI: what your controller is linked to. Right-click any knob, switch or fader > MIDI "
         "LEARN; PROGRAM CHANGE picks a preset");
     content.addAndMakeVisible(midiKey);
+
+    // The preset keys' menus, dialogs and the folder opener, and their clicks.
+    buildPresetSeams();
+    prevPresetKey.onClick = [this] { stepPreset(-1); };
+    nextPresetKey.onClick = [this] { stepPreset(+1); };
+    presetKey.onClick = [this] { showPresetMenu(); };
+    saveKey.onClick = [this] { savePreset(); };
+    midiKey.onClick = [this] { showMidiLinks(); };
 
     // 6. The keys a controller can learn: the MIDI actions RANDOM, NEXT
     // PRESET and PREVIOUS PRESET.
