@@ -10,6 +10,10 @@
 // Targets: WindsDefault 8 or more, WindsFull 2 or more, BothEngines 5 or more.
 // The machine may be shared: compare builds by medians of interleaved
 // repetitions on one pinned core (--benchmark_repetitions, taskset -c).
+//
+// The winds' lanes run in AVX2 where the CPU has it; each case named ...Sse2
+// runs them in the SSE2 build instead (the same bits), to set the two side
+// by side.
 
 #include "engines/freskavi/WindParams.h"
 #include "engines/karvelin/ParamIndex.h"
@@ -57,9 +61,10 @@ template <typename Driver> void measure(benchmark::State& state, Driver& d)
                                                benchmark::Counter::kIsRate);
 }
 
-void runWinds(benchmark::State& state, bool full)
+void runWinds(benchmark::State& state, bool full, bool avx2 = true)
 {
     WindDriver d(kRate, false);
+    d->avx2Lanes = avx2 && fk::avx2LanesAvailable();
     if (full)
         d.rack.patches[0] = vorl::test::makeFullPatch();
     d.publish();
@@ -89,9 +94,20 @@ void WindsFull(benchmark::State& state)
     runWinds(state, true);
 }
 
-void BothEngines(benchmark::State& state)
+void WindsDefaultSse2(benchmark::State& state)
+{
+    runWinds(state, false, false);
+}
+
+void WindsFullSse2(benchmark::State& state)
+{
+    runWinds(state, true, false);
+}
+
+void runBoth(benchmark::State& state, bool avx2)
 {
     BothEnginesDriver d(kRate, kChunk);
+    d.winds->avx2Lanes = avx2 && fk::avx2LanesAvailable();
     fillNorte(d);
     d.set(param::voiceMode, kPoly32);
     for (int k = 0; k < 32; ++k)
@@ -108,8 +124,21 @@ void BothEngines(benchmark::State& state)
     measure(state, d);
 }
 
+void BothEngines(benchmark::State& state)
+{
+    runBoth(state, true);
+}
+
+void BothEnginesSse2(benchmark::State& state)
+{
+    runBoth(state, false);
+}
+
 } // namespace
 
 BENCHMARK(WindsDefault)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WindsFull)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BothEngines)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WindsDefaultSse2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WindsFullSse2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BothEnginesSse2)->Unit(benchmark::kMicrosecond);

@@ -52,6 +52,10 @@ struct Transport
     double ppq = 0.0;     // quarter-note position of the chunk's first sample
 };
 
+// Whether this CPU runs the renderer's AVX2 build (and the engine was built
+// with it).
+bool avx2LanesAvailable() noexcept;
+
 class Engine
 {
 public:
@@ -61,7 +65,7 @@ public:
     static constexpr int kNumVoices = 64;
     static constexpr int kMaxStack = 32;      // mono stack and arpeggio list
     static constexpr int kSubBlock = 16;      // samples per sub-block
-    static constexpr int kLanes = 4;          // voices of one wind rendered side by side
+    static constexpr int kLanes = 8;          // voices of one wind rendered side by side
     static constexpr int kDelayLength = 4096; // per voice, two lines
     static constexpr int kScopeSize = 4096;
     static constexpr double kMinSampleRate = 8000.0;
@@ -194,14 +198,14 @@ public:
         float pan[kSubBlock];
     };
 
-    // Runs the modules of up to four voices of one wind (`lanes` of them,
+    // Runs the modules of up to eight voices of one wind (`lanes` of them,
     // all of `layer`) side by side over the next numSamples (at most 16),
-    // each voice's outputs into its entry of `outputs`. Each voice computes
-    // exactly what it computes alone.
+    // each voice's outputs into the record its entry of `outputs` points
+    // to. Each voice computes exactly what it computes alone.
     // `inputs` are the wind's inputs resolved with its front scales of this
     // chunk, or null to resolve them for this call.
     void renderLanes(Voice* const* voices, int lanes, const CompiledLayer& layer, int numSamples, double beat,
-                     VoiceOutput* outputs, const ResolvedInputs* inputs = nullptr);
+                     VoiceOutput* const* outputs, const ResolvedInputs* inputs = nullptr);
 
     // Adds a voice's rendered outputs, levelled and panned, into left and
     // right, and decides whether it has finished. The block processing mixes
@@ -211,12 +215,15 @@ public:
 
     // --- state, in the order of the engine record ---
     double sampleRate = 48000.0;
-    // How the renderer runs the voices: up to laneWidth (1..4) of a wind side
+    // How the renderer runs the voices: up to laneWidth (1..8) of a wind side
     // by side, with the whole-lane vector steps (and the lanes' glide and the
     // four-sample mix) where they apply. Every setting gives the same bits;
     // tests compare them.
     std::int32_t laneWidth = kLanes;
     bool vectorSteps = true;
+    // The lanes run in AVX2 registers where the CPU has them, else in SSE2;
+    // both give the same bits (clear it to compare).
+    bool avx2Lanes = avx2LanesAvailable();
     Voice voices[kNumVoices];
     VoiceOutput voiceOutputs[kNumVoices]{}; // this sub-block's, by voice
     ResolvedInputs windInputs[kNumWinds];   // this chunk's, by wind, once a voice of the wind renders

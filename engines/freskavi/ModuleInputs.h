@@ -19,7 +19,7 @@ namespace vorl::freskavi
 {
 
 // One input of a pin: where the source's value lies in the history (read at
-// offset + m x 4 + lane), the cable's amount and its front owner's scale (1
+// offset + m x 8 + lane), the cable's amount and its front owner's scale (1
 // for an ordinary cable).
 struct PinFeed
 {
@@ -44,7 +44,7 @@ struct ResolvedInputs
     // Room for the resolved inputs of a layer; a layer with more reads its
     // compiled inputs directly.
     static constexpr int kMaxFeeds = 256;
-    static constexpr int kLanes = 4;
+    static constexpr int kLanes = 8;
     static constexpr int kRows = 17; // a sub-block of 16 samples and the row before it
 
     PinFeeds pins[kMaxModules][kMaxInputs];

@@ -1,9 +1,8 @@
 #pragma once
 
-// Internal to the wind engine's renderer: module steps that run all four
-// lanes of a renderer call at once in SSE2 registers, for the modules of the
-// front panel's chain (KEYBOARD, OSC's ANALOG saw, ENV, FILTER, VCA, OUT, and
-// LFO and NOISE while they are switched off). runSpan (ModuleRender.cpp) asks
+// Internal to the wind engine's renderer: module steps that run all eight
+// lanes of a renderer call at once in vector registers (LaneVector.h), for
+// most module types (and LFO and NOISE while they are switched off). runSpan (ModuleRender.cpp) asks
 // one of these first for a module that runs alone over the sub-block; it
 // returns false when the lanes' knobs or cables ask for a path it does not
 // have, and the scalar steps run instead.
@@ -16,20 +15,19 @@
 // clean) per lane through the same scalar code. No vector approximation of
 // a maths function is used.
 //
-// A call with two or three voices fills the unused lanes with copies of
+// A call with fewer than eight voices fills the unused lanes with copies of
 // lane 0 (their history columns start from lane 0's voice), runs the maths
 // functions only in the lanes in use, and writes back only those. All lanes
 // must run the same number of samples. A voice alone takes the scalar steps,
-// which do a quarter of the work.
+// which do an eighth of the work.
 
 #include "engines/dsp/Dsp.h"
+#include "engines/freskavi/LaneVector.h"
 #include "engines/freskavi/ModuleModulators.h"
 #include "engines/freskavi/ModuleOsc.h"
 #include "engines/freskavi/ModuleProcessors.h"
 #include "engines/freskavi/ModuleRender.h"
 #include "engines/freskavi/ModuleSources.h"
-
-#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +36,8 @@
 
 namespace vorl::freskavi
 {
+inline namespace KARVELIN_LANE_ISA
+{
 
 // The lanes of one renderer call and how many samples each runs: a fading
 // voice stops on the sample its fade ends.
@@ -45,7 +45,7 @@ struct LaneRun
 {
     ModuleContext* lanes[ModuleLanes::kLanes];
     int running[ModuleLanes::kLanes];
-    int count;   // lanes in use, 1..4
+    int count;   // lanes in use, 1..8
     int longest; // the most samples any lane runs
     ModuleLanes* shared;
     bool vector; // vector steps allowed: every lane runs `longest` samples
@@ -54,7 +54,11 @@ struct LaneRun
 namespace lanes
 {
 
+using namespace vec;
+
 constexpr int kLanes = ModuleLanes::kLanes;
+static_assert(kLanes == vec::kWidth);
+constexpr int kAllLanes = (1 << kLanes) - 1; // a mask of every lane
 
 // The lane's voice, lane 0's for a lane not in use.
 inline const Engine::Voice& voiceOf(const LaneRun& r, int l) noexcept
@@ -72,42 +76,19 @@ inline const float* knobsOf(const LaneRun& r, int l, int u) noexcept
     return r.lanes[l < r.count ? l : 0]->voice.knobs[u];
 }
 
-inline __m128 select(__m128 mask, __m128 a, __m128 b) noexcept
+// A per-lane value gathered from the lanes (unused lanes repeat lane 0),
+// put together in registers.
+template <typename Get> inline F gather(const LaneRun& r, Get get) noexcept
 {
-    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-}
-
-inline __m128d select(__m128d mask, __m128d a, __m128d b) noexcept
-{
-    return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
-}
-
-inline __m128 absolute(__m128 x) noexcept
-{
-    return _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
-}
-
-inline __m128d absolute(__m128d x) noexcept
-{
-    return _mm_and_pd(x, _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffll)));
-}
-
-// A per-lane value gathered from the lanes (unused lanes repeat lane 0).
-template <typename Get> inline __m128 gather(const LaneRun& r, Get get) noexcept
-{
-    alignas(16) float v[kLanes];
-    for (int l = 0; l < kLanes; ++l)
-        v[l] = get(l < r.count ? l : 0);
-    return _mm_load_ps(v);
+    const auto at = [&](int l) { return get(l < r.count ? l : 0); };
+    return setF(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
 }
 
 // A per-lane condition gathered as a mask.
-template <typename Get> inline __m128 gatherMask(const LaneRun& r, Get get) noexcept
+template <typename Get> inline F gatherMask(const LaneRun& r, Get get) noexcept
 {
-    alignas(16) std::int32_t v[kLanes];
-    for (int l = 0; l < kLanes; ++l)
-        v[l] = get(l < r.count ? l : 0) ? -1 : 0;
-    return _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(v)));
+    const auto at = [&](int l) { return get(l < r.count ? l : 0) ? -1 : 0; };
+    return asF(setI(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7)));
 }
 
 // Whether every lane in use agrees on a whole-number knob read.
@@ -121,24 +102,21 @@ template <typename Get> inline bool sameInEveryLane(const LaneRun& r, Get get) n
 }
 
 // Input pin `pin` of module u at sample m for every lane: the same sums as
-// ModuleContext::input, four lanes at a time.
-[[gnu::always_inline]] inline __m128 input(const ModuleLanes& s, int u, int pin, int m) noexcept
+// ModuleContext::input, eight lanes at a time.
+[[gnu::always_inline]] inline F input(const ModuleLanes& s, int u, int pin, int m) noexcept
 {
     const PinFeeds& p = s.pins[u][pin];
     if (p.count == 0)
-        return _mm_setzero_ps();
+        return zeroF();
     if (p.count > 0)
     {
         const float* values = s.values() + m * kLanes;
-        __m128 sum = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(_mm_mul_ps(_mm_load_ps(values + p.first.offset),
-                                                                        _mm_set1_ps(p.first.amount)),
-                                                             _mm_set1_ps(p.first.scale)));
+        F sum = add(zeroF(),
+                    mul(mul(loadF(values + p.first.offset), splatF(p.first.amount)), splatF(p.first.scale)));
         for (int i = p.start + 1; i < p.start + p.count; ++i)
         {
             const PinFeed& f = s.feeds[i];
-            sum =
-                _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(_mm_load_ps(values + f.offset), _mm_set1_ps(f.amount)),
-                                           _mm_set1_ps(f.scale)));
+            sum = add(sum, mul(mul(loadF(values + f.offset), splatF(f.amount)), splatF(f.scale)));
         }
         return sum;
     }
@@ -147,7 +125,7 @@ template <typename Get> inline bool sameInEveryLane(const LaneRun& r, Get get) n
     const auto& module = s.layer.modules[static_cast<size_t>(u)];
     const int start = module.inStart[static_cast<size_t>(pin)];
     const int count = module.inCount[static_cast<size_t>(pin)];
-    alignas(16) float v[kLanes];
+    alignas(vec::kAlign) float v[kLanes];
     for (int l = 0; l < kLanes; ++l)
     {
         float sum = 0.0f;
@@ -161,18 +139,18 @@ template <typename Get> inline bool sameInEveryLane(const LaneRun& r, Get get) n
         }
         v[l] = sum;
     }
-    return _mm_load_ps(v);
+    return loadF(v);
 }
 
 // The frame's clean-up of one output: in range (the usual case) it passes;
 // otherwise each lane as the scalar frame cleans it.
-[[gnu::always_inline]] inline __m128 clean(__m128 x) noexcept
+[[gnu::always_inline]] inline F clean(F x) noexcept
 {
-    const __m128 inRange = _mm_cmple_ps(absolute(x), _mm_set1_ps(64.0f));
-    if (_mm_movemask_ps(inRange) == 0xf)
+    const F inRange = le(absolute(x), splatF(64.0f));
+    if (maskF(inRange) == kAllLanes)
         return x;
-    alignas(16) float v[kLanes];
-    _mm_store_ps(v, x);
+    alignas(vec::kAlign) float v[kLanes];
+    storeF(v, x);
     for (float& value : v)
     {
         const float magnitude = std::abs(value);
@@ -180,14 +158,14 @@ template <typename Get> inline bool sameInEveryLane(const LaneRun& r, Get get) n
             continue;
         value = magnitude <= std::numeric_limits<float>::max() ? (value > 0.0f ? 64.0f : -64.0f) : 0.0f;
     }
-    return _mm_load_ps(v);
+    return loadF(v);
 }
 
 // Output k of module u after sample m, cleaned, into the history.
-[[gnu::always_inline]] inline __m128 keep(ModuleLanes& s, int u, int k, int m, __m128 x) noexcept
+[[gnu::always_inline]] inline F keep(ModuleLanes& s, int u, int k, int m, F x) noexcept
 {
     x = clean(x);
-    _mm_store_ps(s.history[u][k][m + 1], x);
+    storeF(s.history[u][k][m + 1], x);
     return x;
 }
 
@@ -201,77 +179,69 @@ template <int Outs> inline void storeOuts(const LaneRun& r, int u, int n) noexce
 
 // x - floor(x) where the scalar code wraps a phase: the usual values
 // (0 <= x < 2^30) by truncation, any other lane through std::floor.
-inline __m128d wrapped(__m128d x, __m128d due) noexcept
+inline D wrapped(D x, D due) noexcept
 {
-    const __m128d usual =
-        _mm_and_pd(_mm_cmpge_pd(x, _mm_setzero_pd()), _mm_cmplt_pd(x, _mm_set1_pd(1073741824.0)));
-    __m128d result = _mm_sub_pd(x, _mm_cvtepi32_pd(_mm_cvttpd_epi32(x)));
-    if (_mm_movemask_pd(_mm_andnot_pd(usual, due)) != 0)
+    const D usual = band(ge(x, zeroD()), lt(x, splatD(1073741824.0)));
+    D result = sub(x, truncated(x));
+    if (maskD(bandnot(usual, due)) != 0)
     {
-        alignas(16) double v[2];
-        alignas(16) double w[2];
-        _mm_store_pd(v, x);
-        _mm_store_pd(w, result);
-        for (int i = 0; i < 2; ++i)
+        alignas(vec::kAlign) double v[4];
+        alignas(vec::kAlign) double w[4];
+        storeD(v, x);
+        storeD(w, result);
+        for (int i = 0; i < 4; ++i)
             if (!(v[i] >= 0.0 && v[i] < 1073741824.0))
                 w[i] = v[i] - std::floor(v[i]);
-        result = _mm_load_pd(w);
+        result = loadD(w);
     }
     return select(due, result, x);
 }
 
 // The polyBLEP residual, both sides computed and the scalar's branch chosen.
-inline __m128d blep(__m128d t, __m128d dt) noexcept
+inline D blep(D t, D dt) noexcept
 {
-    const __m128d one = _mm_set1_pd(1.0);
-    const __m128d x1 = _mm_div_pd(t, dt);
-    const __m128d b1 = _mm_sub_pd(_mm_sub_pd(_mm_add_pd(x1, x1), _mm_mul_pd(x1, x1)), one);
-    const __m128d x2 = _mm_div_pd(_mm_sub_pd(t, one), dt);
-    const __m128d b2 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x2, x2), _mm_mul_pd(_mm_set1_pd(2.0), x2)), one);
-    const __m128d early = _mm_cmplt_pd(t, dt);
-    const __m128d late = _mm_cmpgt_pd(t, _mm_sub_pd(one, dt));
-    return select(early, b1, _mm_and_pd(late, b2));
+    const D one = splatD(1.0);
+    const D x1 = div(t, dt);
+    const D b1 = sub(sub(add(x1, x1), mul(x1, x1)), one);
+    const D x2 = div(sub(t, one), dt);
+    const D b2 = add(add(mul(x2, x2), mul(splatD(2.0), x2)), one);
+    const D early = lt(t, dt);
+    const D late = gt(t, sub(one, dt));
+    return select(early, b1, band(late, b2));
 }
 
 // The same, where most samples are far from a jump: 0 without dividing
 // when neither lane is near one.
-inline __m128d blepNear(__m128d t, __m128d dt) noexcept
+inline D blepNear(D t, D dt) noexcept
 {
-    const __m128d near = _mm_or_pd(_mm_cmplt_pd(t, dt), _mm_cmpgt_pd(t, _mm_sub_pd(_mm_set1_pd(1.0), dt)));
-    return _mm_movemask_pd(near) == 0 ? _mm_setzero_pd() : blep(t, dt);
-}
-
-inline __m128 toFloat(__m128d lo, __m128d hi) noexcept
-{
-    return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+    const D near = bor(lt(t, dt), gt(t, sub(splatD(1.0), dt)));
+    return maskD(near) == 0 ? zeroD() : blep(t, dt);
 }
 
 // softClip: held to -3..3 as std::clamp holds (NaN passes), then saturated.
-inline __m128 softClip(__m128 x) noexcept
+inline F softClip(F x) noexcept
 {
-    const __m128 lo = _mm_set1_ps(-3.0f);
-    const __m128 hi = _mm_set1_ps(3.0f);
-    x = select(_mm_cmplt_ps(x, lo), lo, select(_mm_cmplt_ps(hi, x), hi, x));
-    const __m128 x2 = _mm_mul_ps(x, x);
-    return _mm_div_ps(_mm_mul_ps(x, _mm_add_ps(x2, _mm_set1_ps(27.0f))),
-                      _mm_add_ps(_mm_mul_ps(_mm_set1_ps(9.0f), x2), _mm_set1_ps(27.0f)));
+    const F lo = splatF(-3.0f);
+    const F hi = splatF(3.0f);
+    x = select(lt(x, lo), lo, select(lt(hi, x), hi, x));
+    const F x2 = mul(x, x);
+    return div(mul(x, add(x2, splatF(27.0f))), add(mul(splatF(9.0f), x2), splatF(27.0f)));
 }
 
 struct Svf
 {
-    __m128 band;
-    __m128 low;
+    F band;
+    F low;
 };
 
-inline Svf svf(__m128 x, __m128 g, __m128 k, __m128& s1, __m128& s2) noexcept
+inline Svf svf(F x, F g, F k, F& s1, F& s2) noexcept
 {
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 two = _mm_set1_ps(2.0f);
-    const __m128 band = _mm_div_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(x, s2), g), s1),
-                                   _mm_add_ps(_mm_mul_ps(_mm_add_ps(g, k), g), one));
-    const __m128 low = _mm_add_ps(_mm_mul_ps(g, band), s2);
-    s1 = _mm_sub_ps(_mm_mul_ps(two, band), s1);
-    s2 = _mm_sub_ps(_mm_mul_ps(two, low), s2);
+    const F one = splatF(1.0f);
+    const F two = splatF(2.0f);
+    const F band = div(add(mul(sub(x, s2), g), s1), add(mul(add(g, k), g), one));
+    const F low = add(mul(g, band), s2);
+    s1 = sub(mul(two, band), s1);
+    s2 = sub(mul(two, low), s2);
     return {band, low};
 }
 
@@ -280,12 +250,12 @@ inline bool keyboard(LaneRun& r, int u) noexcept
 {
     ModuleLanes& s = *r.shared;
     const int n = r.longest;
-    const __m128 velocity = gather(r, [&](int l) { return voiceOf(r, l).velocity; });
-    const __m128 gate = gather(r, [&](int l) { return voiceOf(r, l).gate ? 1.0f : 0.0f; });
-    const __m128 pressure = _mm_set1_ps(r.lanes[0]->engine.pressure);
+    const F velocity = gather(r, [&](int l) { return voiceOf(r, l).velocity; });
+    const F gate = gather(r, [&](int l) { return voiceOf(r, l).gate ? 1.0f : 0.0f; });
+    const F pressure = splatF(r.lanes[0]->engine.pressure);
     for (int m = 0; m < n; ++m)
     {
-        keep(s, u, 0, m, _mm_load_ps(s.kbOcts[m]));
+        keep(s, u, 0, m, loadF(s.kbOcts[m]));
         keep(s, u, 1, m, velocity);
         keep(s, u, 2, m, gate);
         keep(s, u, 3, m, pressure);
@@ -303,7 +273,7 @@ inline bool silentWhenOff(LaneRun& r, int u, int levelKnob, int outs) noexcept
     ModuleLanes& s = *r.shared;
     for (int m = 0; m < r.longest; ++m)
         for (int k = 0; k < outs; ++k)
-            keep(s, u, k, m, _mm_setzero_ps());
+            keep(s, u, k, m, zeroF());
     for (int l = 0; l < r.count; ++l)
         for (int k = 0; k < outs; ++k)
             r.lanes[l]->voice.mods[u].out[k] = 0.0f;
@@ -315,15 +285,14 @@ inline bool vca(LaneRun& r, int u) noexcept
 {
     ModuleLanes& s = *r.shared;
     const bool ctrlPatched = s.pins[u][1].patched;
-    const __m128 gain = gather(r, [&](int l) { return knobsOf(r, l, u)[0]; });
-    const __m128 curve =
-        gatherMask(r, [&](int l) { return detail::proc::truncKnob(knobsOf(r, l, u)[1]) == 1; });
+    const F gain = gather(r, [&](int l) { return knobsOf(r, l, u)[0]; });
+    const F curve = gatherMask(r, [&](int l) { return detail::proc::truncKnob(knobsOf(r, l, u)[1]) == 1; });
     for (int m = 0; m < r.longest; ++m)
     {
-        __m128 ctrl = ctrlPatched ? input(s, u, 1, m) : _mm_set1_ps(1.0f);
-        ctrl = select(curve, _mm_mul_ps(ctrl, absolute(ctrl)), ctrl);
-        const __m128 am = _mm_max_ps(_mm_setzero_ps(), _mm_add_ps(input(s, u, 2, m), _mm_set1_ps(1.0f)));
-        keep(s, u, 0, m, _mm_mul_ps(am, _mm_mul_ps(_mm_mul_ps(ctrl, input(s, u, 0, m)), gain)));
+        F ctrl = ctrlPatched ? input(s, u, 1, m) : splatF(1.0f);
+        ctrl = select(curve, mul(ctrl, absolute(ctrl)), ctrl);
+        const F am = vmax(zeroF(), add(input(s, u, 2, m), splatF(1.0f)));
+        keep(s, u, 0, m, mul(am, mul(mul(ctrl, input(s, u, 0, m)), gain)));
     }
     storeOuts<1>(r, u, r.longest);
     return true;
@@ -334,18 +303,18 @@ inline bool out(LaneRun& r, int u) noexcept
 {
     ModuleLanes& s = *r.shared;
     const bool rightPatched = s.pins[u][1].patched;
-    const __m128 level = gather(r, [&](int l) { return knobsOf(r, l, u)[0]; });
-    const __m128 pan = gather(r, [&](int l) { return knobsOf(r, l, u)[1]; });
-    const __m128 lo = _mm_set1_ps(-1.0f);
-    const __m128 hi = _mm_set1_ps(1.0f);
+    const F level = gather(r, [&](int l) { return knobsOf(r, l, u)[0]; });
+    const F pan = gather(r, [&](int l) { return knobsOf(r, l, u)[1]; });
+    const F lo = splatF(-1.0f);
+    const F hi = splatF(1.0f);
     for (int m = 0; m < r.longest; ++m)
     {
-        const __m128 left = input(s, u, 0, m);
-        const __m128 right = rightPatched ? input(s, u, 1, m) : left;
-        keep(s, u, 0, m, _mm_mul_ps(left, level));
-        keep(s, u, 1, m, _mm_mul_ps(right, level));
-        const __m128 p = _mm_add_ps(input(s, u, 2, m), pan);
-        keep(s, u, 2, m, select(_mm_cmplt_ps(p, lo), lo, select(_mm_cmplt_ps(hi, p), hi, p)));
+        const F left = input(s, u, 0, m);
+        const F right = rightPatched ? input(s, u, 1, m) : left;
+        keep(s, u, 0, m, mul(left, level));
+        keep(s, u, 1, m, mul(right, level));
+        const F p = add(input(s, u, 2, m), pan);
+        keep(s, u, 2, m, select(lt(p, lo), lo, select(lt(hi, p), hi, p)));
     }
     storeOuts<3>(r, u, r.longest);
     return true;
@@ -357,66 +326,82 @@ inline bool env(LaneRun& r, int u) noexcept
 {
     ModuleLanes& s = *r.shared;
     const bool gatePatched = s.pins[u][0].patched;
-    const __m128 voiceGate = gatherMask(r, [&](int l) { return voiceOf(r, l).gate; });
-    const __m128 sustain = gather(r, [&](int l) { return knobsOf(r, l, u)[2]; });
-    const __m128 scale =
+    const F voiceGate = gatherMask(r, [&](int l) { return voiceOf(r, l).gate; });
+    const F sustain = gather(r, [&](int l) { return knobsOf(r, l, u)[2]; });
+    const F scale =
         gather(r, [&](int l) { return detail::velocityScale(voiceOf(r, l).velocity, knobsOf(r, l, u)[4]); });
-    const __m128 attack = gather(r, [&](int l) { return stateOf(r, l, u).coef[0]; });
-    const __m128 decay = gather(r, [&](int l) { return stateOf(r, l, u).coef[1]; });
-    const __m128 release = gather(r, [&](int l) { return stateOf(r, l, u).coef[2]; });
-    __m128 level = gather(r, [&](int l) { return stateOf(r, l, u).slot[0]; });
-    __m128 edge = gatherMask(r, [&](int l) { return stateOf(r, l, u).edge; });
-    alignas(16) std::int32_t stages[kLanes];
+    const F attack = gather(r, [&](int l) { return stateOf(r, l, u).coef[0]; });
+    const F decay = gather(r, [&](int l) { return stateOf(r, l, u).coef[1]; });
+    const F release = gather(r, [&](int l) { return stateOf(r, l, u).coef[2]; });
+    F level = gather(r, [&](int l) { return stateOf(r, l, u).slot[0]; });
+    F edge = gatherMask(r, [&](int l) { return stateOf(r, l, u).edge; });
+    alignas(vec::kAlign) std::int32_t stages[kLanes];
     for (int l = 0; l < kLanes; ++l)
         stages[l] = stateOf(r, l, u).stage;
-    __m128i stage = _mm_load_si128(reinterpret_cast<const __m128i*>(stages));
+    I stage = loadI(stages);
 
-    const __m128i one = _mm_set1_epi32(1);
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 unit = _mm_set1_ps(1.0f);
-    for (int m = 0; m < r.longest; ++m)
-    {
-        const __m128 gate = gatePatched ? _mm_cmpgt_ps(input(s, u, 0, m), _mm_set1_ps(0.5f)) : voiceGate;
-        const __m128i idle = _mm_cmpeq_epi32(stage, _mm_setzero_si128());
-        const __m128 attacks = _mm_andnot_ps(edge, gate);
-        const __m128 releases = _mm_andnot_ps(_mm_or_ps(gate, _mm_castsi128_ps(idle)), edge);
-        stage = _mm_castps_si128(select(attacks, _mm_castsi128_ps(one), _mm_castsi128_ps(stage)));
-        stage =
-            _mm_castps_si128(select(releases, _mm_castsi128_ps(_mm_set1_epi32(4)), _mm_castsi128_ps(stage)));
-        edge = gate;
+    // Every lane held by its own key and past its attack (decaying or
+    // sustaining): within the sub-block no stage can change but 2 to 3, so
+    // only the decay runs, the same operations as below in those stages.
+    bool held = !gatePatched;
+    for (int l = 0; l < r.count && held; ++l)
+        held = voiceOf(r, l).gate && stateOf(r, l, u).edge && (stages[l] == 2 || stages[l] == 3);
 
-        const __m128 s1 = _mm_castsi128_ps(_mm_cmpeq_epi32(stage, one));
-        const __m128 s2 = _mm_castsi128_ps(_mm_cmpeq_epi32(stage, _mm_set1_epi32(2)));
-        const __m128 s3 = _mm_castsi128_ps(_mm_cmpeq_epi32(stage, _mm_set1_epi32(3)));
-        const __m128 s4 = _mm_castsi128_ps(_mm_cmpeq_epi32(stage, _mm_set1_epi32(4)));
+    const I one = splatI(1);
+    const F zero = zeroF();
+    const F unit = splatF(1.0f);
+    if (held)
+        for (int m = 0; m < r.longest; ++m)
+        {
+            const F s2 = asF(eq(stage, splatI(2)));
+            const F a2 = add(level, mul(sub(sustain, level), decay));
+            const F settled = band(s2, lt(absolute(sub(a2, sustain)), splatF(0.0001f)));
+            level = a2;
+            stage = asI(select(settled, asF(splatI(3)), asF(stage)));
+            keep(s, u, 0, m, mul(scale, level));
+        }
+    else
+        for (int m = 0; m < r.longest; ++m)
+        {
+            const F gate = gatePatched ? gt(input(s, u, 0, m), splatF(0.5f)) : voiceGate;
+            const I idle = eq(stage, zeroI());
+            const F attacks = bandnot(edge, gate);
+            const F releases = bandnot(bor(gate, asF(idle)), edge);
+            stage = asI(select(attacks, asF(one), asF(stage)));
+            stage = asI(select(releases, asF(splatI(4)), asF(stage)));
+            edge = gate;
 
-        const __m128 a1 = _mm_add_ps(level, _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.3f), level), attack));
-        const __m128 a2 = _mm_add_ps(level, _mm_mul_ps(_mm_sub_ps(sustain, level), decay));
-        const __m128 a4 = _mm_add_ps(level, _mm_mul_ps(_mm_sub_ps(zero, level), release));
+            const F s1 = asF(eq(stage, one));
+            const F s2 = asF(eq(stage, splatI(2)));
+            const F s3 = asF(eq(stage, splatI(3)));
+            const F s4 = asF(eq(stage, splatI(4)));
 
-        const __m128 arrived = _mm_and_ps(s1, _mm_cmpge_ps(a1, unit));
-        const __m128 settled =
-            _mm_and_ps(s2, _mm_cmplt_ps(absolute(_mm_sub_ps(a2, sustain)), _mm_set1_ps(0.0001f)));
-        const __m128 ended = _mm_and_ps(s4, _mm_cmplt_ps(a4, _mm_set1_ps(0.00001f)));
+            const F a1 = add(level, mul(sub(splatF(1.3f), level), attack));
+            const F a2 = add(level, mul(sub(sustain, level), decay));
+            const F a4 = add(level, mul(sub(zero, level), release));
 
-        __m128 next = _mm_and_ps(s1, select(arrived, unit, a1));
-        next = _mm_or_ps(next, _mm_and_ps(_mm_or_ps(s2, s3), a2));
-        next = _mm_or_ps(next, _mm_andnot_ps(ended, _mm_and_ps(s4, a4)));
-        level = next; // stage 0 (or any other) gives 0
+            const F arrived = band(s1, ge(a1, unit));
+            const F settled = band(s2, lt(absolute(sub(a2, sustain)), splatF(0.0001f)));
+            const F ended = band(s4, lt(a4, splatF(0.00001f)));
 
-        __m128 staged = select(arrived, _mm_castsi128_ps(_mm_set1_epi32(2)), _mm_castsi128_ps(stage));
-        staged = select(settled, _mm_castsi128_ps(_mm_set1_epi32(3)), staged);
-        staged = select(ended, _mm_setzero_ps(), staged);
-        stage = _mm_castps_si128(staged);
+            F next = band(s1, select(arrived, unit, a1));
+            next = bor(next, band(bor(s2, s3), a2));
+            next = bor(next, bandnot(ended, band(s4, a4)));
+            level = next; // stage 0 (or any other) gives 0
 
-        keep(s, u, 0, m, _mm_mul_ps(scale, level));
-    }
+            F staged = select(arrived, asF(splatI(2)), asF(stage));
+            staged = select(settled, asF(splatI(3)), staged);
+            staged = select(ended, zeroF(), staged);
+            stage = asI(staged);
 
-    alignas(16) float levels[kLanes];
-    alignas(16) std::int32_t edges[kLanes];
-    _mm_store_ps(levels, level);
-    _mm_store_si128(reinterpret_cast<__m128i*>(stages), stage);
-    _mm_store_si128(reinterpret_cast<__m128i*>(edges), _mm_castps_si128(edge));
+            keep(s, u, 0, m, mul(scale, level));
+        }
+
+    alignas(vec::kAlign) float levels[kLanes];
+    alignas(vec::kAlign) std::int32_t edges[kLanes];
+    storeF(levels, level);
+    storeI(stages, stage);
+    storeI(edges, asI(edge));
     for (int l = 0; l < r.count; ++l)
     {
         ModState& state = r.lanes[l]->voice.mods[u];
@@ -432,12 +417,11 @@ inline bool env(LaneRun& r, int u) noexcept
 // this sample, as bits.
 inline int refreshesDue(const LaneRun& r, std::int32_t* countdown) noexcept
 {
-    const __m128i before = _mm_load_si128(reinterpret_cast<const __m128i*>(countdown));
-    const __m128i due = _mm_cmpgt_epi32(_mm_set1_epi32(1), before); // before <= 0
-    const __m128i next = _mm_sub_epi32(before, _mm_set1_epi32(1));
-    _mm_store_si128(reinterpret_cast<__m128i*>(countdown),
-                    _mm_or_si128(_mm_and_si128(due, _mm_set1_epi32(3)), _mm_andnot_si128(due, next)));
-    return _mm_movemask_ps(_mm_castsi128_ps(due)) & ((1 << r.count) - 1);
+    const I before = loadI(countdown);
+    const I due = gt(splatI(1), before); // before <= 0
+    const I next = sub(before, splatI(1));
+    storeI(countdown, bor(band(due, splatI(3)), bandnot(due, next)));
+    return maskF(asF(due)) & ((1 << r.count) - 1);
 }
 
 // FILTER in the state-variable types (LP 12, LP 24, BP, HP, NOTCH), the same
@@ -451,20 +435,20 @@ inline bool filter(LaneRun& r, int u) noexcept
 
     ModuleLanes& s = *r.shared;
     const double sampleRate = r.lanes[0]->engine.sampleRate;
-    const __m128 drive = gather(r, [&](int l) { return knobsOf(r, l, u)[3]; });
-    const __m128 driveGain =
-        _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(6.0f), drive), drive), _mm_set1_ps(1.0f));
-    const __m128 driven = _mm_cmpgt_ps(drive, _mm_setzero_ps());
-    const __m128 driveNorm = gather(r,
-                                    [&](int l)
-                                    {
-                                        const float d = knobsOf(r, l, u)[3];
-                                        return 0.4f * std::sqrt(6.0f * d * d + 1.0f) + 0.6f;
-                                    });
+    const F drive = gather(r, [&](int l) { return knobsOf(r, l, u)[3]; });
+    const F driveGain = add(mul(mul(splatF(6.0f), drive), drive), splatF(1.0f));
+    const F driven = gt(drive, zeroF());
+    const bool anyDriven = maskF(driven) != 0; // else the saturator's divisions are skipped
+    const F driveNorm = gather(r,
+                               [&](int l)
+                               {
+                                   const float d = knobsOf(r, l, u)[3];
+                                   return 0.4f * std::sqrt(6.0f * d * d + 1.0f) + 0.6f;
+                               });
 
-    alignas(16) float g[kLanes];
-    alignas(16) float damping[kLanes];
-    alignas(16) std::int32_t countdown[kLanes];
+    alignas(vec::kAlign) float g[kLanes];
+    alignas(vec::kAlign) float damping[kLanes];
+    alignas(vec::kAlign) std::int32_t countdown[kLanes];
     for (int l = 0; l < kLanes; ++l)
     {
         const ModState& state = stateOf(r, l, u);
@@ -472,11 +456,35 @@ inline bool filter(LaneRun& r, int u) noexcept
         damping[l] = state.coef[1];
         countdown[l] = state.countdown;
     }
-    __m128 s1 = gather(r, [&](int l) { return stateOf(r, l, u).slot[0]; });
-    __m128 s2 = gather(r, [&](int l) { return stateOf(r, l, u).slot[1]; });
-    __m128 s3 = gather(r, [&](int l) { return stateOf(r, l, u).slot[2]; });
-    __m128 s4 = gather(r, [&](int l) { return stateOf(r, l, u).slot[3]; });
+    F s1 = gather(r, [&](int l) { return stateOf(r, l, u).slot[0]; });
+    F s2 = gather(r, [&](int l) { return stateOf(r, l, u).slot[1]; });
+    F s3 = gather(r, [&](int l) { return stateOf(r, l, u).slot[2]; });
+    F s4 = gather(r, [&](int l) { return stateOf(r, l, u).slot[3]; });
     int blownUp = 0; // lanes whose filter started again from silence
+
+    // What the refresh (detail::proc::filterCoefficients, in every lane at
+    // once) reads that holds for the sub-block, and each lane's octaves of
+    // the CUTOFF knob with the knob they are for (coef[2], coef[3]).
+    const F velocityScale =
+        gather(r, [&](int l) { return 1.0f - (1.0f - voiceOf(r, l).velocity) * knobsOf(r, l, u)[6]; });
+    const F envAmount = gather(r, [&](int l) { return knobsOf(r, l, u)[4]; });
+    const F keyAmount = gather(r, [&](int l) { return knobsOf(r, l, u)[5]; });
+    alignas(vec::kAlign) float refreshDamping[kLanes];
+    alignas(vec::kAlign) float octaveBase[kLanes];
+    alignas(vec::kAlign) float cutoffKnob[kLanes];
+    for (int l = 0; l < kLanes; ++l)
+    {
+        refreshDamping[l] = 2.0f - 1.97f * knobsOf(r, l, u)[2];
+        octaveBase[l] = stateOf(r, l, u).coef[2];
+        cutoffKnob[l] = stateOf(r, l, u).coef[3];
+    }
+    const F lowest = splatF(4.0f);
+    const F highest = splatF(15.0f);
+    const F top = splatF(static_cast<float>(0.45 * sampleRate));
+    const F tanTop = splatF(static_cast<float>(0.42 * sampleRate));
+    const F rate = splatF(static_cast<float>(sampleRate));
+    F gv = loadF(g); // g and damping as vectors, loaded again when they change
+    F kv = loadF(damping);
 
     for (int m = 0; m < r.longest; ++m)
     {
@@ -485,32 +493,45 @@ inline bool filter(LaneRun& r, int u) noexcept
         const int due = refreshesDue(r, countdown);
         if (due != 0)
         {
-            alignas(16) float cutoffIn[kLanes];
-            alignas(16) float envIn[kLanes];
-            _mm_store_ps(cutoffIn, input(s, u, 1, m));
-            _mm_store_ps(envIn, input(s, u, 2, m));
             for (int l = 0; l < r.count; ++l)
-            {
-                if (((due >> l) & 1) == 0)
-                    continue;
-                ModState& state = r.lanes[l]->voice.mods[u];
-                float coef[4] = {g[l], damping[l], state.coef[2], state.coef[3]};
-                const ModuleContext& c = *r.lanes[l];
-                detail::proc::filterCoefficients(coef, knobsOf(r, l, u), type, cutoffIn[l], envIn[l],
-                                                 s.kbOcts[m][l], c.voice.velocity, sampleRate);
-                g[l] = coef[0];
-                damping[l] = coef[1];
-                state.coef[2] = coef[2];
-                state.coef[3] = coef[3];
-            }
+                if ((due >> l) & 1)
+                {
+                    const float cutoff = knobsOf(r, l, u)[1];
+                    if (!(cutoff == cutoffKnob[l] && octaveBase[l] > 0.0f))
+                    {
+                        octaveBase[l] = std::log2(std::max(cutoff, 20.0f));
+                        cutoffKnob[l] = cutoff;
+                    }
+                }
+            const F octaves =
+                add(add(add(loadF(octaveBase), input(s, u, 1, m)),
+                        mul(mul(mul(input(s, u, 2, m), envAmount), splatF(8.0f)), velocityScale)),
+                    mul(keyAmount, loadF(s.kbOcts[m])));
+            alignas(vec::kAlign) float power[kLanes];
+            storeF(power,
+                   select(lt(octaves, lowest), lowest, select(lt(highest, octaves), highest, octaves)));
+            for (int l = 0; l < r.count; ++l)
+                if ((due >> l) & 1)
+                    power[l] = std::exp2(power[l]);
+            F fc = loadF(power);
+            fc = select(lt(top, fc), top, fc);                     // std::min(fc, top)
+            fc = select(lt(fc, splatF(20.0f)), splatF(20.0f), fc); // std::max(fc, 20)
+            storeF(power, div(mul(splatF(detail::proc::kPiF), select(lt(fc, tanTop), fc, tanTop)), rate));
+            for (int l = 0; l < r.count; ++l)
+                if ((due >> l) & 1)
+                {
+                    g[l] = std::tan(power[l]);
+                    damping[l] = refreshDamping[l];
+                }
+            gv = loadF(g);
+            kv = loadF(damping);
         }
-        const __m128 gv = _mm_load_ps(g);
-        const __m128 kv = _mm_load_ps(damping);
 
-        __m128 x = _mm_mul_ps(input(s, u, 0, m), driveGain);
-        x = select(driven, _mm_div_ps(softClip(x), driveNorm), x);
+        F x = mul(input(s, u, 0, m), driveGain);
+        if (anyDriven)
+            x = select(driven, div(softClip(x), driveNorm), x);
 
-        __m128 y;
+        F y;
         switch (type)
         {
         case 0:
@@ -518,54 +539,52 @@ inline bool filter(LaneRun& r, int u) noexcept
             break;
         case 1:
         {
-            const __m128 a = svf(x, gv, _mm_set1_ps(1.41f), s1, s2).low;
+            const F a = svf(x, gv, splatF(1.41f), s1, s2).low;
             y = svf(a, gv, kv, s3, s4).low;
             break;
         }
         case 3:
-            y = _mm_mul_ps(kv, svf(x, gv, kv, s1, s2).band);
+            y = mul(kv, svf(x, gv, kv, s1, s2).band);
             break;
         case 4:
         {
             const Svf f = svf(x, gv, kv, s1, s2);
-            y = _mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(kv, f.band)), f.low);
+            y = sub(sub(x, mul(kv, f.band)), f.low);
             break;
         }
         default:
-            y = _mm_sub_ps(x, _mm_mul_ps(kv, svf(x, gv, kv, s1, s2).band));
+            y = sub(x, mul(kv, svf(x, gv, kv, s1, s2).band));
             break;
         }
 
         // A blown-up filter starts again from silence.
-        const __m128 finite = _mm_cmple_ps(absolute(y), _mm_set1_ps(std::numeric_limits<float>::max()));
-        const int bad = _mm_movemask_ps(finite) ^ 0xf;
+        const F finite = le(absolute(y), splatF(std::numeric_limits<float>::max()));
+        const int bad = maskF(finite) ^ kAllLanes;
         if (bad != 0)
         {
             blownUp |= bad;
-            s1 = _mm_and_ps(finite, s1);
-            s2 = _mm_and_ps(finite, s2);
-            s3 = _mm_and_ps(finite, s3);
-            s4 = _mm_and_ps(finite, s4);
-            y = _mm_and_ps(finite, y);
+            s1 = band(finite, s1);
+            s2 = band(finite, s2);
+            s3 = band(finite, s3);
+            s4 = band(finite, s4);
+            y = band(finite, y);
             for (int l = 0; l < kLanes; ++l)
                 if ((bad >> l) & 1)
                 {
                     g[l] = damping[l] = 0.0f;
-                    if (l < r.count)
-                    {
-                        ModState& state = r.lanes[l]->voice.mods[u];
-                        state.coef[2] = state.coef[3] = 0.0f;
-                    }
+                    octaveBase[l] = cutoffKnob[l] = 0.0f;
                 }
+            gv = loadF(g);
+            kv = loadF(damping);
         }
         keep(s, u, 0, m, y);
     }
 
-    alignas(16) float slots[4][kLanes];
-    _mm_store_ps(slots[0], s1);
-    _mm_store_ps(slots[1], s2);
-    _mm_store_ps(slots[2], s3);
-    _mm_store_ps(slots[3], s4);
+    alignas(vec::kAlign) float slots[4][kLanes];
+    storeF(slots[0], s1);
+    storeF(slots[1], s2);
+    storeF(slots[2], s3);
+    storeF(slots[3], s4);
     for (int l = 0; l < r.count; ++l)
     {
         ModState& state = r.lanes[l]->voice.mods[u];
@@ -578,39 +597,30 @@ inline bool filter(LaneRun& r, int u) noexcept
             state.slot[k] = slots[k][l];
         state.coef[0] = g[l];
         state.coef[1] = damping[l];
+        state.coef[2] = octaveBase[l];
+        state.coef[3] = cutoffKnob[l];
         state.countdown = countdown[l];
     }
     storeOuts<1>(r, u, r.longest);
     return true;
 }
 
-// Lanes 0, 1 and 2, 3 of a float vector in double precision.
-inline __m128d lowHalf(__m128 x) noexcept
+// ANALOG's band-limited saw at phases t (half of the lanes) with steps dt.
+inline F sawHalves(D tLo, D tHi, D dtLo, D dtHi) noexcept
 {
-    return _mm_cvtps_pd(x);
+    const D two = splatD(2.0);
+    const D one = splatD(1.0);
+    const F ramp = toFloat(sub(mul(two, tLo), one), sub(mul(two, tHi), one));
+    return sub(ramp, toFloat(blepNear(tLo, dtLo), blepNear(tHi, dtHi)));
 }
 
-inline __m128d highHalf(__m128 x) noexcept
+inline F triHalves(D tLo, D tHi) noexcept
 {
-    return _mm_cvtps_pd(_mm_movehl_ps(x, x));
-}
-
-// ANALOG's band-limited saw at phases t (two lanes) with steps dt.
-inline __m128 sawHalves(__m128d tLo, __m128d tHi, __m128d dtLo, __m128d dtHi) noexcept
-{
-    const __m128d two = _mm_set1_pd(2.0);
-    const __m128d one = _mm_set1_pd(1.0);
-    const __m128 ramp = toFloat(_mm_sub_pd(_mm_mul_pd(two, tLo), one), _mm_sub_pd(_mm_mul_pd(two, tHi), one));
-    return _mm_sub_ps(ramp, toFloat(blepNear(tLo, dtLo), blepNear(tHi, dtHi)));
-}
-
-inline __m128 triHalves(__m128d tLo, __m128d tHi) noexcept
-{
-    const __m128d half = _mm_set1_pd(0.5);
-    const __m128d four = _mm_set1_pd(4.0);
-    const __m128d one = _mm_set1_pd(1.0);
-    return toFloat(_mm_sub_pd(_mm_mul_pd(four, absolute(_mm_sub_pd(tLo, half))), one),
-                   _mm_sub_pd(_mm_mul_pd(four, absolute(_mm_sub_pd(tHi, half))), one));
+    const D half = splatD(0.5);
+    const D four = splatD(4.0);
+    const D one = splatD(1.0);
+    return toFloat(sub(mul(four, absolute(sub(tLo, half))), one),
+                   sub(mul(four, absolute(sub(tHi, half))), one));
 }
 
 // OSC in ANALOG SAW without hard sync, DETUNE, MOD or SYNC cables, in every
@@ -630,14 +640,14 @@ inline bool oscSaw(LaneRun& r, int u) noexcept
 
     const double sampleRate = r.lanes[0]->engine.sampleRate;
     const float top = static_cast<float>(0.45 * sampleRate);
-    const __m128 pitch = gather(r, [&](int l) { return knobsOf(r, l, u)[2]; });
-    const __m128 fine = gather(r, [&](int l) { return knobsOf(r, l, u)[3]; });
-    const __m128 shapeKnob = gather(r, [&](int l) { return knobsOf(r, l, u)[4]; });
-    const __m128 level = gather(r, [&](int l) { return knobsOf(r, l, u)[7]; });
+    const F pitch = gather(r, [&](int l) { return knobsOf(r, l, u)[2]; });
+    const F fine = gather(r, [&](int l) { return knobsOf(r, l, u)[3]; });
+    const F shapeKnob = gather(r, [&](int l) { return knobsOf(r, l, u)[4]; });
+    const F level = gather(r, [&](int l) { return knobsOf(r, l, u)[7]; });
 
-    alignas(16) float freq[kLanes];
-    alignas(16) float key[kLanes];
-    alignas(16) double phase[kLanes];
+    alignas(vec::kAlign) float freq[kLanes];
+    alignas(vec::kAlign) float key[kLanes];
+    alignas(vec::kAlign) double phase[kLanes];
     for (int l = 0; l < kLanes; ++l)
     {
         const ModState& state = stateOf(r, l, u);
@@ -645,32 +655,29 @@ inline bool oscSaw(LaneRun& r, int u) noexcept
         key[l] = state.out[3];
         phase[l] = state.phase[0];
     }
-    __m128d phaseLo = _mm_load_pd(phase);
-    __m128d phaseHi = _mm_load_pd(phase + 2);
+    D phaseLo = loadLow(phase);
+    D phaseHi = loadHigh(phase);
 
-    const __m128d rate = _mm_set1_pd(sampleRate);
-    const __m128d one = _mm_set1_pd(1.0);
-    const __m128d most = _mm_set1_pd(0.45);
-    const __m128 half = _mm_set1_ps(0.5f);
+    const D rate = splatD(sampleRate);
+    const D one = splatD(1.0);
+    const D most = splatD(0.45);
+    const F half = splatF(0.5f);
 
     // The phase steps change only with the frequencies: divided again only
     // when one of them changes.
-    __m128 f = _mm_load_ps(freq);
-    __m128d stepLo = _mm_div_pd(lowHalf(f), rate);
-    __m128d stepHi = _mm_div_pd(highHalf(f), rate);
+    F f = loadF(freq);
+    D stepLo = div(lowHalf(f), rate);
+    D stepHi = div(highHalf(f), rate);
 
     for (int m = 0; m < r.longest; ++m)
     {
-        const __m128 semitones = _mm_add_ps(
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(12.0f), input(s, u, 0, m)), _mm_set1_ps(60.0f)),
-                       pitch),
-            _mm_mul_ps(fine, _mm_set1_ps(0.01f)));
-        const __m128 cached =
-            _mm_and_ps(_mm_cmpeq_ps(semitones, _mm_load_ps(key)), _mm_cmpgt_ps(f, _mm_setzero_ps()));
-        if (_mm_movemask_ps(cached) != 0xf)
+        const F semitones = add(add(add(mul(splatF(12.0f), input(s, u, 0, m)), splatF(60.0f)), pitch),
+                                mul(fine, splatF(0.01f)));
+        const F cached = band(eq(semitones, loadF(key)), gt(f, zeroF()));
+        if (maskF(cached) != kAllLanes)
         {
-            alignas(16) float st[kLanes];
-            _mm_store_ps(st, semitones);
+            alignas(vec::kAlign) float st[kLanes];
+            storeF(st, semitones);
             for (int l = 0; l < kLanes; ++l)
             {
                 if (st[l] == key[l] && freq[l] > 0.0f)
@@ -684,52 +691,47 @@ inline bool oscSaw(LaneRun& r, int u) noexcept
                     freq[l] = freq[0];
                 key[l] = st[l];
             }
-            f = _mm_load_ps(freq);
-            stepLo = _mm_div_pd(lowHalf(f), rate);
-            stepHi = _mm_div_pd(highHalf(f), rate);
+            f = loadF(freq);
+            stepLo = div(lowHalf(f), rate);
+            stepHi = div(highHalf(f), rate);
         }
 
-        const __m128 shapeIn = _mm_add_ps(_mm_mul_ps(half, input(s, u, 3, m)), shapeKnob);
-        const __m128 low = select(_mm_cmpge_ps(shapeIn, _mm_setzero_ps()), shapeIn, _mm_setzero_ps());
-        const __m128 shape = select(_mm_cmple_ps(low, _mm_set1_ps(1.0f)), low, _mm_set1_ps(1.0f));
+        const F shapeIn = add(mul(half, input(s, u, 3, m)), shapeKnob);
+        const F low = select(ge(shapeIn, zeroF()), shapeIn, zeroF());
+        const F shape = select(le(low, splatF(1.0f)), low, splatF(1.0f));
 
-        const __m128d nextLo = _mm_add_pd(phaseLo, stepLo);
-        const __m128d nextHi = _mm_add_pd(phaseHi, stepHi);
-        phaseLo =
-            wrapped(nextLo, _mm_or_pd(_mm_cmpge_pd(nextLo, one), _mm_cmplt_pd(nextLo, _mm_setzero_pd())));
-        phaseHi =
-            wrapped(nextHi, _mm_or_pd(_mm_cmpge_pd(nextHi, one), _mm_cmplt_pd(nextHi, _mm_setzero_pd())));
+        const D nextLo = add(phaseLo, stepLo);
+        const D nextHi = add(phaseHi, stepHi);
+        phaseLo = wrapped(nextLo, bor(ge(nextLo, one), lt(nextLo, zeroD())));
+        phaseHi = wrapped(nextHi, bor(ge(nextHi, one), lt(nextHi, zeroD())));
 
-        const __m128d dtLo = _mm_min_pd(most, stepLo);
-        const __m128d dtHi = _mm_min_pd(most, stepHi);
-        const __m128 saw = sawHalves(phaseLo, phaseHi, dtLo, dtHi);
-        __m128 value = saw;
+        const D dtLo = vmin(most, stepLo);
+        const D dtHi = vmin(most, stepHi);
+        const F saw = sawHalves(phaseLo, phaseHi, dtLo, dtHi);
+        F value = saw;
 
-        const __m128 above = _mm_cmpgt_ps(shape, half);
-        const __m128 below = _mm_cmplt_ps(shape, half);
-        const int shaped = _mm_movemask_ps(_mm_or_ps(above, below));
+        const F above = gt(shape, half);
+        const F below = lt(shape, half);
+        const int shaped = maskF(bor(above, below));
         if (shaped != 0)
         {
             // SHAPE above 0.5 adds a saw an octave up, below leans to a triangle.
-            const __m128d halfPd = _mm_set1_pd(0.5);
-            const __m128d all = _mm_castsi128_pd(_mm_set1_epi32(-1));
-            const __m128 saw2 = sawHalves(wrapped(_mm_add_pd(phaseLo, halfPd), all),
-                                          wrapped(_mm_add_pd(phaseHi, halfPd), all), dtLo, dtHi);
-            const __m128 g = _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), shape), _mm_set1_ps(1.0f));
-            const __m128 up = _mm_add_ps(_mm_mul_ps(saw, _mm_sub_ps(_mm_set1_ps(1.0f), _mm_mul_ps(half, g))),
-                                         _mm_mul_ps(_mm_mul_ps(g, half), saw2));
-            const __m128 tri = triHalves(phaseLo, phaseHi);
-            const __m128 lean = _mm_add_ps(
-                saw, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_sub_ps(tri, saw), _mm_sub_ps(half, shape)),
-                                           _mm_set1_ps(2.0f)),
-                                _mm_set1_ps(0.7f)));
+            const D halfPd = splatD(0.5);
+            const D all = allD();
+            const F saw2 =
+                sawHalves(wrapped(add(phaseLo, halfPd), all), wrapped(add(phaseHi, halfPd), all), dtLo, dtHi);
+            const F g = sub(mul(splatF(2.0f), shape), splatF(1.0f));
+            const F up = add(mul(saw, sub(splatF(1.0f), mul(half, g))), mul(mul(g, half), saw2));
+            const F tri = triHalves(phaseLo, phaseHi);
+            const F lean =
+                add(saw, mul(mul(mul(sub(tri, saw), sub(half, shape)), splatF(2.0f)), splatF(0.7f)));
             value = select(above, up, select(below, lean, saw));
         }
-        keep(s, u, 0, m, _mm_mul_ps(value, level));
+        keep(s, u, 0, m, mul(value, level));
     }
 
-    _mm_store_pd(phase, phaseLo);
-    _mm_store_pd(phase + 2, phaseHi);
+    storeLow(phase, phaseLo);
+    storeHigh(phase, phaseHi);
     for (int l = 0; l < r.count; ++l)
     {
         ModState& state = r.lanes[l]->voice.mods[u];
@@ -742,7 +744,7 @@ inline bool oscSaw(LaneRun& r, int u) noexcept
 }
 
 // Knob k of module u in every lane.
-inline __m128 knob(const LaneRun& r, int u, int k) noexcept
+inline F knob(const LaneRun& r, int u, int k) noexcept
 {
     return gather(r, [&](int l) { return knobsOf(r, l, u)[k]; });
 }
@@ -759,29 +761,29 @@ template <typename Value> inline bool eachSample(LaneRun& r, int u, Value value)
 
 // A maths function of the scalar code applied lane by lane, in the lanes in
 // use (the others repeat lane 0's result).
-template <typename Fn> inline __m128 perLane(const LaneRun& r, __m128 x, Fn fn) noexcept
+template <typename Fn> inline F perLane(const LaneRun& r, F x, Fn fn) noexcept
 {
-    alignas(16) float v[kLanes];
-    _mm_store_ps(v, x);
+    alignas(vec::kAlign) float v[kLanes];
+    storeF(v, x);
+    if (r.count == kLanes) // the results put together directly, not stored and loaded again
+        return setF(fn(v[0]), fn(v[1]), fn(v[2]), fn(v[3]), fn(v[4]), fn(v[5]), fn(v[6]), fn(v[7]));
     for (int l = 0; l < r.count; ++l)
         v[l] = fn(v[l]);
     for (int l = r.count; l < kLanes; ++l)
         v[l] = v[0];
-    return _mm_load_ps(v);
+    return loadF(v);
 }
 
 // MIX: inputs 1..4, knobs 1..4.
 inline bool mix(LaneRun& r, int u) noexcept
 {
     const ModuleLanes& s = *r.shared;
-    const __m128 k0 = knob(r, u, 0), k1 = knob(r, u, 1), k2 = knob(r, u, 2), k3 = knob(r, u, 3);
+    const F k0 = knob(r, u, 0), k1 = knob(r, u, 1), k2 = knob(r, u, 2), k3 = knob(r, u, 3);
     return eachSample(r, u,
                       [&](int m)
                       {
-                          const __m128 ab = _mm_add_ps(_mm_mul_ps(input(s, u, 0, m), k0),
-                                                       _mm_mul_ps(input(s, u, 1, m), k1));
-                          return _mm_add_ps(_mm_add_ps(ab, _mm_mul_ps(input(s, u, 2, m), k2)),
-                                            _mm_mul_ps(input(s, u, 3, m), k3));
+                          const F ab = add(mul(input(s, u, 0, m), k0), mul(input(s, u, 1, m), k1));
+                          return add(add(ab, mul(input(s, u, 2, m), k2)), mul(input(s, u, 3, m), k3));
                       });
 }
 
@@ -789,17 +791,15 @@ inline bool mix(LaneRun& r, int u) noexcept
 inline bool xfade(LaneRun& r, int u) noexcept
 {
     const ModuleLanes& s = *r.shared;
-    const __m128 position = knob(r, u, 0);
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 one = _mm_set1_ps(1.0f);
+    const F position = knob(r, u, 0);
+    const F zero = zeroF();
+    const F one = splatF(1.0f);
     return eachSample(r, u,
                       [&](int m)
                       {
-                          const __m128 v = _mm_add_ps(input(s, u, 2, m), position);
-                          const __m128 p =
-                              select(_mm_cmplt_ps(v, zero), zero, select(_mm_cmplt_ps(one, v), one, v));
-                          return _mm_add_ps(_mm_mul_ps(input(s, u, 1, m), p),
-                                            _mm_mul_ps(input(s, u, 0, m), _mm_sub_ps(one, p)));
+                          const F v = add(input(s, u, 2, m), position);
+                          const F p = select(lt(v, zero), zero, select(lt(one, v), one, v));
+                          return add(mul(input(s, u, 1, m), p), mul(input(s, u, 0, m), sub(one, p)));
                       });
 }
 
@@ -809,14 +809,14 @@ inline bool ring(LaneRun& r, int u) noexcept
     const ModuleLanes& s = *r.shared;
     if (!s.pins[u][1].patched)
         return eachSample(r, u, [&](int m) { return input(s, u, 0, m); });
-    const __m128 amount = knob(r, u, 0);
-    const __m128 dry = _mm_sub_ps(_mm_set1_ps(1.0f), amount);
+    const F amount = knob(r, u, 0);
+    const F dry = sub(splatF(1.0f), amount);
     return eachSample(r, u,
                       [&](int m)
                       {
-                          const __m128 a = input(s, u, 0, m);
-                          const __m128 product = _mm_mul_ps(_mm_mul_ps(input(s, u, 1, m), a), amount);
-                          return _mm_add_ps(_mm_mul_ps(dry, a), _mm_mul_ps(product, _mm_set1_ps(1.4f)));
+                          const F a = input(s, u, 0, m);
+                          const F product = mul(mul(input(s, u, 1, m), a), amount);
+                          return add(mul(dry, a), mul(product, splatF(1.4f)));
                       });
 }
 
@@ -824,13 +824,13 @@ inline bool ring(LaneRun& r, int u) noexcept
 inline bool scale(LaneRun& r, int u) noexcept
 {
     const ModuleLanes& s = *r.shared;
-    const __m128 k0 = knob(r, u, 0), k1 = knob(r, u, 1);
-    return eachSample(r, u, [&](int m) { return _mm_add_ps(_mm_mul_ps(input(s, u, 0, m), k0), k1); });
+    const F k0 = knob(r, u, 0), k1 = knob(r, u, 1);
+    return eachSample(r, u, [&](int m) { return add(mul(input(s, u, 0, m), k0), k1); });
 }
 
 inline bool constant(LaneRun& r, int u) noexcept
 {
-    const __m128 value = knob(r, u, 0);
+    const F value = knob(r, u, 0);
     return eachSample(r, u, [&](int) { return value; });
 }
 
@@ -845,22 +845,22 @@ inline bool math(LaneRun& r, int u) noexcept
     return eachSample(r, u,
                       [&](int m)
                       {
-                          const __m128 a = input(s, u, 0, m);
-                          const __m128 b = input(s, u, 1, m);
+                          const F a = input(s, u, 0, m);
+                          const F b = input(s, u, 1, m);
                           switch (mode)
                           {
                           case 0:
-                              return _mm_add_ps(a, b);
+                              return add(a, b);
                           case 1:
-                              return _mm_sub_ps(a, b);
+                              return sub(a, b);
                           case 2:
-                              return _mm_mul_ps(a, b);
+                              return mul(a, b);
                           case 3:
-                              return _mm_min_ps(b, a); // std::min: b < a ? b : a
+                              return vmin(b, a); // std::min: b < a ? b : a
                           case 4:
-                              return _mm_max_ps(b, a); // std::max: a < b ? b : a
+                              return vmax(b, a); // std::max: a < b ? b : a
                           default:
-                              return absolute(_mm_sub_ps(a, b));
+                              return absolute(sub(a, b));
                           }
                       });
 }
@@ -869,22 +869,19 @@ inline bool math(LaneRun& r, int u) noexcept
 inline bool fold(LaneRun& r, int u) noexcept
 {
     const ModuleLanes& s = *r.shared;
-    const __m128 amount = knob(r, u, 0);
-    const __m128 symmetry = _mm_mul_ps(_mm_set1_ps(0.5f), knob(r, u, 1));
-    const __m128 wet = knob(r, u, 2);
-    const __m128 dry = _mm_sub_ps(_mm_set1_ps(1.0f), wet);
-    return eachSample(
-        r, u,
-        [&](int m)
-        {
-            const __m128 x = input(s, u, 0, m);
-            const __m128 g = _mm_max_ps(_mm_setzero_ps(),
-                                        _mm_mul_ps(_mm_add_ps(input(s, u, 1, m), _mm_set1_ps(1.0f)), amount));
-            const __m128 angle =
-                _mm_mul_ps(_mm_add_ps(_mm_mul_ps(g, x), symmetry), _mm_set1_ps(detail::proc::kHalfPiF));
-            return _mm_add_ps(_mm_mul_ps(dry, x),
-                              _mm_mul_ps(wet, perLane(r, angle, [](float a) { return std::sin(a); })));
-        });
+    const F amount = knob(r, u, 0);
+    const F symmetry = mul(splatF(0.5f), knob(r, u, 1));
+    const F wet = knob(r, u, 2);
+    const F dry = sub(splatF(1.0f), wet);
+    return eachSample(r, u,
+                      [&](int m)
+                      {
+                          const F x = input(s, u, 0, m);
+                          const F g = vmax(zeroF(), mul(add(input(s, u, 1, m), splatF(1.0f)), amount));
+                          const F angle = mul(add(mul(g, x), symmetry), splatF(detail::proc::kHalfPiF));
+                          return add(mul(dry, x),
+                                     mul(wet, perLane(r, angle, [](float a) { return std::sin(a); })));
+                      });
 }
 
 // SLEW (input IN; knobs RISE, FALL) and FOLLOW (input IN; knobs ATTACK,
@@ -893,22 +890,22 @@ inline bool fold(LaneRun& r, int u) noexcept
 template <bool Follow> inline bool slew(LaneRun& r, int u) noexcept
 {
     const ModuleLanes& s = *r.shared;
-    const __m128 rise = gather(r, [&](int l) { return stateOf(r, l, u).coef[0]; });
-    const __m128 fall = gather(r, [&](int l) { return stateOf(r, l, u).coef[1]; });
-    const __m128 gain = Follow ? knob(r, u, 2) : _mm_setzero_ps();
-    __m128 held = gather(r, [&](int l) { return stateOf(r, l, u).slot[0]; });
+    const F rise = gather(r, [&](int l) { return stateOf(r, l, u).coef[0]; });
+    const F fall = gather(r, [&](int l) { return stateOf(r, l, u).coef[1]; });
+    const F gain = Follow ? knob(r, u, 2) : zeroF();
+    F held = gather(r, [&](int l) { return stateOf(r, l, u).slot[0]; });
     eachSample(r, u,
                [&](int m)
                {
-                   __m128 x = input(s, u, 0, m);
+                   F x = input(s, u, 0, m);
                    if constexpr (Follow)
-                       x = _mm_mul_ps(absolute(x), gain);
-                   const __m128 factor = select(_mm_cmpgt_ps(x, held), rise, fall);
-                   held = _mm_add_ps(held, _mm_mul_ps(_mm_sub_ps(x, held), factor));
+                       x = mul(absolute(x), gain);
+                   const F factor = select(gt(x, held), rise, fall);
+                   held = add(held, mul(sub(x, held), factor));
                    return held;
                });
-    alignas(16) float v[kLanes];
-    _mm_store_ps(v, held);
+    alignas(vec::kAlign) float v[kLanes];
+    storeF(v, held);
     for (int l = 0; l < r.count; ++l)
         r.lanes[l]->voice.mods[u].slot[0] = v[l];
     return true;
@@ -923,25 +920,24 @@ inline bool drive(LaneRun& r, int u) noexcept
     if (!sameInEveryLane(r, [&](int l) { return truncKnob(knobsOf(r, l, u)[1]); }))
         return false;
     const ModuleLanes& s = *r.shared;
-    const __m128 amount = knob(r, u, 0);
-    const __m128 gain =
-        _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(20.0f), amount), amount), _mm_set1_ps(1.0f));
-    const __m128 level = knob(r, u, 3);
-    const __m128 norm = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.5f), amount), _mm_set1_ps(1.0f));
-    const __m128 tone = gather(r, [&](int l) { return stateOf(r, l, u).coef[0]; });
-    __m128 held = gather(r, [&](int l) { return stateOf(r, l, u).slot[0]; });
+    const F amount = knob(r, u, 0);
+    const F gain = add(mul(mul(splatF(20.0f), amount), amount), splatF(1.0f));
+    const F level = knob(r, u, 3);
+    const F norm = add(mul(splatF(0.5f), amount), splatF(1.0f));
+    const F tone = gather(r, [&](int l) { return stateOf(r, l, u).coef[0]; });
+    F held = gather(r, [&](int l) { return stateOf(r, l, u).slot[0]; });
     eachSample(r, u,
                [&](int m)
                {
-                   const __m128 y = _mm_mul_ps(gain, input(s, u, 0, m));
-                   __m128 shaped;
+                   const F y = mul(gain, input(s, u, 0, m));
+                   F shaped;
                    switch (type)
                    {
                    case 1:
                    {
-                       const __m128 lo = _mm_set1_ps(-1.0f);
-                       const __m128 hi = _mm_set1_ps(1.0f);
-                       shaped = select(_mm_cmplt_ps(y, lo), lo, select(_mm_cmplt_ps(hi, y), hi, y));
+                       const F lo = splatF(-1.0f);
+                       const F hi = splatF(1.0f);
+                       shaped = select(lt(y, lo), lo, select(lt(hi, y), hi, y));
                        break;
                    }
                    case 2:
@@ -956,11 +952,11 @@ inline bool drive(LaneRun& r, int u) noexcept
                        shaped = perLane(r, y, [](float v) { return std::tanh(v); });
                        break;
                    }
-                   held = _mm_add_ps(held, _mm_mul_ps(_mm_sub_ps(shaped, held), tone));
-                   return _mm_div_ps(_mm_mul_ps(held, level), norm);
+                   held = add(held, mul(sub(shaped, held), tone));
+                   return div(mul(held, level), norm);
                });
-    alignas(16) float v[kLanes];
-    _mm_store_ps(v, held);
+    alignas(vec::kAlign) float v[kLanes];
+    storeF(v, held);
     for (int l = 0; l < r.count; ++l)
         r.lanes[l]->voice.mods[u].slot[0] = v[l];
     return true;
@@ -972,14 +968,14 @@ inline bool compare(LaneRun& r, int u) noexcept
 {
     ModuleLanes& s = *r.shared;
     const bool bPatched = s.pins[u][1].patched;
-    const __m128 threshold = knob(r, u, 0);
-    const __m128 one = _mm_set1_ps(1.0f);
+    const F threshold = knob(r, u, 0);
+    const F one = splatF(1.0f);
     for (int m = 0; m < r.longest; ++m)
     {
-        const __m128 b = bPatched ? input(s, u, 1, m) : threshold;
-        const __m128 above = _mm_cmpgt_ps(input(s, u, 0, m), b);
-        keep(s, u, 0, m, _mm_and_ps(above, one));
-        keep(s, u, 1, m, _mm_andnot_ps(above, one));
+        const F b = bPatched ? input(s, u, 1, m) : threshold;
+        const F above = gt(input(s, u, 0, m), b);
+        keep(s, u, 0, m, band(above, one));
+        keep(s, u, 1, m, bandnot(above, one));
     }
     storeOuts<2>(r, u, r.longest);
     return true;
@@ -994,10 +990,9 @@ inline bool randomNote(LaneRun& r, int u) noexcept
         if (mode == 1 || mode == 2)
             return false;
     }
-    const __m128 value = _mm_mul_ps(
-        _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), gather(r, [&](int l) { return voiceOf(r, l).noteRandom; })),
-                   _mm_set1_ps(1.0f)),
-        knob(r, u, 2));
+    const F value =
+        mul(sub(mul(splatF(2.0f), gather(r, [&](int l) { return voiceOf(r, l).noteRandom; })), splatF(1.0f)),
+            knob(r, u, 2));
     return eachSample(r, u, [&](int) { return value; });
 }
 
@@ -1006,11 +1001,11 @@ inline bool vowel(LaneRun& r, int u) noexcept
 {
     ModuleLanes& s = *r.shared;
     const double sampleRate = r.lanes[0]->engine.sampleRate;
-    const __m128 wet = knob(r, u, 2);
-    const __m128 dry = _mm_sub_ps(_mm_set1_ps(1.0f), wet);
+    const F wet = knob(r, u, 2);
+    const F dry = sub(splatF(1.0f), wet);
 
-    alignas(16) float coef[4][kLanes];
-    alignas(16) std::int32_t countdown[kLanes];
+    alignas(vec::kAlign) float coef[4][kLanes];
+    alignas(vec::kAlign) std::int32_t countdown[kLanes];
     for (int l = 0; l < kLanes; ++l)
     {
         const ModState& state = stateOf(r, l, u);
@@ -1018,7 +1013,7 @@ inline bool vowel(LaneRun& r, int u) noexcept
             coef[n][l] = state.coef[n];
         countdown[l] = state.countdown;
     }
-    __m128 slots[6];
+    F slots[6];
     for (int n = 0; n < 6; ++n)
         slots[n] = gather(r, [&](int l) { return stateOf(r, l, u).slot[n]; });
 
@@ -1027,8 +1022,8 @@ inline bool vowel(LaneRun& r, int u) noexcept
         const int due = refreshesDue(r, countdown);
         if (due != 0)
         {
-            alignas(16) float vowelIn[kLanes];
-            _mm_store_ps(vowelIn, input(s, u, 1, m));
+            alignas(vec::kAlign) float vowelIn[kLanes];
+            storeF(vowelIn, input(s, u, 1, m));
             for (int l = 0; l < r.count; ++l)
             {
                 if (((due >> l) & 1) == 0)
@@ -1040,21 +1035,20 @@ inline bool vowel(LaneRun& r, int u) noexcept
             }
         }
 
-        const __m128 x = input(s, u, 0, m);
-        const __m128 damping = _mm_load_ps(coef[3]);
-        const __m128 twice = _mm_mul_ps(_mm_set1_ps(2.0f), damping);
-        const __m128 b1 = svf(x, _mm_load_ps(coef[0]), damping, slots[0], slots[1]).band;
-        const __m128 b2 = svf(x, _mm_load_ps(coef[1]), damping, slots[2], slots[3]).band;
-        const __m128 b3 = svf(x, _mm_load_ps(coef[2]), damping, slots[4], slots[5]).band;
-        const __m128 bands = _mm_add_ps(
-            _mm_add_ps(_mm_mul_ps(twice, b1), _mm_mul_ps(_mm_mul_ps(twice, b2), _mm_set1_ps(0.7f))),
-            _mm_mul_ps(_mm_mul_ps(twice, b3), _mm_set1_ps(0.45f)));
-        keep(s, u, 0, m, _mm_add_ps(_mm_mul_ps(dry, x), _mm_mul_ps(wet, bands)));
+        const F x = input(s, u, 0, m);
+        const F damping = loadF(coef[3]);
+        const F twice = mul(splatF(2.0f), damping);
+        const F b1 = svf(x, loadF(coef[0]), damping, slots[0], slots[1]).band;
+        const F b2 = svf(x, loadF(coef[1]), damping, slots[2], slots[3]).band;
+        const F b3 = svf(x, loadF(coef[2]), damping, slots[4], slots[5]).band;
+        const F bands =
+            add(add(mul(twice, b1), mul(mul(twice, b2), splatF(0.7f))), mul(mul(twice, b3), splatF(0.45f)));
+        keep(s, u, 0, m, add(mul(dry, x), mul(wet, bands)));
     }
 
-    alignas(16) float held[6][kLanes];
+    alignas(vec::kAlign) float held[6][kLanes];
     for (int n = 0; n < 6; ++n)
-        _mm_store_ps(held[n], slots[n]);
+        storeF(held[n], slots[n]);
     for (int l = 0; l < r.count; ++l)
     {
         ModState& state = r.lanes[l]->voice.mods[u];
@@ -1073,13 +1067,13 @@ inline bool sine(LaneRun& r, int u) noexcept
 {
     ModuleLanes& s = *r.shared;
     const double sampleRate = r.lanes[0]->engine.sampleRate;
-    const __m128 pitch = knob(r, u, 0);
-    const __m128 fine = _mm_mul_ps(knob(r, u, 1), _mm_set1_ps(0.01f));
-    const __m128 keyed = gatherMask(r, [&](int l) { return knobsOf(r, l, u)[2] >= 0.5f; });
-    const __m128 depth = knob(r, u, 3);
-    const __m128 level = knob(r, u, 4);
-    alignas(16) double phase[kLanes];
-    alignas(16) float freq[kLanes];
+    const F pitch = knob(r, u, 0);
+    const F fine = mul(knob(r, u, 1), splatF(0.01f));
+    const F keyed = gatherMask(r, [&](int l) { return knobsOf(r, l, u)[2] >= 0.5f; });
+    const F depth = knob(r, u, 3);
+    const F level = knob(r, u, 4);
+    alignas(vec::kAlign) double phase[kLanes];
+    alignas(vec::kAlign) float freq[kLanes];
     struct Pitch
     {
         float slot[2];
@@ -1090,43 +1084,49 @@ inline bool sine(LaneRun& r, int u) noexcept
         phase[l] = state.phase[0];
         pitches[l] = {{state.slot[0], state.slot[1]}};
     }
-    __m128d phaseLo = _mm_load_pd(phase);
-    __m128d phaseHi = _mm_load_pd(phase + 2);
-    const __m128d rate = _mm_set1_pd(sampleRate);
-    const __m128d one = _mm_set1_pd(1.0);
-    const __m128d zero = _mm_setzero_pd();
-    const __m128d all = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    D phaseLo = loadLow(phase);
+    D phaseHi = loadHigh(phase);
+    const D rate = splatD(sampleRate);
+    const D one = splatD(1.0);
+    const D zero = zeroD();
+    const D all = allD();
 
     for (int m = 0; m < r.longest; ++m)
     {
-        const __m128 kbSemis = _mm_mul_ps(_mm_load_ps(s.kbOcts[m]), _mm_set1_ps(12.0f));
-        const __m128 semitones =
-            _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(12.0f), input(s, u, 0, m)),
-                                                        _mm_and_ps(keyed, kbSemis)),
-                                             _mm_set1_ps(60.0f)),
-                                  pitch),
-                       fine);
-        alignas(16) float st[kLanes];
-        _mm_store_ps(st, semitones);
-        for (int l = 0; l < r.count; ++l)
-            freq[l] = sinePitch(pitches[l], st[l], sampleRate);
-        for (int l = r.count; l < kLanes; ++l)
-            freq[l] = freq[0];
-        const __m128 f = _mm_load_ps(freq);
-        const __m128d nextLo = _mm_add_pd(phaseLo, _mm_div_pd(lowHalf(f), rate));
-        const __m128d nextHi = _mm_add_pd(phaseHi, _mm_div_pd(highHalf(f), rate));
-        phaseLo = wrapped(nextLo, _mm_or_pd(_mm_cmpge_pd(nextLo, one), _mm_cmplt_pd(nextLo, zero)));
-        phaseHi = wrapped(nextHi, _mm_or_pd(_mm_cmpge_pd(nextHi, one), _mm_cmplt_pd(nextHi, zero)));
+        const F kbSemis = mul(loadF(s.kbOcts[m]), splatF(12.0f));
+        const F semitones = add(
+            add(add(add(mul(splatF(12.0f), input(s, u, 0, m)), band(keyed, kbSemis)), splatF(60.0f)), pitch),
+            fine);
+        alignas(vec::kAlign) float st[kLanes];
+        storeF(st, semitones);
+        F f;
+        if (r.count == kLanes)
+        {
+            const auto power = [&](int l) { return sinePitch(pitches[l], st[l], sampleRate); };
+            f = setF(power(0), power(1), power(2), power(3), power(4), power(5), power(6), power(7));
+        }
+        else
+        {
+            for (int l = 0; l < r.count; ++l)
+                freq[l] = sinePitch(pitches[l], st[l], sampleRate);
+            for (int l = r.count; l < kLanes; ++l)
+                freq[l] = freq[0];
+            f = loadF(freq);
+        }
+        const D nextLo = add(phaseLo, div(lowHalf(f), rate));
+        const D nextHi = add(phaseHi, div(highHalf(f), rate));
+        phaseLo = wrapped(nextLo, bor(ge(nextLo, one), lt(nextLo, zero)));
+        phaseHi = wrapped(nextHi, bor(ge(nextHi, one), lt(nextHi, zero)));
 
-        const __m128 pm = _mm_mul_ps(input(s, u, 1, m), depth);
-        const __m128 cycle = toFloat(wrapped(_mm_add_pd(phaseLo, lowHalf(pm)), all),
-                                     wrapped(_mm_add_pd(phaseHi, highHalf(pm)), all));
-        const __m128 wave = perLane(r, cycle, [](float x) { return std::sin(6.2831853f * x); });
-        keep(s, u, 0, m, _mm_mul_ps(level, wave));
+        const F pm = mul(input(s, u, 1, m), depth);
+        const F cycle =
+            toFloat(wrapped(add(phaseLo, lowHalf(pm)), all), wrapped(add(phaseHi, highHalf(pm)), all));
+        const F wave = perLane(r, cycle, [](float x) { return std::sin(6.2831853f * x); });
+        keep(s, u, 0, m, mul(level, wave));
     }
 
-    _mm_store_pd(phase, phaseLo);
-    _mm_store_pd(phase + 2, phaseHi);
+    storeLow(phase, phaseLo);
+    storeHigh(phase, phaseHi);
     for (int l = 0; l < r.count; ++l)
     {
         ModState& state = r.lanes[l]->voice.mods[u];
@@ -1144,58 +1144,58 @@ inline bool ad(LaneRun& r, int u) noexcept
 {
     ModuleLanes& s = *r.shared;
     const bool trigPatched = s.pins[u][0].patched;
-    const __m128 voiceGate = gatherMask(r, [&](int l) { return voiceOf(r, l).gate; });
-    const __m128 loops = gatherMask(r, [&](int l) { return knobsOf(r, l, u)[2] >= 0.5f; });
-    const __m128 again = trigPatched ? loops : _mm_and_ps(loops, voiceGate);
-    const __m128 scale =
+    const F voiceGate = gatherMask(r, [&](int l) { return voiceOf(r, l).gate; });
+    const F loops = gatherMask(r, [&](int l) { return knobsOf(r, l, u)[2] >= 0.5f; });
+    const F again = trigPatched ? loops : band(loops, voiceGate);
+    const F scale =
         gather(r, [&](int l) { return detail::velocityScale(voiceOf(r, l).velocity, knobsOf(r, l, u)[3]); });
-    const __m128 attack = gather(r, [&](int l) { return stateOf(r, l, u).coef[0]; });
-    const __m128 decay = gather(r, [&](int l) { return stateOf(r, l, u).coef[1]; });
-    const __m128 pulse = _mm_set1_ps(static_cast<float>(r.lanes[0]->engine.sampleRate * 0.002));
-    __m128 level = gather(r, [&](int l) { return stateOf(r, l, u).slot[0]; });
-    __m128 left = gather(r, [&](int l) { return stateOf(r, l, u).slot[1]; });
-    __m128 edge = gatherMask(r, [&](int l) { return stateOf(r, l, u).edge; });
-    alignas(16) std::int32_t stages[kLanes];
+    const F attack = gather(r, [&](int l) { return stateOf(r, l, u).coef[0]; });
+    const F decay = gather(r, [&](int l) { return stateOf(r, l, u).coef[1]; });
+    const F pulse = splatF(static_cast<float>(r.lanes[0]->engine.sampleRate * 0.002));
+    F level = gather(r, [&](int l) { return stateOf(r, l, u).slot[0]; });
+    F left = gather(r, [&](int l) { return stateOf(r, l, u).slot[1]; });
+    F edge = gatherMask(r, [&](int l) { return stateOf(r, l, u).edge; });
+    alignas(vec::kAlign) std::int32_t stages[kLanes];
     for (int l = 0; l < kLanes; ++l)
         stages[l] = stateOf(r, l, u).stage;
-    __m128 stage = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(stages)));
+    F stage = asF(loadI(stages));
 
-    const __m128 one = _mm_castsi128_ps(_mm_set1_epi32(1));
-    const __m128 two = _mm_castsi128_ps(_mm_set1_epi32(2));
-    const __m128 unit = _mm_set1_ps(1.0f);
+    const F one = asF(splatI(1));
+    const F two = asF(splatI(2));
+    const F unit = splatF(1.0f);
     for (int m = 0; m < r.longest; ++m)
     {
-        const __m128 trig = trigPatched ? _mm_cmpgt_ps(input(s, u, 0, m), _mm_set1_ps(0.5f)) : voiceGate;
-        stage = select(_mm_andnot_ps(edge, trig), one, stage);
+        const F trig = trigPatched ? gt(input(s, u, 0, m), splatF(0.5f)) : voiceGate;
+        stage = select(bandnot(edge, trig), one, stage);
         edge = trig;
 
-        const __m128 s1 = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(stage), _mm_castps_si128(one)));
-        const __m128 s2 = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(stage), _mm_castps_si128(two)));
-        const __m128 a1 = _mm_add_ps(level, _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.3f), level), attack));
-        const __m128 a2 = _mm_add_ps(level, _mm_mul_ps(_mm_sub_ps(_mm_setzero_ps(), level), decay));
-        const __m128 arrived = _mm_and_ps(s1, _mm_cmpge_ps(a1, unit));
-        const __m128 ended = _mm_and_ps(s2, _mm_cmplt_ps(a2, _mm_set1_ps(0.001f)));
-        const __m128 restarts = _mm_and_ps(ended, again);
+        const F s1 = asF(eq(asI(stage), asI(one)));
+        const F s2 = asF(eq(asI(stage), asI(two)));
+        const F a1 = add(level, mul(sub(splatF(1.3f), level), attack));
+        const F a2 = add(level, mul(sub(zeroF(), level), decay));
+        const F arrived = band(s1, ge(a1, unit));
+        const F ended = band(s2, lt(a2, splatF(0.001f)));
+        const F restarts = band(ended, again);
 
         level = select(s1, select(arrived, unit, a1),
-                       select(s2, select(_mm_andnot_ps(restarts, ended), _mm_setzero_ps(), a2), level));
+                       select(s2, select(bandnot(restarts, ended), zeroF(), a2), level));
         stage = select(arrived, two, stage);
-        stage = select(ended, _mm_and_ps(restarts, one), stage);
+        stage = select(ended, band(restarts, one), stage);
         left = select(ended, pulse, left);
 
-        keep(s, u, 0, m, _mm_mul_ps(scale, level));
-        const __m128 pulsing = _mm_cmpgt_ps(left, _mm_setzero_ps());
-        keep(s, u, 1, m, _mm_and_ps(pulsing, unit));
-        left = select(pulsing, _mm_sub_ps(left, unit), left);
+        keep(s, u, 0, m, mul(scale, level));
+        const F pulsing = gt(left, zeroF());
+        keep(s, u, 1, m, band(pulsing, unit));
+        left = select(pulsing, sub(left, unit), left);
     }
 
-    alignas(16) float levels[kLanes];
-    alignas(16) float lefts[kLanes];
-    alignas(16) std::int32_t edges[kLanes];
-    _mm_store_ps(levels, level);
-    _mm_store_ps(lefts, left);
-    _mm_store_si128(reinterpret_cast<__m128i*>(stages), _mm_castps_si128(stage));
-    _mm_store_si128(reinterpret_cast<__m128i*>(edges), _mm_castps_si128(edge));
+    alignas(vec::kAlign) float levels[kLanes];
+    alignas(vec::kAlign) float lefts[kLanes];
+    alignas(vec::kAlign) std::int32_t edges[kLanes];
+    storeF(levels, level);
+    storeF(lefts, left);
+    storeI(stages, asI(stage));
+    storeI(edges, asI(edge));
     for (int l = 0; l < r.count; ++l)
     {
         ModState& state = r.lanes[l]->voice.mods[u];
@@ -1228,45 +1228,58 @@ inline bool delayLinesOf(const LaneRun& r, int u, float** lines, int* writes) no
 struct LaneLines
 {
     float* lines[kLanes]{};
-    alignas(16) std::int32_t writes[kLanes]{};
+    alignas(vec::kAlign) std::int32_t writes[kLanes]{};
+    I position{}; // the write positions as a vector, moved on with `writes`
     int count = 0;
+
+    // Once delayLinesOf has filled lines and writes.
+    void start() noexcept { position = loadI(writes); }
 
     // readBehind in every lane: the read position and the blend in vector
     // registers (a position is below 4096, so its conversions are exact),
     // the two frames from each lane's own line.
-    __m128 read(__m128 behind) const noexcept
+    F read(F behind) const noexcept
     {
-        const __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(writes));
-        __m128 r = _mm_sub_ps(_mm_cvtepi32_ps(w), behind);
-        r = select(_mm_cmplt_ps(r, _mm_setzero_ps()), _mm_add_ps(r, _mm_set1_ps(4096.0f)), r);
-        __m128i i = _mm_cvttps_epi32(r);
-        const __m128i top = _mm_set1_epi32(4095);
-        i = _mm_andnot_si128(_mm_cmpgt_epi32(_mm_setzero_si128(), i), i); // below 0: 0
-        const __m128i above = _mm_cmpgt_epi32(i, top);
-        i = _mm_or_si128(_mm_and_si128(above, top), _mm_andnot_si128(above, i));
-        alignas(16) std::int32_t at[kLanes];
-        _mm_store_si128(reinterpret_cast<__m128i*>(at), i);
-        alignas(16) float a[kLanes]{};
-        alignas(16) float b[kLanes]{};
+        F r = sub(toFloat(position), behind);
+        r = select(lt(r, zeroF()), add(r, splatF(4096.0f)), r);
+        I i = truncated(r);
+        const I top = splatI(4095);
+        i = bandnot(gt(zeroI(), i), i); // below 0: 0
+        const I above = gt(i, top);
+        i = bor(band(above, top), bandnot(above, i));
+        alignas(vec::kAlign) std::int32_t at[kLanes];
+        storeI(at, i);
+        const F blend = sub(r, toFloat(i));
+        if (count == kLanes)
+        {
+            const auto frame = [&](int l, int ahead) { return lines[l][(at[l] + ahead) & 4095]; };
+            const F first = setF(frame(0, 0), frame(1, 0), frame(2, 0), frame(3, 0), frame(4, 0), frame(5, 0),
+                                 frame(6, 0), frame(7, 0));
+            const F second = setF(frame(0, 1), frame(1, 1), frame(2, 1), frame(3, 1), frame(4, 1),
+                                  frame(5, 1), frame(6, 1), frame(7, 1));
+            return add(first, mul(sub(second, first), blend));
+        }
+        alignas(vec::kAlign) float a[kLanes]{};
+        alignas(vec::kAlign) float b[kLanes]{};
         for (int l = 0; l < count; ++l)
         {
             a[l] = lines[l][at[l]];
             b[l] = lines[l][(at[l] + 1) & 4095];
         }
-        const __m128 first = _mm_load_ps(a);
-        return _mm_add_ps(first,
-                          _mm_mul_ps(_mm_sub_ps(_mm_load_ps(b), first), _mm_sub_ps(r, _mm_cvtepi32_ps(i))));
+        const F first = loadF(a);
+        return add(first, mul(sub(loadF(b), first), blend));
     }
 
-    void write(__m128 value) noexcept
+    void write(F value) noexcept
     {
-        alignas(16) float v[kLanes];
-        _mm_store_ps(v, value);
+        alignas(vec::kAlign) float v[kLanes];
+        storeF(v, value);
         for (int l = 0; l < count; ++l)
         {
             lines[l][writes[l]] = v[l];
             writes[l] = (writes[l] + 1) & 4095;
         }
+        position = band(add(position, splatI(1)), splatI(4095));
     }
 
     // The write positions back into the voices.
@@ -1287,33 +1300,31 @@ inline bool comb(LaneRun& r, int u) noexcept
     lines.count = r.count;
     if (!delayLinesOf(r, u, lines.lines, lines.writes))
         return false;
+    lines.start();
 
     ModuleLanes& s = *r.shared;
     const float rate = static_cast<float>(r.lanes[0]->engine.sampleRate);
-    const __m128 tune = knob(r, u, 0);
-    const __m128 feedback = knob(r, u, 1);
-    const __m128 damp = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_mul_ps(_mm_set1_ps(0.9f), knob(r, u, 2)));
-    const __m128 wet = knob(r, u, 3);
-    const __m128 dry = _mm_sub_ps(_mm_set1_ps(1.0f), wet);
-    alignas(16) float key[kLanes];
-    alignas(16) float length[kLanes];
+    const F tune = knob(r, u, 0);
+    const F feedback = knob(r, u, 1);
+    const F damp = sub(splatF(1.0f), mul(splatF(0.9f), knob(r, u, 2)));
+    const F wet = knob(r, u, 3);
+    const F dry = sub(splatF(1.0f), wet);
+    alignas(vec::kAlign) float key[kLanes];
+    alignas(vec::kAlign) float length[kLanes];
     for (int l = 0; l < kLanes; ++l)
     {
         key[l] = stateOf(r, l, u).slot[1];
         length[l] = stateOf(r, l, u).slot[2];
     }
-    __m128 held = gather(r, [&](int l) { return stateOf(r, l, u).slot[0]; });
+    F held = gather(r, [&](int l) { return stateOf(r, l, u).slot[0]; });
 
     for (int m = 0; m < r.longest; ++m)
     {
-        const __m128 x = input(s, u, 0, m);
-        const __m128 kbOct = _mm_load_ps(s.kbOcts[m]);
-        const __m128 semitones =
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(input(s, u, 1, m), kbOct), _mm_set1_ps(12.0f)),
-                                  _mm_set1_ps(60.0f)),
-                       tune);
-        alignas(16) float st[kLanes];
-        _mm_store_ps(st, semitones);
+        const F x = input(s, u, 0, m);
+        const F kbOct = loadF(s.kbOcts[m]);
+        const F semitones = add(add(mul(add(input(s, u, 1, m), kbOct), splatF(12.0f)), splatF(60.0f)), tune);
+        alignas(vec::kAlign) float st[kLanes];
+        storeF(st, semitones);
         for (int l = 0; l < r.count; ++l)
             if (st[l] != key[l] || !(length[l] > 0.0f))
             {
@@ -1322,15 +1333,14 @@ inline bool comb(LaneRun& r, int u) noexcept
                 length[l] = heldWithin(rate / std::max(f, 1.0f), 2.0f, 4092.0f);
             }
 
-        const __m128 a = lines.read(_mm_load_ps(length));
-        held = _mm_add_ps(held, _mm_mul_ps(_mm_sub_ps(a, held), damp));
-        lines.write(softClip(_mm_add_ps(_mm_mul_ps(held, feedback), x)));
-        keep(s, u, 0, m,
-             _mm_add_ps(_mm_mul_ps(dry, x), _mm_mul_ps(_mm_mul_ps(wet, held), _mm_set1_ps(1.4f))));
+        const F a = lines.read(loadF(length));
+        held = add(held, mul(sub(a, held), damp));
+        lines.write(softClip(add(mul(held, feedback), x)));
+        keep(s, u, 0, m, add(mul(dry, x), mul(mul(wet, held), splatF(1.4f))));
     }
 
-    alignas(16) float v[kLanes];
-    _mm_store_ps(v, held);
+    alignas(vec::kAlign) float v[kLanes];
+    storeF(v, held);
     for (int l = 0; l < r.count; ++l)
     {
         ModState& state = r.lanes[l]->voice.mods[u];
@@ -1351,37 +1361,37 @@ inline bool delay(LaneRun& r, int u) noexcept
     lines.count = r.count;
     if (!delayLinesOf(r, u, lines.lines, lines.writes))
         return false;
+    lines.start();
 
     ModuleLanes& s = *r.shared;
-    const __m128 rate = _mm_set1_ps(static_cast<float>(r.lanes[0]->engine.sampleRate));
-    const __m128 ms = knob(r, u, 0);
-    const __m128 feedback = knob(r, u, 1);
-    const __m128 wet = knob(r, u, 3);
-    const __m128 dry = _mm_sub_ps(_mm_set1_ps(1.0f), wet);
-    const __m128 tone = gather(r, [&](int l) { return stateOf(r, l, u).coef[0]; });
-    __m128 held = gather(r, [&](int l) { return stateOf(r, l, u).slot[0]; });
-    const __m128 shortest = _mm_set1_ps(0.05f);
-    const __m128 longest = _mm_set1_ps(2.0f);
+    const F rate = splatF(static_cast<float>(r.lanes[0]->engine.sampleRate));
+    const F ms = knob(r, u, 0);
+    const F feedback = knob(r, u, 1);
+    const F wet = knob(r, u, 3);
+    const F dry = sub(splatF(1.0f), wet);
+    const F tone = gather(r, [&](int l) { return stateOf(r, l, u).coef[0]; });
+    F held = gather(r, [&](int l) { return stateOf(r, l, u).slot[0]; });
+    const F shortest = splatF(0.05f);
+    const F longest = splatF(2.0f);
 
     for (int m = 0; m < r.longest; ++m)
     {
-        const __m128 x = input(s, u, 0, m);
-        const __m128 t = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.9f), input(s, u, 1, m)), _mm_set1_ps(1.0f));
-        const __m128 factor =
-            select(_mm_cmplt_ps(t, shortest), shortest, select(_mm_cmplt_ps(longest, t), longest, t));
-        const __m128 seconds = _mm_mul_ps(_mm_mul_ps(factor, ms), _mm_set1_ps(0.001f));
-        const __m128 samples = _mm_mul_ps(rate, seconds);
-        const __m128 low = select(_mm_cmpge_ps(samples, _mm_set1_ps(1.0f)), samples, _mm_set1_ps(1.0f));
-        const __m128 d = select(_mm_cmple_ps(low, _mm_set1_ps(4092.0f)), low, _mm_set1_ps(4092.0f));
+        const F x = input(s, u, 0, m);
+        const F t = add(mul(splatF(0.9f), input(s, u, 1, m)), splatF(1.0f));
+        const F factor = select(lt(t, shortest), shortest, select(lt(longest, t), longest, t));
+        const F seconds = mul(mul(factor, ms), splatF(0.001f));
+        const F samples = mul(rate, seconds);
+        const F low = select(ge(samples, splatF(1.0f)), samples, splatF(1.0f));
+        const F d = select(le(low, splatF(4092.0f)), low, splatF(4092.0f));
 
-        const __m128 a = lines.read(d);
-        held = _mm_add_ps(held, _mm_mul_ps(_mm_sub_ps(a, held), tone));
-        lines.write(softClip(_mm_add_ps(_mm_mul_ps(held, feedback), x)));
-        keep(s, u, 0, m, _mm_add_ps(_mm_mul_ps(dry, x), _mm_mul_ps(wet, held)));
+        const F a = lines.read(d);
+        held = add(held, mul(sub(a, held), tone));
+        lines.write(softClip(add(mul(held, feedback), x)));
+        keep(s, u, 0, m, add(mul(dry, x), mul(wet, held)));
     }
 
-    alignas(16) float v[kLanes];
-    _mm_store_ps(v, held);
+    alignas(vec::kAlign) float v[kLanes];
+    storeF(v, held);
     for (int l = 0; l < r.count; ++l)
         r.lanes[l]->voice.mods[u].slot[0] = v[l];
     lines.store(r, u);
@@ -1395,13 +1405,13 @@ inline bool delay(LaneRun& r, int u) noexcept
 inline bool bits(LaneRun& r, int u) noexcept
 {
     ModuleLanes& s = *r.shared;
-    const __m128 rate = knob(r, u, 1);
-    const __m128 wet = knob(r, u, 2);
-    const __m128 dry = _mm_sub_ps(_mm_set1_ps(1.0f), wet);
-    __m128 counter = gather(r, [&](int l) { return stateOf(r, l, u).slot[1]; });
-    alignas(16) float heldValue[kLanes];
-    alignas(16) float levels[kLanes];
-    alignas(16) float levelsOf[kLanes];
+    const F rate = knob(r, u, 1);
+    const F wet = knob(r, u, 2);
+    const F dry = sub(splatF(1.0f), wet);
+    F counter = gather(r, [&](int l) { return stateOf(r, l, u).slot[1]; });
+    alignas(vec::kAlign) float heldValue[kLanes];
+    alignas(vec::kAlign) float levels[kLanes];
+    alignas(vec::kAlign) float levelsOf[kLanes];
     for (int l = 0; l < kLanes; ++l)
     {
         const ModState& state = stateOf(r, l, u);
@@ -1412,15 +1422,15 @@ inline bool bits(LaneRun& r, int u) noexcept
 
     for (int m = 0; m < r.longest; ++m)
     {
-        const __m128 x = input(s, u, 0, m);
-        counter = _mm_add_ps(counter, _mm_set1_ps(1.0f));
-        const __m128 due = _mm_cmpge_ps(counter, rate);
-        counter = select(due, _mm_sub_ps(counter, rate), counter);
-        const int dueLanes = _mm_movemask_ps(due);
+        const F x = input(s, u, 0, m);
+        counter = add(counter, splatF(1.0f));
+        const F due = ge(counter, rate);
+        counter = select(due, sub(counter, rate), counter);
+        const int dueLanes = maskF(due);
         if (dueLanes != 0)
         {
-            alignas(16) float in[kLanes];
-            _mm_store_ps(in, x);
+            alignas(vec::kAlign) float in[kLanes];
+            storeF(in, x);
             for (int l = 0; l < r.count; ++l)
             {
                 if (((dueLanes >> l) & 1) == 0)
@@ -1434,11 +1444,11 @@ inline bool bits(LaneRun& r, int u) noexcept
                 heldValue[l] = std::round(in[l] * levels[l]) / levels[l];
             }
         }
-        keep(s, u, 0, m, _mm_add_ps(_mm_mul_ps(dry, x), _mm_mul_ps(wet, _mm_load_ps(heldValue))));
+        keep(s, u, 0, m, add(mul(dry, x), mul(wet, loadF(heldValue))));
     }
 
-    alignas(16) float counts[kLanes];
-    _mm_store_ps(counts, counter);
+    alignas(vec::kAlign) float counts[kLanes];
+    storeF(counts, counter);
     for (int l = 0; l < r.count; ++l)
     {
         ModState& state = r.lanes[l]->voice.mods[u];
@@ -1453,4 +1463,5 @@ inline bool bits(LaneRun& r, int u) noexcept
 
 } // namespace lanes
 
+} // namespace KARVELIN_LANE_ISA
 } // namespace vorl::freskavi

@@ -15,6 +15,8 @@
 
 namespace vorl::freskavi
 {
+inline namespace KARVELIN_LANE_ISA
+{
 
 // Beats per cycle of the LFO's SYNC choice (index clamped to 0..11); FREE is 0
 // and is never divided by.
@@ -395,4 +397,5 @@ inline float velocityScale(float velocity, float amount) noexcept
     s.out[1] = gate;
 }
 
+} // namespace KARVELIN_LANE_ISA
 } // namespace vorl::freskavi

@@ -35,6 +35,8 @@
 
 namespace vorl::freskavi
 {
+inline namespace KARVELIN_LANE_ISA
+{
 
 // Modulator-to-carrier frequency ratio of FM for WAVE 0..7 ("1 : 0.5" .. "1 : 9").
 inline constexpr float kFmRatios[8] = {0.5f, 1.0f, 1.5f, 2.0f, 3.0f, 4.0f, 7.0f, 9.0f};
@@ -443,4 +445,5 @@ inline float fmMode(const ModuleContext& c, int u, ModState& s, const float* k, 
     s.out[0] = value * k[7];
 }
 
+} // namespace KARVELIN_LANE_ISA
 } // namespace vorl::freskavi

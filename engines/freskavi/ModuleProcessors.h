@@ -20,6 +20,8 @@
 
 namespace vorl::freskavi
 {
+inline namespace KARVELIN_LANE_ISA
+{
 
 // Formant frequencies in Hz of A, E, I, O, U.
 inline constexpr float kVowels[5][3] = {
@@ -586,4 +588,5 @@ inline int writePos(const ModuleContext& c, int u) noexcept
     s.out[2] = std::clamp(c.input(u, 2) + k[1], -1.0f, 1.0f);
 }
 
+} // namespace KARVELIN_LANE_ISA
 } // namespace vorl::freskavi

@@ -1,7 +1,7 @@
 #pragma once
 
 // Internal to the wind engine's renderer: what one module step sees while
-// up to four voices of one wind render a sub-block side by side in lanes.
+// up to eight voices of one wind render a sub-block side by side in lanes.
 // renderLanes (ModuleRender.cpp) walks the compiled modules in order and
 // calls each type's step through a plain switch; the steps live as inline
 // functions in headers grouped by kind, marked always_inline so the switch
@@ -14,7 +14,7 @@
 //   ModuleProcessors.h  FILTER, COMB, VOWEL, VCA, MIX, XFADE, RING, FOLD,
 //                       DRIVE, BITS, SCALE, MATH, QUANTIZE, COMPARE, LOGIC,
 //                       DIVIDE, FOLLOW, DELAY, OUT
-//   ModuleLaneSteps.h   the same steps for all four lanes at once in SSE2
+//   ModuleLaneSteps.h   the same steps for all eight lanes at once in vector
 //                       registers, for the types (and knob settings) they
 //                       cover; the scalar steps are the reference
 //
@@ -32,7 +32,7 @@
 // order as summing the compiled inputs, so they give the same bits.
 //
 // The history keeps every module's out values after each sample of the
-// sub-block (row 1 + m), with row 0 what they were before it, the four
+// sub-block (row 1 + m), with row 0 what they were before it, the eight
 // lanes of a row side by side. An input from a module earlier in compiled
 // order reads the source's value at this sample, one from itself or a later
 // module (a cycle) the value of the sample before, as when the modules run
@@ -42,20 +42,23 @@
 // the stretches), and each other module alone over the whole sub-block.
 
 #include "engines/freskavi/Engine.h"
+#include "engines/freskavi/LaneVector.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace vorl::freskavi
 {
+inline namespace KARVELIN_LANE_ISA
+{
 
-// What the voices of one renderer call share: up to four voices of one wind
+// What the voices of one renderer call share: up to eight voices of one wind
 // over one sub-block, side by side in lanes. Every input pin is resolved once
 // for all of them (the same layer, the same front scales). The history holds
 // the lanes' values of one row next to each other (structure of arrays): a
 // feed points at lane 0's value, a lane reads it at its own offset
-// (ModuleContext::at = m x 4 + lane), and a step that runs all lanes at once
-// reads the four values of a row as one vector.
+// (ModuleContext::at = m x 8 + lane), and a step that runs all lanes at once
+// reads the eight values of a row as one vector.
 struct ModuleLanes
 {
     static constexpr int kLanes = Engine::kLanes;
@@ -75,7 +78,7 @@ struct ModuleLanes
     const PinFeeds (&pins)[kMaxModules][kMaxInputs];
     const PinFeed (&feeds)[kMaxFeeds];
 
-    alignas(16) float history[kMaxModules][4][kRows][kLanes]; // by module, output pin, row, then lane
+    alignas(32) float history[kMaxModules][4][kRows][kLanes]; // by module, output pin, row, then lane
 
     // The song position and running time of each sample of the sub-block,
     // the same for every lane, and each lane's keyboard pitch, worked out
@@ -83,7 +86,7 @@ struct ModuleLanes
     // values the current ones.
     double beats[Engine::kSubBlock]{};
     double times[Engine::kSubBlock]{};
-    alignas(16) float kbOcts[Engine::kSubBlock][kLanes]{};
+    alignas(32) float kbOcts[Engine::kSubBlock][kLanes]{};
 
     // The history as the feeds' offsets count.
     const float* values() const noexcept { return &history[0][0][0][0]; }
@@ -140,7 +143,7 @@ struct ModuleContext
     const Engine::LayerState& wind; // the voice's wind (frontScale, level, ramps)
     ModuleLanes& lanes;
     int lane;
-    std::ptrdiff_t at;    // m x 4 + lane: the sample within the sub-block the feeds read
+    std::ptrdiff_t at;    // m x 8 + lane: the sample within the sub-block the feeds read
     double beat = 0.0;    // song position in beats at this sample
     double time = 0.0;    // running time in seconds at this sample
     float kbOct = 0.0f;   // keyboard pitch in octaves from note 60
@@ -284,4 +287,5 @@ inline int knobIndex(float value) noexcept
     return static_cast<int>(value >= -limit ? (value <= limit ? value : limit) : -limit);
 }
 
+} // namespace KARVELIN_LANE_ISA
 } // namespace vorl::freskavi

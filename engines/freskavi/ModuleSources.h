@@ -10,6 +10,8 @@
 
 namespace vorl::freskavi
 {
+inline namespace KARVELIN_LANE_ISA
+{
 
 // Knobs COLOUR, LEVEL. Slot 0 is the colouring low-pass. At LEVEL 0 the voice's
 // random generator is left alone, so silent noise does not shift the other
@@ -92,4 +94,5 @@ template <typename State> inline float sinePitch(State& s, float semitones, doub
     c.state(u).out[0] = c.knobs(u)[0];
 }
 
+} // namespace KARVELIN_LANE_ISA
 } // namespace vorl::freskavi

@@ -582,9 +582,8 @@ void Engine::process(const WindValues& values, juce::AudioBuffer<float>& out, co
             // their outputs are mixed afterwards, again in voice order.
             bool rendered[kNumVoices]{};
             Voice* waiting[kNumWinds][kLanes]{};
-            int waitingIndex[kNumWinds][kLanes]{};
+            VoiceOutput* waitingOutputs[kNumWinds][kLanes]{};
             int waitingCount[kNumWinds]{};
-            VoiceOutput laneOutputs[kLanes];
 
             const auto renderWaiting = [&](int w)
             {
@@ -594,9 +593,8 @@ void Engine::process(const WindValues& values, juce::AudioBuffer<float>& out, co
                     windInputs[w].resolve(compiled, layers[w].frontScale);
                     windInputsMade[w] = true;
                 }
-                renderLanes(waiting[w], waitingCount[w], compiled, n, beat, laneOutputs, &windInputs[w]);
-                for (int l = 0; l < waitingCount[w]; ++l)
-                    voiceOutputs[waitingIndex[w][l]] = laneOutputs[l];
+                renderLanes(waiting[w], waitingCount[w], compiled, n, beat, waitingOutputs[w],
+                            &windInputs[w]);
                 waitingCount[w] = 0;
             };
 
@@ -620,7 +618,7 @@ void Engine::process(const WindValues& values, juce::AudioBuffer<float>& out, co
 
                 rendered[i] = true;
                 waiting[w][waitingCount[w]] = &voice;
-                waitingIndex[w][waitingCount[w]] = i;
+                waitingOutputs[w][waitingCount[w]] = &voiceOutputs[i];
                 if (++waitingCount[w] >= std::clamp(static_cast<int>(laneWidth), 1, kLanes))
                     renderWaiting(w);
             }

@@ -273,6 +273,10 @@ TEST_F(EditorMouse, APopupClickOnTheRackViewTakesNoSnapshotAndOpensNoTransaction
     const int before = editor.gestureCount;
     press(editor.rackView, kRight);
     EXPECT_EQ(editor.gestureCount, before);
+    // A left click with ctrl held is a popup click too, on every platform.
+    press(editor.rackView,
+          juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+    EXPECT_EQ(editor.gestureCount, before);
 
     // Outside every zone the popup click is an ordinary press.
     editor.page = -1;

@@ -1,9 +1,10 @@
-// The winds' voices rendered side by side in lanes (four voices of a wind at
-// once, vector steps for the front panel's chain) must sound exactly as each
-// voice rendered alone through the scalar steps: every output sample and
-// every module output and state of every voice, bit for bit, after every
-// block. Each case plays the same phrase on two engines, one with
-// laneWidth 1 and no vector steps, and compares them.
+// The winds' voices rendered side by side in lanes (eight voices of a wind
+// at once, vector steps where they apply) must sound exactly as each voice
+// rendered alone through the scalar steps: every output sample and every
+// module output and state of every voice, bit for bit, after every block,
+// in the SSE2 build of the lanes and in the AVX2 build. Each case plays the
+// same phrase on engines with laneWidth 1 and no vector steps and with the
+// lanes, and compares them.
 
 #include "engines/freskavi/Rack.h"
 #include "engines/freskavi/WindParams.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace vorl::freskavi;
 using vorl::test::WindDriver;
@@ -103,15 +105,26 @@ void pinWinds(WindDriver& d, int winds, int voices, int unison)
     }
 }
 
-// Plays the case on both engines and compares them after every block.
+// Plays the case on the engines and compares them after every block: each
+// build of the lanes (SSE2, and AVX2 where the CPU has it) against the
+// voices rendered alone.
 void expectLanesMatchVoicesAlone(const Case& c)
 {
     WindDriver alone(48000.0, false);
-    WindDriver lanes(48000.0, false);
+    WindDriver narrow(48000.0, false);
+    WindDriver wide(48000.0, false);
     alone->laneWidth = 1;
     alone->vectorSteps = false;
+    alone->avx2Lanes = false;
+    narrow->avx2Lanes = false;
+    std::vector<WindDriver*> lanes{&narrow};
+    if (avx2LanesAvailable())
+    {
+        wide->avx2Lanes = true;
+        lanes.push_back(&wide);
+    }
 
-    for (WindDriver* d : {&alone, &lanes})
+    for (WindDriver* d : {&alone, &narrow, &wide})
     {
         c.setUp(*d);
         d->publish();
@@ -120,21 +133,27 @@ void expectLanesMatchVoicesAlone(const Case& c)
     for (int b = 0; b < c.blocks; ++b)
     {
         c.play(alone, b);
-        c.play(lanes, b);
         const auto& a = alone.render(c.blockLength);
-        const auto& l = lanes.render(c.blockLength);
-        for (int ch = 0; ch < 2; ++ch)
-            ASSERT_TRUE(sameBits(a.getReadPointer(ch), l.getReadPointer(ch), sizeof(float) * c.blockLength))
-                << c.name << ": block " << b << " channel " << ch;
-        for (int v = 0; v < Engine::kNumVoices; ++v)
+        for (WindDriver* d : lanes)
         {
-            const auto& va = alone->voices[v];
-            const auto& vl = lanes->voices[v];
-            ASSERT_EQ(va.active, vl.active) << c.name << ": block " << b << " voice " << v;
-            ASSERT_TRUE(sameBits(va.mods, vl.mods, sizeof va.mods))
-                << c.name << ": block " << b << " voice " << v << " module states";
-            ASSERT_TRUE(sameBits(&va.fade, &vl.fade, sizeof va.fade) && va.silentSamples == vl.silentSamples)
-                << c.name << ": block " << b << " voice " << v;
+            const std::string build = (*d)->avx2Lanes ? " (AVX2)" : " (SSE2)";
+            c.play(*d, b);
+            const auto& l = d->render(c.blockLength);
+            for (int ch = 0; ch < 2; ++ch)
+                ASSERT_TRUE(
+                    sameBits(a.getReadPointer(ch), l.getReadPointer(ch), sizeof(float) * c.blockLength))
+                    << c.name << build << ": block " << b << " channel " << ch;
+            for (int v = 0; v < Engine::kNumVoices; ++v)
+            {
+                const auto& va = alone->voices[v];
+                const auto& vl = (*d)->voices[v];
+                ASSERT_EQ(va.active, vl.active) << c.name << build << ": block " << b << " voice " << v;
+                ASSERT_TRUE(sameBits(va.mods, vl.mods, sizeof va.mods))
+                    << c.name << build << ": block " << b << " voice " << v << " module states";
+                ASSERT_TRUE(sameBits(&va.fade, &vl.fade, sizeof va.fade) &&
+                            va.silentSamples == vl.silentSamples)
+                    << c.name << build << ": block " << b << " voice " << v;
+            }
         }
     }
 }
@@ -160,8 +179,10 @@ TEST(WindLanes, LanesRenderEveryVoiceAsItRendersAlone)
         {"one live voice", [](WindDriver& d) { pinWinds(d, 1, 16, 1); }, chord(52, 1, 20)},
         {"two live voices", [](WindDriver& d) { pinWinds(d, 1, 16, 1); }, chord(52, 2, 20)},
         {"three live voices", [](WindDriver& d) { pinWinds(d, 1, 16, 1); }, chord(52, 3, 20)},
-        {"five voices: a full lane set and one alone", [](WindDriver& d) { pinWinds(d, 1, 16, 1); },
-         chord(50, 5, 20)},
+        {"five voices in one lane set", [](WindDriver& d) { pinWinds(d, 1, 16, 1); }, chord(50, 5, 20)},
+        {"seven voices in one lane set", [](WindDriver& d) { pinWinds(d, 1, 16, 1); }, chord(50, 7, 20)},
+        {"nine voices: a full lane set and one alone", [](WindDriver& d) { pinWinds(d, 1, 16, 1); },
+         chord(47, 9, 20)},
         {"envelopes running through every stage to their end",
          [](WindDriver& d)
          {

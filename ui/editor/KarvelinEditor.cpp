@@ -236,22 +236,3 @@ void VorlKarvelinEditor::resized()
     content.setBounds(0, 0, kWidth, kHeight);
     content.setTransform(contentTransform(getWidth(), getHeight()));
 }
-
-void VorlKarvelinEditor::paintContent(juce::Graphics& g)
-{
-    const auto& palette =
-        vorl::karvelin::getPalette(static_cast<vorl::karvelin::Skin>(vorl::karvelin::currentSkin()));
-    g.fillAll(palette.background);
-    if (statusText.isNotEmpty())
-    {
-        g.setColour(palette.text);
-        g.setFont(vorl::karvelin::LookAndFeel::font(11.0f));
-        g.drawFittedText(statusText, kStatusStrip, juce::Justification::centred, 1);
-    }
-}
-
-void VorlKarvelinEditor::timerCallback()
-{
-    randomTick();
-    expireStatus(juce::Time::getMillisecondCounter());
-}

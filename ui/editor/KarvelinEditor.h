@@ -293,6 +293,96 @@ public:
     juce::String statusText;
     juce::uint32 statusMs = 0;
 
+    // --- tick: the 33 ms timer, the hint line and the painting ---
+    //
+    // The timer keeps the page in step with both engines: it copies their
+    // display snapshots (THE KARVELIN's without a lock, the winds' record
+    // under the wind engine's view lock, which the audio thread only tries),
+    // lights what is heard, follows the processor's REC, HOLD, preset name
+    // and RANDOM request, computes the hint line and expires the status
+    // line. Every repaint it asks for is limited to what changed.
+
+    // The timer's whole tick; `timerCallback` runs it.
+    void tick();
+
+    // The hint line: the first thing that keeps the sound from being heard,
+    // or the empty text (`hintNow`); `updateHint` keeps `hintText` and
+    // repaints the hint strip of the shown page when it changed.
+    juce::String hintNow() const;
+    void updateHint();
+
+    // The heard marks at `nowMs`: a knob whose last block's value differs
+    // from its own by more than 0.004 of its travel gets "heard" at that
+    // point; switches and choice boxes show what the block played.
+    void updateHeard(juce::uint32 nowMs);
+
+    // Copies the wind display record into `windViewCopy` under the wind
+    // engine's view lock. Returns false, keeping the previous copy, when
+    // `wait` is false and the lock is busy.
+    bool copyWindView(bool wait = true);
+
+    // REC: the toggle state and "REC n" follow the processor's recording
+    // lane; `recText` is the key's text for a lane (-1: none).
+    void updateRecKey();
+    static juce::String recText(int lane);
+
+    // The role group a wind's FRONT control belongs to by its parameter's
+    // slot (0..47): OSC, NOISE, FILTER, FILTER ENV, AMP ENV or LFO, else -1
+    // (the voice and ARP controls are never disabled by roles).
+    static int frontRoleOfSlot(int slot) noexcept;
+    // Enables each control of `components` that carries a wind parameter
+    // ("midiTarget") by whether `patch` holds a module of its role group;
+    // only controls whose state differs are touched.
+    static void enableFrontByRoles(const std::vector<juce::Component*>& components,
+                                   const vorl::freskavi::Patch& patch);
+
+    // The standalone window's fixes, once per window, and the fit
+    // diagnostics printed while VORL_WINDOW_CHECK is set.
+    void fixStandaloneWindow();
+    static juce::String fitLine(juce::Rectangle<int> window, juce::Rectangle<int> editor);
+    static juce::Rectangle<int> placeInside(juce::Rectangle<int> window, juce::Rectangle<int> area);
+
+    // Painting below the controls: the wind page's chips, header, FRONT
+    // overview and sections, and ACERO's wooden cheeks.
+    void paintLayers(juce::Graphics&);
+    void paintCheeks(juce::Graphics&);
+    // Whether THE KARVELIN page's section `number` (1..14) is drawn lit: its
+    // switch (or one of them) above 0.5, or always for a section without one.
+    bool sectionLit(int number) const;
+    void drawWindPictures(juce::Graphics&, int wind);
+
+    // The value a wind picture shows for parameter `index`: the last block's
+    // while it is fresh, else the raw value.
+    float shownValue(int index) const;
+    float rawValue(int index) const;
+
+    // The pace of an animated view, advanced by the tick: the time between
+    // two ticks (1/30 s the first time, at most 0.2 s), the running time and
+    // the frame count while the view shows. Mode 0 repaints every tick, 1
+    // every second tick, 2 only while `hold` is set.
+    struct Pace
+    {
+        bool hold = false;
+        int mode = 0;
+        bool started = false;
+        double lastMs = 0.0;
+        double running = 0.0;
+        double dt = 0.0;
+        int frames = 0;
+    };
+    // Advances `pace` to `nowMs`; returns the seconds the view's glitch state
+    // moves on, and sets `repaintNow` by the pace mode.
+    static double advancePace(Pace& pace, double nowMs, bool showing, bool& repaintNow) noexcept;
+
+    vorl::karvelin::View viewCopy{};
+    vorl::freskavi::View windViewCopy{};
+    int recLaneShown = -2;
+    std::array<juce::uint8, 16> layerFlags{};
+    std::array<juce::uint8, 12> lightsKey{};
+    juce::String hintText;
+    Pace meltPace, windsPace;
+    bool windowFixed = false;
+
     // --- wind: the layer chips, the wind pages' controls and the page lists ---
     //
     // Five layer chips sit on every page: THE KARVELIN's (chip 0) and one per

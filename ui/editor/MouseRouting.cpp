@@ -63,7 +63,11 @@ VorlKarvelinEditor::PopupRoute VorlKarvelinEditor::routePopup(const juce::MouseE
 void VorlKarvelinEditor::mouseDown(const juce::MouseEvent& e)
 {
     auto* clicked = e.eventComponent;
-    const bool popup = e.mods.isPopupMenu();
+    // The right button, or any click with ctrl held, on every platform: the
+    // same rule the learnable controls use to keep such clicks to themselves,
+    // so a ctrl-click never falls between them (JUCE's own popup modifier
+    // counts ctrl only on macOS).
+    const bool popup = e.mods.isRightButtonDown() || e.mods.isCtrlDown();
 
     if (popup)
     {
