@@ -606,12 +606,41 @@ public:
     std::array<juce::Rectangle<int>, 7> frontRects;
     juce::Rectangle<int> morphRect, keysRect, variationsRect;
 
-    // Opened and closed by the panels' own code; the Escape chain and the
-    // layout only close and place them.
+    // --- viewmenu: the HISTORY and pad panels hosted, the VIEW menu and skins ---
+    //
+    // At most one of the RANDOM dock, the RESET panel, HISTORY and the pad is
+    // open: opening one closes the others first, in that order. A panel's
+    // CLOSE and ESC post its closing with a weak reference to the editor, so
+    // nothing is destroyed inside its own handler and a close that arrives
+    // after the editor (or the panel) is gone does nothing.
+
+    // Opens HISTORY over the Content when it is shut, else shuts it.
+    void toggleHistory();
+    // Opens the pad panel, styled from the current skin, when it is shut,
+    // else shuts it; the pad itself keeps running either way.
+    void toggleVorlPad();
+    // The pad panel's look from the current skin's palette, with the
+    // look-and-feel's font and lit titled panel.
+    static vorl::pad::Style padStyle();
+
+    // The VIEW menu at the skin key: the four skins and the nine sizes.
+    void showViewMenu();
+    // The sizes, as scales of the 1200 x 1124 design, in menu order.
+    static constexpr std::array<double, 9> kSizes{0.5, 0.6, 0.7, 0.85, 1.0, 1.15, 1.3, 1.5, 1.75};
+    static constexpr int kFirstSizeItem = 10;
+    // The largest scale the free area allows (1.75 without one).
+    static float viewFit(juce::Rectangle<int> free);
+    // The menu for an editor at `scale` on a screen that fits `fit`.
+    static juce::PopupMenu viewMenu(int skin, float scale, float fit);
+    // What a menu result does on a screen whose free area is `free`: a skin,
+    // a size (fitted to the area, the chosen size stored), or nothing.
+    void chooseViewItem(int result, juce::Rectangle<int> free);
+    // Makes `skin` current everywhere: colours, the pad panel reopened in
+    // it, the layout, the stored choice and a repaint of everything.
+    void applySkin(vorl::karvelin::Skin skin);
+
     std::unique_ptr<vorl::karvelin::ui::HistoryPanel> historyPanel;
     std::unique_ptr<vorl::pad::Panel> padPanel;
-    void toggleHistory();
-    void toggleVorlPad();
 
     // --- dice: the RANDOM dock and the RESET panel (DiceDocks.cpp) ---
     //

@@ -1,9 +1,6 @@
 // The top bar's keys and the thanks spot, THE KARVELIN's view and the step
 // keys with their hooks, the processor's three callbacks and the view's
 // filter readout.
-//
-// Keys whose menu or panel is not part of the editor yet (the VIEW menu,
-// HISTORY, WXYZ) carry their tooltips and targets but no click action.
 
 #include "engines/karvelin/ParamIndex.h"
 #include "ui/editor/KarvelinEditor.h"
@@ -93,12 +90,12 @@ void VorlKarvelinEditor::buildTopBar()
           static_cast<juce::Component*>(&resetKey), static_cast<juce::Component*>(&padKey)})
         content.addAndMakeVisible(key);
 
-    // RANDOM and RESET open and close their docks.
-    randomKey.onClick = [this] { toggleRandomDock(); };
+    // 9. The click actions: WXYZ, RESET and RANDOM (each opens and closes
+    // its panel), UNDO and REDO (the shores strip shows what came back even
+    // when nothing did), HISTORY and the VIEW menu.
+    padKey.onClick = [this] { toggleVorlPad(); };
     resetKey.onClick = [this] { toggleResetPanel(); };
-
-    // 9. UNDO and REDO; the shores strip shows what came back even when
-    // nothing did.
+    randomKey.onClick = [this] { toggleRandomDock(); };
     undoKey.onClick = [this]
     {
         processor.undoManager.undo();
@@ -109,6 +106,8 @@ void VorlKarvelinEditor::buildTopBar()
         processor.undoManager.redo();
         marolaStrip.repaint();
     };
+    historyKey.onClick = [this] { toggleHistory(); };
+    skinKey.onClick = [this] { showViewMenu(); };
     skinKey.setName("skin");
     skinKey.setTooltip("SKIN (ACERO / ROJO / NOCHE / VORL) and SIZE (70 to 175 %). You can also drag the "
                        "bottom-right corner.");

@@ -482,7 +482,14 @@ void Panel::paintField(juce::Graphics& g)
         const bool flip = dot.x > in.getX() + in.getWidth() / 2.0f;
         const float top = dot.y - 34.0f < in.getY() + 14.0f ? in.getY() + 14.0f
                                                             : std::min(in.getBottom() - 30.0f, dot.y - 34.0f);
-        const juce::Rectangle<float> box(flip ? dot.x - 262.0f : dot.x + 26.0f, top, 236.0f, 12.0f);
+        // Beside the dot, but never past the field's edges: from the middle
+        // of the field a long readout would run over the Z bar.
+        const float width = std::max(
+            0.0f, std::min(g.getCurrentFont().getStringWidthFloat(readout) + 2.0f, in.getWidth() - 12.0f));
+        const float left =
+            juce::jlimit(in.getX() + 6.0f, std::max(in.getX() + 6.0f, in.getRight() - 6.0f - width),
+                         flip ? dot.x - 26.0f - width : dot.x + 26.0f);
+        const juce::Rectangle<float> box(left, top, width, 12.0f);
         g.setColour(style.text);
         g.drawText(readout, box.toNearestInt(),
                    flip ? juce::Justification::centredRight : juce::Justification::centredLeft, true);
