@@ -302,8 +302,9 @@ TEST_F(StandaloneOnADisplay, WindowOpensWithTitleAndEditorAndQuitDismissesModals
 }
 
 #if KARVELIN_WITH_EDITOR
-// The product itself: the window shows the product's editor at the size last
-// chosen, kept in the editor's own settings file beside the application's.
+// The product itself: the window shows the product's editor at the size and in
+// the skin last chosen, kept in the editor's own settings file beside the
+// application's.
 TEST_F(StandaloneOnADisplay, TheWindowShowsTheProductsEditorAtTheStoredScale)
 {
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
@@ -313,8 +314,10 @@ TEST_F(StandaloneOnADisplay, TheWindowShowsTheProductsEditorAtTheStoredScale)
     {
         juce::PropertiesFile editorSettings(VorlKarvelinEditor::settingsOptions());
         editorSettings.setValue("scale", 0.6);
+        editorSettings.setValue("skin", 1); // NOCHE
         ASSERT_TRUE(editorSettings.save());
     }
+    vorl::karvelin::currentSkin() = 2;
     ASSERT_NE(VorlKarvelinEditor::settingsOptions().getDefaultFile(), settingsFile());
 
     std::unique_ptr<juce::JUCEApplicationBase> base(juce_CreateApplication());
@@ -331,8 +334,10 @@ TEST_F(StandaloneOnADisplay, TheWindowShowsTheProductsEditorAtTheStoredScale)
     EXPECT_EQ(editor->getHeight(), 674);
     EXPECT_EQ(content->getWidth(), 720);
     EXPECT_EQ(content->getHeight(), 674);
+    EXPECT_EQ(vorl::karvelin::currentSkin(), 1);
     app.shutdown();
     EXPECT_EQ(app.getWindow(), nullptr);
+    vorl::karvelin::currentSkin() = 2;
 }
 #endif
 
