@@ -166,11 +166,11 @@ void VorlKarvelinEditor::paintContent(juce::Graphics& g)
             {
                 const auto s = slider->getBounds().toFloat();
                 auto below = floatRect(s.getX() - 18.0f, s.getBottom() + 1.0f, s.getWidth() + 36.0f, 15.0f);
-                // A knob on the last row of its section (TEMPO) would write its
+                // A knob on the last row of its section of THE KARVELIN page (TEMPO) would write its
                 // caption across the panel's edge: it goes beside the knob.
                 const auto centre = slider->getBounds().getCentre();
                 for (const auto& section : sectionRects)
-                    if (section.contains(centre) &&
+                    if (page < 0 && section.contains(centre) &&
                         below.getY() + 11.0f > static_cast<float>(section.getBottom()))
                     {
                         g.drawText(caption,
