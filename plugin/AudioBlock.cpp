@@ -302,7 +302,7 @@ void VorlKarvelinProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
                              : mainValues[static_cast<std::size_t>(j)];
         blockValues[static_cast<std::size_t>(j)].store(v, std::memory_order_relaxed);
     }
-    blockValuesMs = juce::Time::getMillisecondCounter();
+    blockValuesMs.store(juce::Time::getMillisecondCounter(), std::memory_order_relaxed);
     if (crossing.second)
         lastCrossWeight = crossing.w;
 

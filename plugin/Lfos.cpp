@@ -87,7 +87,13 @@ bool VorlKarvelinProcessor::startLfos(bool hosted, bool playing, double ppq) noe
 
 void VorlKarvelinProcessor::lfoChunk(bool second, int beatsPerBar) noexcept
 {
-    const auto offsets = vorl::lfos::compute(mainValues.data(), lfoBeat, beatsPerBar, lfoShown.data());
+    // The shown outputs cross to the message thread one value at a time.
+    std::array<float, 4> shown{};
+    for (std::size_t n = 0; n < shown.size(); ++n)
+        shown[n] = lfoShown[n].load(std::memory_order_relaxed);
+    const auto offsets = vorl::lfos::compute(mainValues.data(), lfoBeat, beatsPerBar, shown.data());
+    for (std::size_t n = 0; n < shown.size(); ++n)
+        lfoShown[n].store(shown[n], std::memory_order_relaxed);
     vorl::lfos::apply(offsets, mainValues.data(), params.data());
     if (second)
         vorl::lfos::apply(offsets, secondValues.data(), params.data());

@@ -323,8 +323,8 @@ public:
     std::array<std::atomic<float>*, kNumParams> rawValues{};
     ValueArray mainValues{};
     std::array<std::atomic<float>, kNumParams> blockValues{};
-    std::array<float, 4> lfoShown{};
-    juce::uint32 blockValuesMs = 0; // 0: views show rawValues until the first block
+    std::array<std::atomic<float>, 4> lfoShown{};
+    std::atomic<juce::uint32> blockValuesMs{0}; // 0: views show rawValues until the first block
     double lfoBeat = 0.0;
 
     vorl::karvelin::Engine mainEngine;

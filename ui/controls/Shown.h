@@ -17,7 +17,8 @@ inline constexpr juce::uint32 kBlockValuesFreshMs = 399;
 template <typename Processor> float shownValue(const Processor& p, int index)
 {
     // Unsigned: a counter that wrapped since the block still gives its age.
-    const juce::uint32 age = juce::Time::getMillisecondCounter() - p.blockValuesMs;
+    const juce::uint32 age =
+        juce::Time::getMillisecondCounter() - p.blockValuesMs.load(std::memory_order_relaxed);
     const auto i = static_cast<std::size_t>(index);
     return age <= kBlockValuesFreshMs ? p.blockValues[i].load(std::memory_order_relaxed)
                                       : p.rawValues[i]->load(std::memory_order_relaxed);

@@ -125,7 +125,8 @@ LfoScope::LfoScope(VorlKarvelinProcessor& p, int lfoNumber) : processor(p), lfo(
 
 void LfoScope::push()
 {
-    ring[static_cast<std::size_t>(head)] = processor.lfoShown[static_cast<std::size_t>(lfo)];
+    ring[static_cast<std::size_t>(head)] =
+        processor.lfoShown[static_cast<std::size_t>(lfo)].load(std::memory_order_relaxed);
     head = (head + 1) % kLength;
     repaint();
 }

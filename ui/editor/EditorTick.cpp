@@ -212,8 +212,9 @@ void VorlKarvelinEditor::updateRecKey()
 
 void VorlKarvelinEditor::updateHeard(juce::uint32 nowMs)
 {
-    const juce::uint32 age = nowMs - processor.blockValuesMs;
-    const bool fresh = processor.blockValuesMs != 0 && age <= kFreshMs;
+    const juce::uint32 stamp = processor.blockValuesMs.load(std::memory_order_relaxed);
+    const juce::uint32 age = nowMs - stamp;
+    const bool fresh = stamp != 0 && age <= kFreshMs;
     const auto block = [this](int index)
     { return processor.blockValues[static_cast<size_t>(index)].load(std::memory_order_relaxed); };
     static const juce::Identifier heard("heard");

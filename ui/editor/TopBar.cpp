@@ -133,8 +133,9 @@ juce::String VorlKarvelinEditor::filterReadout() const
 {
     // What the last block used while it is recent (a stamp of 0: no block
     // yet), else the current values.
-    const juce::uint32 age = juce::Time::getMillisecondCounter() - processor.blockValuesMs;
-    const bool heard = processor.blockValuesMs != 0 && age <= 399;
+    const juce::uint32 stamp = processor.blockValuesMs.load(std::memory_order_relaxed);
+    const juce::uint32 age = juce::Time::getMillisecondCounter() - stamp;
+    const bool heard = stamp != 0 && age <= 399;
     const auto shown = [this, heard](int index)
     {
         if (heard)
