@@ -472,11 +472,14 @@ inline bool filter(LaneRun& r, int u) noexcept
     alignas(vec::kAlign) float refreshDamping[kLanes];
     alignas(vec::kAlign) float octaveBase[kLanes];
     alignas(vec::kAlign) float cutoffKnob[kLanes];
+    float memo[kLanes][2]; // the octaves and kind each lane's factor was made from
     for (int l = 0; l < kLanes; ++l)
     {
         refreshDamping[l] = 2.0f - 1.97f * knobsOf(r, l, u)[2];
         octaveBase[l] = stateOf(r, l, u).coef[2];
         cutoffKnob[l] = stateOf(r, l, u).coef[3];
+        memo[l][0] = stateOf(r, l, u).aux[0];
+        memo[l][1] = stateOf(r, l, u).aux[1];
     }
     const F lowest = splatF(4.0f);
     const F highest = splatF(15.0f);
@@ -510,19 +513,27 @@ inline bool filter(LaneRun& r, int u) noexcept
             alignas(vec::kAlign) float power[kLanes];
             storeF(power,
                    select(lt(octaves, lowest), lowest, select(lt(highest, octaves), highest, octaves)));
-            for (int l = 0; l < r.count; ++l)
-                if ((due >> l) & 1)
-                    power[l] = std::exp2(power[l]);
-            F fc = loadF(power);
-            fc = select(lt(top, fc), top, fc);                     // std::min(fc, top)
-            fc = select(lt(fc, splatF(20.0f)), splatF(20.0f), fc); // std::max(fc, 20)
-            storeF(power, div(mul(splatF(detail::proc::kPiF), select(lt(fc, tanTop), fc, tanTop)), rate));
+            int fresh = 0; // the due lanes whose factor is made again
             for (int l = 0; l < r.count; ++l)
                 if ((due >> l) & 1)
                 {
-                    g[l] = std::tan(power[l]);
                     damping[l] = refreshDamping[l];
+                    if (!detail::proc::filterFactorKept(memo[l], power[l], 1.0f))
+                    {
+                        fresh |= 1 << l;
+                        power[l] = std::exp2(power[l]);
+                    }
                 }
+            if (fresh != 0)
+            {
+                F fc = loadF(power);
+                fc = select(lt(top, fc), top, fc);                     // std::min(fc, top)
+                fc = select(lt(fc, splatF(20.0f)), splatF(20.0f), fc); // std::max(fc, 20)
+                storeF(power, div(mul(splatF(detail::proc::kPiF), select(lt(fc, tanTop), fc, tanTop)), rate));
+                for (int l = 0; l < r.count; ++l)
+                    if ((fresh >> l) & 1)
+                        g[l] = std::tan(power[l]);
+            }
             gv = loadF(g);
             kv = loadF(damping);
         }
@@ -573,6 +584,7 @@ inline bool filter(LaneRun& r, int u) noexcept
                 {
                     g[l] = damping[l] = 0.0f;
                     octaveBase[l] = cutoffKnob[l] = 0.0f;
+                    memo[l][0] = memo[l][1] = 0.0f;
                 }
             gv = loadF(g);
             kv = loadF(damping);
@@ -599,6 +611,8 @@ inline bool filter(LaneRun& r, int u) noexcept
         state.coef[1] = damping[l];
         state.coef[2] = octaveBase[l];
         state.coef[3] = cutoffKnob[l];
+        state.aux[0] = memo[l][0];
+        state.aux[1] = memo[l][1];
         state.countdown = countdown[l];
     }
     storeOuts<1>(r, u, r.longest);
@@ -1006,12 +1020,15 @@ inline bool vowel(LaneRun& r, int u) noexcept
 
     alignas(vec::kAlign) float coef[4][kLanes];
     alignas(vec::kAlign) std::int32_t countdown[kLanes];
+    float memo[kLanes][2]; // the position each lane's factors were made from
     for (int l = 0; l < kLanes; ++l)
     {
         const ModState& state = stateOf(r, l, u);
         for (int n = 0; n < 4; ++n)
             coef[n][l] = state.coef[n];
         countdown[l] = state.countdown;
+        memo[l][0] = state.aux[0];
+        memo[l][1] = state.aux[1];
     }
     F slots[6];
     for (int n = 0; n < 6; ++n)
@@ -1029,7 +1046,9 @@ inline bool vowel(LaneRun& r, int u) noexcept
                 if (((due >> l) & 1) == 0)
                     continue;
                 float made[4];
-                detail::proc::vowelCoefficients(made, knobsOf(r, l, u), vowelIn[l], sampleRate);
+                for (int n = 0; n < 4; ++n)
+                    made[n] = coef[n][l];
+                detail::proc::vowelCoefficients(made, memo[l], knobsOf(r, l, u), vowelIn[l], sampleRate);
                 for (int n = 0; n < 4; ++n)
                     coef[n][l] = made[n];
             }
@@ -1056,6 +1075,8 @@ inline bool vowel(LaneRun& r, int u) noexcept
             state.slot[n] = held[n][l];
         for (int n = 0; n < 4; ++n)
             state.coef[n] = coef[n][l];
+        state.aux[0] = memo[l][0];
+        state.aux[1] = memo[l][1];
         state.countdown = countdown[l];
     }
     storeOuts<1>(r, u, r.longest);

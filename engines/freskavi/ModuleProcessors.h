@@ -146,8 +146,21 @@ inline float* delayLine(const ModuleContext& c, int u) noexcept
 // ENV inputs and the keyboard pitch of this sample. The CUTOFF knob's octaves
 // are kept in coef[2] beside the knob (coef[3]), made again when it changes
 // (they are at least log2 20, so a cleared 0 is never taken for them).
-inline void filterCoefficients(float* coef, const float* k, int type, float cutoffIn, float envIn,
-                               float kbOct, float velocity, double sampleRate) noexcept
+// The factor is made again only when its clamped octaves or its kind (tan
+// or LADDER) differ from the ones remembered in memo[0] and memo[1]: a held
+// cutoff costs no exp2 and no tan, with the same bits. A cleared memo
+// (kind 0) never matches.
+inline bool filterFactorKept(float* memo, float octaves, float kind) noexcept
+{
+    if (memo[0] == octaves && memo[1] == kind)
+        return true;
+    memo[0] = octaves;
+    memo[1] = kind;
+    return false;
+}
+
+inline void filterCoefficients(float* coef, float* memo, const float* k, int type, float cutoffIn,
+                               float envIn, float kbOct, float velocity, double sampleRate) noexcept
 {
     const float rate = static_cast<float>(sampleRate);
     const float velocityScale = 1.0f - (1.0f - velocity) * k[6];
@@ -157,20 +170,31 @@ inline void filterCoefficients(float* coef, const float* k, int type, float cuto
         coef[3] = k[1];
     }
     const float octaves = coef[2] + cutoffIn + envIn * k[4] * 8.0f * velocityScale + k[5] * kbOct;
-    float fc = std::exp2(std::clamp(octaves, 4.0f, 15.0f));
+    coef[1] = 2.0f - 1.97f * k[2];
+    const float clamped = std::clamp(octaves, 4.0f, 15.0f);
+    if (filterFactorKept(memo, clamped, type == 2 ? 2.0f : 1.0f))
+        return;
+    float fc = std::exp2(clamped);
     fc = std::max(std::min(fc, static_cast<float>(0.45 * sampleRate)), 20.0f);
     if (type == 2)
         coef[0] = 1.0f - std::exp(-2.0f * kPiF * std::min(static_cast<float>(0.3 * sampleRate), fc) / rate);
     else
         coef[0] = std::tan(kPiF * std::min(static_cast<float>(0.42 * sampleRate), fc) / rate);
-    coef[1] = 2.0f - 1.97f * k[2];
 }
 
 // VOWEL's refresh: the three formants' factors into coef[0..2] and the
 // damping into coef[3], from knobs k and the VOWEL input of this sample.
-inline void vowelCoefficients(float* coef, const float* k, float vowelIn, double sampleRate) noexcept
+// The factors are made again only when the position differs from the one
+// remembered in memo[0] (memo[1] is 1 once one is remembered).
+inline void vowelCoefficients(float* coef, float* memo, const float* k, float vowelIn,
+                              double sampleRate) noexcept
 {
+    coef[3] = 0.5f - 0.46f * k[1];
     const float p = 0.5f * vowelIn + k[0];
+    if (memo[0] == p && memo[1] == 1.0f)
+        return;
+    memo[0] = p;
+    memo[1] = 1.0f;
     const float q = p > 1.0f ? 4.0f : (p >= 0.0f ? 4.0f * p : 0.0f);
     const int j = std::min(static_cast<int>(q), 3);
     const float t = q - static_cast<float>(j);
@@ -181,7 +205,6 @@ inline void vowelCoefficients(float* coef, const float* k, float vowelIn, double
         const float f = kVowels[j][n] + (kVowels[j + 1][n] - kVowels[j][n]) * t;
         coef[n] = std::tan(kPiF * std::min(top, f) / rate);
     }
-    coef[3] = 0.5f - 0.46f * k[1];
 }
 
 inline void advanceWrite(const ModuleContext& c, int u) noexcept
@@ -206,7 +229,7 @@ inline int writePos(const ModuleContext& c, int u) noexcept
     const int type = truncKnob(k[0]);
 
     if (refreshDue(s))
-        filterCoefficients(s.coef, k, type, c.input(u, 1), c.input(u, 2), c.kbOct, c.voice.velocity,
+        filterCoefficients(s.coef, s.aux, k, type, c.input(u, 1), c.input(u, 2), c.kbOct, c.voice.velocity,
                            c.engine.sampleRate);
 
     const float drive = k[3];
@@ -314,7 +337,7 @@ inline int writePos(const ModuleContext& c, int u) noexcept
     const float* k = c.knobs(u);
 
     if (refreshDue(s))
-        vowelCoefficients(s.coef, k, c.input(u, 1), c.engine.sampleRate);
+        vowelCoefficients(s.coef, s.aux, k, c.input(u, 1), c.engine.sampleRate);
 
     const float x = c.input(u, 0);
     const float damping = s.coef[3];

@@ -30,7 +30,8 @@ struct ModState
     float out[4]{};             // output pins; OSC also caches its frequency in out[2] and out[3]
     float slot[12]{};           // the type's running values (levels, held values, integrators, counters)
     float coef[4]{};            // per-sub-block coefficients, or FILTER/VOWEL's own every 4th sample
-    float aux[8]{};             // OSC SUPER: seven detune ratios and the key they belong to
+    float aux[8]{};             // OSC SUPER: seven detune ratios and the key they belong to;
+                                // FILTER and VOWEL: what their factors were last made from
     double phase[3]{};          // main phase or sample position, second phase, hard-sync master
     std::int32_t stage = 0;     // envelope stage, step index, divider count, one-shot finished
     std::int32_t countdown = 0; // samples until FILTER or VOWEL refreshes its coefficients

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -422,6 +425,62 @@ TEST(WindProcessors, FilterRefreshesEveryFourthSample)
     }
     rig.run();
     EXPECT_GT(rig.state().coef[0], first);
+}
+
+// The factors are remembered with what they were made from and made again
+// only when that changes: along any run of refreshes, each one holds exactly
+// what a refresh from a cleared state makes of the same inputs.
+TEST(WindProcessors, RememberedFactorsAreTheFreshOnesAfterEveryChange)
+{
+    using fk::KARVELIN_LANE_ISA::detail::proc::filterCoefficients;
+    using fk::KARVELIN_LANE_ISA::detail::proc::vowelCoefficients;
+    struct FilterStep
+    {
+        int type;
+        float cutoffKnob, cutoffIn;
+    };
+    const FilterStep filterSteps[] = {
+        {0, 1000.0f, 0.0f},
+        {0, 1000.0f, 0.0f},
+        {2, 1000.0f, 0.0f}, // LP 12 to LADDER, same octaves
+        {2, 1000.0f, 0.0f},
+        {1, 1000.0f, 0.0f},
+        {1, 1000.0f, 0.5f}, // back to a tan type, then moved
+        {1, 1000.0f, 9.0f},
+        {1, 1000.0f, 12.0f}, // both held at the top
+        {4, 2000.0f, -1.0f}, // the knob's octaves again
+        {3, 2000.0f, std::numeric_limits<float>::quiet_NaN()},
+        {3, 2000.0f, -1.0f},
+    };
+    float coef[4]{}, memo[8]{};
+    const float knobs[7] = {0.0f, 0.0f, 0.3f, 0.0f, 0.5f, 0.25f, 0.0f};
+    for (const auto& step : filterSteps)
+    {
+        float k[7];
+        std::copy(std::begin(knobs), std::end(knobs), k);
+        k[1] = step.cutoffKnob;
+        float freshCoef[4]{}, freshMemo[8]{};
+        filterCoefficients(coef, memo, k, step.type, step.cutoffIn, 0.25f, 0.5f, 0.8f, 48000.0);
+        filterCoefficients(freshCoef, freshMemo, k, step.type, step.cutoffIn, 0.25f, 0.5f, 0.8f, 48000.0);
+        const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+        for (int n = 0; n < 2; ++n)
+            EXPECT_EQ(bits(coef[n]), bits(freshCoef[n]))
+                << "type " << step.type << " in " << step.cutoffIn << " coef " << n;
+    }
+
+    const float positions[] = {0.0f, 0.0f, 0.3f, 0.3f, -2.0f, 0.3f, std::numeric_limits<float>::quiet_NaN(),
+                               0.3f};
+    float vowelCoef[4]{}, vowelMemo[8]{};
+    for (const float in : positions)
+    {
+        const float k[3] = {0.2f, 0.6f, 1.0f};
+        float fresh[4]{}, freshMemo[8]{};
+        vowelCoefficients(vowelCoef, vowelMemo, k, in, 48000.0);
+        vowelCoefficients(fresh, freshMemo, k, in, 48000.0);
+        for (int n = 0; n < 4; ++n)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(vowelCoef[n]), std::bit_cast<std::uint32_t>(fresh[n]))
+                << "in " << in << " coef " << n;
+    }
 }
 
 TEST(WindProcessors, FilterDriveClipsIntoTheFilter)
