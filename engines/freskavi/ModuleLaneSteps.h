@@ -415,13 +415,20 @@ inline bool env(LaneRun& r, int u) noexcept
 
 // Per-lane countdowns of FILTER and VOWEL: the lanes in use that refresh at
 // this sample, as bits.
-inline int refreshesDue(const LaneRun& r, std::int32_t* countdown) noexcept
+inline int refreshesDue(const LaneRun& r, std::int32_t* countdown, F& lanes) noexcept
 {
     const I before = loadI(countdown);
     const I due = gt(splatI(1), before); // before <= 0
     const I next = sub(before, splatI(1));
     storeI(countdown, bor(band(due, splatI(3)), bandnot(due, next)));
-    return maskF(asF(due)) & ((1 << r.count) - 1);
+    lanes = asF(due); // in every lane, used or not
+    return maskF(lanes) & ((1 << r.count) - 1);
+}
+
+inline int refreshesDue(const LaneRun& r, std::int32_t* countdown) noexcept
+{
+    F lanes;
+    return refreshesDue(r, countdown, lanes);
 }
 
 // FILTER in the state-variable types (LP 12, LP 24, BP, HP, NOTCH), the same
@@ -469,73 +476,90 @@ inline bool filter(LaneRun& r, int u) noexcept
         gather(r, [&](int l) { return 1.0f - (1.0f - voiceOf(r, l).velocity) * knobsOf(r, l, u)[6]; });
     const F envAmount = gather(r, [&](int l) { return knobsOf(r, l, u)[4]; });
     const F keyAmount = gather(r, [&](int l) { return knobsOf(r, l, u)[5]; });
-    alignas(vec::kAlign) float refreshDamping[kLanes];
+    const F cutoff = gather(r, [&](int l) { return knobsOf(r, l, u)[1]; });
+    const F refreshDamping = gather(r, [&](int l) { return 2.0f - 1.97f * knobsOf(r, l, u)[2]; });
     alignas(vec::kAlign) float octaveBase[kLanes];
     alignas(vec::kAlign) float cutoffKnob[kLanes];
-    float memo[kLanes][2]; // the octaves and kind each lane's factor was made from
+    alignas(vec::kAlign) float memoOctaves[kLanes]; // the octaves and kind each factor was made from
+    alignas(vec::kAlign) float memoKind[kLanes];
     for (int l = 0; l < kLanes; ++l)
     {
-        refreshDamping[l] = 2.0f - 1.97f * knobsOf(r, l, u)[2];
-        octaveBase[l] = stateOf(r, l, u).coef[2];
-        cutoffKnob[l] = stateOf(r, l, u).coef[3];
-        memo[l][0] = stateOf(r, l, u).aux[0];
-        memo[l][1] = stateOf(r, l, u).aux[1];
+        const ModState& state = stateOf(r, l, u);
+        octaveBase[l] = state.coef[2];
+        cutoffKnob[l] = state.coef[3];
+        memoOctaves[l] = state.aux[0];
+        memoKind[l] = state.aux[1];
     }
     const F lowest = splatF(4.0f);
     const F highest = splatF(15.0f);
     const F top = splatF(static_cast<float>(0.45 * sampleRate));
     const F tanTop = splatF(static_cast<float>(0.42 * sampleRate));
     const F rate = splatF(static_cast<float>(sampleRate));
-    F gv = loadF(g); // g and damping as vectors, loaded again when they change
+    const F tanKind = splatF(1.0f);
+    F gv = loadF(g); // the lanes' factors, damping, octaves and what the factors were made from
     F kv = loadF(damping);
+    F baseV = loadF(octaveBase);
+    F knobV = loadF(cutoffKnob);
+    F memoV = loadF(memoOctaves);
+    F kindV = loadF(memoKind);
 
     for (int m = 0; m < r.longest; ++m)
     {
         // The refresh on the samples each lane's countdown gives (the lanes
         // in use only), with that lane's inputs of this sample.
-        const int due = refreshesDue(r, countdown);
+        F dueLanes;
+        const int due = refreshesDue(r, countdown, dueLanes);
         if (due != 0)
         {
-            for (int l = 0; l < r.count; ++l)
-                if ((due >> l) & 1)
-                {
-                    const float cutoff = knobsOf(r, l, u)[1];
-                    if (!(cutoff == cutoffKnob[l] && octaveBase[l] > 0.0f))
+            const int stale = maskF(bandnot(band(eq(cutoff, knobV), gt(baseV, zeroF())), dueLanes)) & due;
+            if (stale != 0)
+            {
+                alignas(vec::kAlign) float knobs[kLanes];
+                storeF(knobs, cutoff);
+                for (int l = 0; l < r.count; ++l)
+                    if ((stale >> l) & 1)
                     {
-                        octaveBase[l] = std::log2(std::max(cutoff, 20.0f));
-                        cutoffKnob[l] = cutoff;
+                        octaveBase[l] = std::log2(std::max(knobs[l], 20.0f));
+                        cutoffKnob[l] = knobs[l];
                     }
-                }
+                baseV = loadF(octaveBase);
+                knobV = loadF(cutoffKnob);
+            }
             const F octaves =
-                add(add(add(loadF(octaveBase), input(s, u, 1, m)),
+                add(add(add(baseV, input(s, u, 1, m)),
                         mul(mul(mul(input(s, u, 2, m), envAmount), splatF(8.0f)), velocityScale)),
                     mul(keyAmount, loadF(s.kbOcts[m])));
-            alignas(vec::kAlign) float power[kLanes];
-            storeF(power,
-                   select(lt(octaves, lowest), lowest, select(lt(highest, octaves), highest, octaves)));
-            int fresh = 0; // the due lanes whose factor is made again
-            for (int l = 0; l < r.count; ++l)
-                if ((due >> l) & 1)
-                {
-                    damping[l] = refreshDamping[l];
-                    if (!detail::proc::filterFactorKept(memo[l], power[l], 1.0f))
-                    {
-                        fresh |= 1 << l;
-                        power[l] = std::exp2(power[l]);
-                    }
-                }
+            const F clamped =
+                select(lt(octaves, lowest), lowest, select(lt(highest, octaves), highest, octaves));
+            kv = select(dueLanes, refreshDamping, kv);
+
+            // Only the lanes whose clamped octaves moved make their factor again.
+            const int fresh = maskF(bandnot(band(eq(clamped, memoV), eq(kindV, tanKind)), dueLanes)) & due;
             if (fresh != 0)
             {
+                alignas(vec::kAlign) float power[kLanes];
+                storeF(power, clamped);
+                storeF(memoOctaves, memoV);
+                storeF(memoKind, kindV);
+                for (int l = 0; l < r.count; ++l)
+                    if ((fresh >> l) & 1)
+                    {
+                        memoOctaves[l] = power[l];
+                        memoKind[l] = 1.0f;
+                        power[l] = std::exp2(power[l]);
+                    }
+                memoV = loadF(memoOctaves);
+                kindV = loadF(memoKind);
                 F fc = loadF(power);
                 fc = select(lt(top, fc), top, fc);                     // std::min(fc, top)
                 fc = select(lt(fc, splatF(20.0f)), splatF(20.0f), fc); // std::max(fc, 20)
                 storeF(power, div(mul(splatF(detail::proc::kPiF), select(lt(fc, tanTop), fc, tanTop)), rate));
+                storeF(g, gv);
                 for (int l = 0; l < r.count; ++l)
                     if ((fresh >> l) & 1)
                         g[l] = std::tan(power[l]);
+                gv = loadF(g);
             }
-            gv = loadF(g);
-            kv = loadF(damping);
         }
 
         F x = mul(input(s, u, 0, m), driveGain);
@@ -579,19 +603,22 @@ inline bool filter(LaneRun& r, int u) noexcept
             s3 = band(finite, s3);
             s4 = band(finite, s4);
             y = band(finite, y);
-            for (int l = 0; l < kLanes; ++l)
-                if ((bad >> l) & 1)
-                {
-                    g[l] = damping[l] = 0.0f;
-                    octaveBase[l] = cutoffKnob[l] = 0.0f;
-                    memo[l][0] = memo[l][1] = 0.0f;
-                }
-            gv = loadF(g);
-            kv = loadF(damping);
+            gv = band(finite, gv);
+            kv = band(finite, kv);
+            baseV = band(finite, baseV);
+            knobV = band(finite, knobV);
+            memoV = band(finite, memoV);
+            kindV = band(finite, kindV);
         }
         keep(s, u, 0, m, y);
     }
 
+    storeF(g, gv);
+    storeF(damping, kv);
+    storeF(octaveBase, baseV);
+    storeF(cutoffKnob, knobV);
+    storeF(memoOctaves, memoV);
+    storeF(memoKind, kindV);
     alignas(vec::kAlign) float slots[4][kLanes];
     storeF(slots[0], s1);
     storeF(slots[1], s2);
@@ -611,8 +638,8 @@ inline bool filter(LaneRun& r, int u) noexcept
         state.coef[1] = damping[l];
         state.coef[2] = octaveBase[l];
         state.coef[3] = cutoffKnob[l];
-        state.aux[0] = memo[l][0];
-        state.aux[1] = memo[l][1];
+        state.aux[0] = memoOctaves[l];
+        state.aux[1] = memoKind[l];
         state.countdown = countdown[l];
     }
     storeOuts<1>(r, u, r.longest);

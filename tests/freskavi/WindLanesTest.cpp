@@ -243,6 +243,22 @@ TEST(WindLanes, LanesRenderEveryVoiceAsItRendersAlone)
              d.setWind(0, slotFltDrive, 1.0f);
          },
          chord(30, 9, 20), 30},
+        {"the filter's type switched and its cutoff turned and held while voices sound",
+         [](WindDriver& d)
+         {
+             pinWinds(d, 1, 16, 1);
+             d.setWind(0, slotCutoff, 1200.0f);
+             d.setWind(0, slotFltEnv, 0.0f); // the octaves hold between the moves
+         },
+         [chord](WindDriver& d, int b)
+         {
+             chord(45, 11, 30)(d, b);
+             const float types[] = {0.0f, 2.0f, 1.0f, 2.0f, 3.0f};
+             if (b % 6 == 3)
+                 d.setWind(0, slotFltType, types[(b / 6) % 5]);
+             if (b % 4 == 1)
+                 d.setWind(0, slotCutoff, b % 8 == 1 ? 300.0f : 1200.0f);
+         }},
         {"voices ending part of the way into a sub-block",
          [](WindDriver& d)
          {
