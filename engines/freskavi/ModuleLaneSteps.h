@@ -1060,29 +1060,56 @@ inline bool vowel(LaneRun& r, int u) noexcept
     F slots[6];
     for (int n = 0; n < 6; ++n)
         slots[n] = gather(r, [&](int l) { return stateOf(r, l, u).slot[n]; });
+    alignas(vec::kAlign) float memoPosition[kLanes];
+    alignas(vec::kAlign) float memoMade[kLanes];
+    for (int l = 0; l < kLanes; ++l)
+    {
+        memoPosition[l] = memo[l][0];
+        memoMade[l] = memo[l][1];
+    }
+    F memoV = loadF(memoPosition);
+    F madeV = loadF(memoMade);
+    F dampingV = loadF(coef[3]);
+    const F vowelKnob = knob(r, u, 0);
+    const F refreshDamping = sub(splatF(0.5f), mul(splatF(0.46f), knob(r, u, 1)));
 
     for (int m = 0; m < r.longest; ++m)
     {
-        const int due = refreshesDue(r, countdown);
+        F dueLanes;
+        const int due = refreshesDue(r, countdown, dueLanes);
         if (due != 0)
         {
-            alignas(vec::kAlign) float vowelIn[kLanes];
-            storeF(vowelIn, input(s, u, 1, m));
-            for (int l = 0; l < r.count; ++l)
+            // The damping in every due lane; the formant factors only in
+            // the lanes whose position moved.
+            dampingV = select(dueLanes, refreshDamping, dampingV);
+            const F in = input(s, u, 1, m);
+            const F position = add(mul(splatF(0.5f), in), vowelKnob);
+            const int fresh =
+                maskF(bandnot(band(eq(position, memoV), eq(madeV, splatF(1.0f))), dueLanes)) & due;
+            if (fresh != 0)
             {
-                if (((due >> l) & 1) == 0)
-                    continue;
-                float made[4];
-                for (int n = 0; n < 4; ++n)
-                    made[n] = coef[n][l];
-                detail::proc::vowelCoefficients(made, memo[l], knobsOf(r, l, u), vowelIn[l], sampleRate);
-                for (int n = 0; n < 4; ++n)
-                    coef[n][l] = made[n];
+                alignas(vec::kAlign) float vowelIn[kLanes];
+                storeF(vowelIn, in);
+                for (int l = 0; l < r.count; ++l)
+                {
+                    if (((fresh >> l) & 1) == 0)
+                        continue;
+                    float made[4];
+                    for (int n = 0; n < 4; ++n)
+                        made[n] = coef[n][l];
+                    detail::proc::vowelCoefficients(made, memo[l], knobsOf(r, l, u), vowelIn[l], sampleRate);
+                    for (int n = 0; n < 3; ++n)
+                        coef[n][l] = made[n];
+                    memoPosition[l] = memo[l][0];
+                    memoMade[l] = memo[l][1];
+                }
+                memoV = loadF(memoPosition);
+                madeV = loadF(memoMade);
             }
         }
 
         const F x = input(s, u, 0, m);
-        const F damping = loadF(coef[3]);
+        const F damping = dampingV;
         const F twice = mul(splatF(2.0f), damping);
         const F b1 = svf(x, loadF(coef[0]), damping, slots[0], slots[1]).band;
         const F b2 = svf(x, loadF(coef[1]), damping, slots[2], slots[3]).band;
@@ -1092,6 +1119,7 @@ inline bool vowel(LaneRun& r, int u) noexcept
         keep(s, u, 0, m, add(mul(dry, x), mul(wet, bands)));
     }
 
+    storeF(coef[3], dampingV);
     alignas(vec::kAlign) float held[6][kLanes];
     for (int n = 0; n < 6; ++n)
         storeF(held[n], slots[n]);
@@ -1322,17 +1350,16 @@ struct LaneLines
     {
         alignas(vec::kAlign) float v[kLanes];
         storeF(v, value);
+        storeI(writes, position);
         for (int l = 0; l < count; ++l)
-        {
             lines[l][writes[l]] = v[l];
-            writes[l] = (writes[l] + 1) & 4095;
-        }
         position = band(add(position, splatI(1)), splatI(4095));
     }
 
     // The write positions back into the voices.
-    void store(const LaneRun& r, int u) const noexcept
+    void store(const LaneRun& r, int u) noexcept
     {
+        storeI(writes, position);
         for (int l = 0; l < count; ++l)
             r.lanes[l]->voice.delayWrite[r.shared->layer.modules[static_cast<size_t>(u)].delaySlot] =
                 writes[l];
@@ -1365,23 +1392,32 @@ inline bool comb(LaneRun& r, int u) noexcept
         length[l] = stateOf(r, l, u).slot[2];
     }
     F held = gather(r, [&](int l) { return stateOf(r, l, u).slot[0]; });
+    F keyV = loadF(key);
+    F lengthV = loadF(length);
+    const int inUse = (1 << r.count) - 1;
 
     for (int m = 0; m < r.longest; ++m)
     {
         const F x = input(s, u, 0, m);
         const F kbOct = loadF(s.kbOcts[m]);
         const F semitones = add(add(mul(add(input(s, u, 1, m), kbOct), splatF(12.0f)), splatF(60.0f)), tune);
-        alignas(vec::kAlign) float st[kLanes];
-        storeF(st, semitones);
-        for (int l = 0; l < r.count; ++l)
-            if (st[l] != key[l] || !(length[l] > 0.0f))
-            {
-                const float f = 440.0f * std::exp2((st[l] - 69.0f) / 12.0f);
-                key[l] = st[l];
-                length[l] = heldWithin(rate / std::max(f, 1.0f), 2.0f, 4092.0f);
-            }
+        const int moved = ~maskF(band(eq(semitones, keyV), gt(lengthV, zeroF()))) & inUse;
+        if (moved != 0)
+        {
+            alignas(vec::kAlign) float st[kLanes];
+            storeF(st, semitones);
+            for (int l = 0; l < r.count; ++l)
+                if ((moved >> l) & 1)
+                {
+                    const float f = 440.0f * std::exp2((st[l] - 69.0f) / 12.0f);
+                    key[l] = st[l];
+                    length[l] = heldWithin(rate / std::max(f, 1.0f), 2.0f, 4092.0f);
+                }
+            keyV = loadF(key);
+            lengthV = loadF(length);
+        }
 
-        const F a = lines.read(loadF(length));
+        const F a = lines.read(lengthV);
         held = add(held, mul(sub(a, held), damp));
         lines.write(softClip(add(mul(held, feedback), x)));
         keep(s, u, 0, m, add(mul(dry, x), mul(mul(wet, held), splatF(1.4f))));

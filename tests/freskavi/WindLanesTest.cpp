@@ -297,6 +297,20 @@ TEST(WindLanes, LanesRenderEveryVoiceAsItRendersAlone)
              pinWinds(d, 1, 4, 2);
          },
          chord(40, 4, 12), 20},
+        {"the 32-module patch with VOWEL at A and its position still",
+         [](WindDriver& d)
+         {
+             Patch patch = vorl::test::makeFullPatch();
+             for (auto& m : patch.modules)
+                 if (m.type == kVowel)
+                 {
+                     m.p[0] = 0.0f;
+                     std::erase_if(patch.cables, [&m](const Cable& c) { return c.b == m.id && c.bp == 1; });
+                 }
+             d.rack.patches[0] = patch;
+             pinWinds(d, 1, 4, 2);
+         },
+         chord(40, 4, 12), 16},
         {"a rack swapped while voices sound", [](WindDriver& d) { pinWinds(d, 1, 8, 1); },
          [chord](WindDriver& d, int b)
          {
