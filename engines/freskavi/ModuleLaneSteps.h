@@ -1166,6 +1166,17 @@ inline bool sine(LaneRun& r, int u) noexcept
     const D one = splatD(1.0);
     const D zero = zeroD();
     const D all = allD();
+    alignas(vec::kAlign) float key[kLanes];
+    for (int l = 0; l < kLanes; ++l)
+    {
+        freq[l] = pitches[l].slot[0];
+        key[l] = pitches[l].slot[1];
+    }
+    F freqV = loadF(freq);
+    F keyV = loadF(key);
+    D stepLo = div(lowHalf(freqV), rate);
+    D stepHi = div(highHalf(freqV), rate);
+    const int inUse = (1 << r.count) - 1;
 
     for (int m = 0; m < r.longest; ++m)
     {
@@ -1173,24 +1184,25 @@ inline bool sine(LaneRun& r, int u) noexcept
         const F semitones = add(
             add(add(add(mul(splatF(12.0f), input(s, u, 0, m)), band(keyed, kbSemis)), splatF(60.0f)), pitch),
             fine);
-        alignas(vec::kAlign) float st[kLanes];
-        storeF(st, semitones);
-        F f;
-        if (r.count == kLanes)
+        // sinePitch in the lanes whose pitch moved; the phase steps are
+        // divided again only then.
+        if ((~maskF(band(eq(semitones, keyV), gt(freqV, zeroF()))) & inUse) != 0)
         {
-            const auto power = [&](int l) { return sinePitch(pitches[l], st[l], sampleRate); };
-            f = setF(power(0), power(1), power(2), power(3), power(4), power(5), power(6), power(7));
-        }
-        else
-        {
+            alignas(vec::kAlign) float st[kLanes];
+            storeF(st, semitones);
             for (int l = 0; l < r.count; ++l)
                 freq[l] = sinePitch(pitches[l], st[l], sampleRate);
             for (int l = r.count; l < kLanes; ++l)
                 freq[l] = freq[0];
-            f = loadF(freq);
+            for (int l = 0; l < kLanes; ++l)
+                key[l] = pitches[l < r.count ? l : 0].slot[1];
+            freqV = loadF(freq);
+            keyV = loadF(key);
+            stepLo = div(lowHalf(freqV), rate);
+            stepHi = div(highHalf(freqV), rate);
         }
-        const D nextLo = add(phaseLo, div(lowHalf(f), rate));
-        const D nextHi = add(phaseHi, div(highHalf(f), rate));
+        const D nextLo = add(phaseLo, stepLo);
+        const D nextHi = add(phaseHi, stepHi);
         phaseLo = wrapped(nextLo, bor(ge(nextLo, one), lt(nextLo, zero)));
         phaseHi = wrapped(nextHi, bor(ge(nextHi, one), lt(nextHi, zero)));
 

@@ -598,6 +598,23 @@ void Engine::process(const WindValues& values, juce::AudioBuffer<float>& out, co
                 waitingCount[w] = 0;
             };
 
+            // Each wind's glide factor, made once for all its voices.
+            float glideCoefs[kNumWinds];
+            bool glideMade[kNumWinds]{};
+            const auto glideCoefOf = [&](int w)
+            {
+                if (!glideMade[w])
+                {
+                    const float glide = windValue(w, slotGlide);
+                    glideCoefs[w] =
+                        glide <= 0.5f
+                            ? 1.0f
+                            : 1.0f - std::exp(-3.0f / (static_cast<float>(sampleRate) * glide * 0.001f));
+                    glideMade[w] = true;
+                }
+                return glideCoefs[w];
+            };
+
             for (int i = 0; i < kNumVoices; ++i)
             {
                 Voice& voice = voices[i];
@@ -607,12 +624,7 @@ void Engine::process(const WindValues& values, juce::AudioBuffer<float>& out, co
                 const auto& compiled = live->layers[static_cast<size_t>(w)];
 
                 morphVoice(*this, voice, compiled, w);
-
-                const float glide = windValue(w, slotGlide);
-                voice.glideCoef =
-                    glide <= 0.5f
-                        ? 1.0f
-                        : 1.0f - std::exp(-3.0f / (static_cast<float>(sampleRate) * glide * 0.001f));
+                voice.glideCoef = glideCoefOf(w);
 
                 computeModuleCoefficients(voice, compiled);
 
