@@ -431,14 +431,15 @@ inline int refreshesDue(const LaneRun& r, std::int32_t* countdown) noexcept
     return refreshesDue(r, countdown, lanes);
 }
 
-// FILTER in the state-variable types (LP 12, LP 24, BP, HP, NOTCH), the same
-// type in every lane; the LADDER runs the scalar step.
+// FILTER in any type (LP 12, LP 24, LADDER, BP, HP, NOTCH), the same type
+// in every lane.
 inline bool filter(LaneRun& r, int u) noexcept
 {
     using detail::proc::truncKnob;
     const int type = truncKnob(knobsOf(r, 0, u)[0]);
-    if (type == 2 || !sameInEveryLane(r, [&](int l) { return truncKnob(knobsOf(r, l, u)[0]); }))
+    if (!sameInEveryLane(r, [&](int l) { return truncKnob(knobsOf(r, l, u)[0]); }))
         return false;
+    const bool ladder = type == 2;
 
     ModuleLanes& s = *r.shared;
     const double sampleRate = r.lanes[0]->engine.sampleRate;
@@ -467,6 +468,19 @@ inline bool filter(LaneRun& r, int u) noexcept
     F s2 = gather(r, [&](int l) { return stateOf(r, l, u).slot[1]; });
     F s3 = gather(r, [&](int l) { return stateOf(r, l, u).slot[2]; });
     F s4 = gather(r, [&](int l) { return stateOf(r, l, u).slot[3]; });
+    // The LADDER's four saturated stage values.
+    F s5 = zeroF(), s6 = zeroF(), s7 = zeroF(), s8 = zeroF();
+    F feedback = zeroF(), makeUp = zeroF();
+    if (ladder)
+    {
+        s5 = gather(r, [&](int l) { return stateOf(r, l, u).slot[4]; });
+        s6 = gather(r, [&](int l) { return stateOf(r, l, u).slot[5]; });
+        s7 = gather(r, [&](int l) { return stateOf(r, l, u).slot[6]; });
+        s8 = gather(r, [&](int l) { return stateOf(r, l, u).slot[7]; });
+        const F resonance = gather(r, [&](int l) { return knobsOf(r, l, u)[2]; });
+        feedback = mul(splatF(4.0f), mul(splatF(1.04f), resonance));
+        makeUp = add(mul(splatF(0.9f), resonance), splatF(1.0f));
+    }
     int blownUp = 0; // lanes whose filter started again from silence
 
     // What the refresh (detail::proc::filterCoefficients, in every lane at
@@ -495,7 +509,9 @@ inline bool filter(LaneRun& r, int u) noexcept
     const F top = splatF(static_cast<float>(0.45 * sampleRate));
     const F tanTop = splatF(static_cast<float>(0.42 * sampleRate));
     const F rate = splatF(static_cast<float>(sampleRate));
-    const F tanKind = splatF(1.0f);
+    const F ladderTop = splatF(static_cast<float>(0.3 * sampleRate));
+    const float kind = ladder ? 2.0f : 1.0f; // the factor's kind as the memory holds it
+    const F kindOfType = splatF(kind);
     F gv = loadF(g); // the lanes' factors, damping, octaves and what the factors were made from
     F kv = loadF(damping);
     F baseV = loadF(octaveBase);
@@ -534,7 +550,7 @@ inline bool filter(LaneRun& r, int u) noexcept
             kv = select(dueLanes, refreshDamping, kv);
 
             // Only the lanes whose clamped octaves moved make their factor again.
-            const int fresh = maskF(bandnot(band(eq(clamped, memoV), eq(kindV, tanKind)), dueLanes)) & due;
+            const int fresh = maskF(bandnot(band(eq(clamped, memoV), eq(kindV, kindOfType)), dueLanes)) & due;
             if (fresh != 0)
             {
                 alignas(vec::kAlign) float power[kLanes];
@@ -545,7 +561,7 @@ inline bool filter(LaneRun& r, int u) noexcept
                     if ((fresh >> l) & 1)
                     {
                         memoOctaves[l] = power[l];
-                        memoKind[l] = 1.0f;
+                        memoKind[l] = kind;
                         power[l] = std::exp2(power[l]);
                     }
                 memoV = loadF(memoOctaves);
@@ -553,11 +569,24 @@ inline bool filter(LaneRun& r, int u) noexcept
                 F fc = loadF(power);
                 fc = select(lt(top, fc), top, fc);                     // std::min(fc, top)
                 fc = select(lt(fc, splatF(20.0f)), splatF(20.0f), fc); // std::max(fc, 20)
-                storeF(power, div(mul(splatF(detail::proc::kPiF), select(lt(fc, tanTop), fc, tanTop)), rate));
                 storeF(g, gv);
-                for (int l = 0; l < r.count; ++l)
-                    if ((fresh >> l) & 1)
-                        g[l] = std::tan(power[l]);
+                if (ladder)
+                {
+                    storeF(power, div(mul(splatF(-2.0f * detail::proc::kPiF),
+                                          select(lt(fc, ladderTop), fc, ladderTop)),
+                                      rate));
+                    for (int l = 0; l < r.count; ++l)
+                        if ((fresh >> l) & 1)
+                            g[l] = 1.0f - std::exp(power[l]);
+                }
+                else
+                {
+                    storeF(power,
+                           div(mul(splatF(detail::proc::kPiF), select(lt(fc, tanTop), fc, tanTop)), rate));
+                    for (int l = 0; l < r.count; ++l)
+                        if ((fresh >> l) & 1)
+                            g[l] = std::tan(power[l]);
+                }
                 gv = loadF(g);
             }
         }
@@ -576,6 +605,20 @@ inline bool filter(LaneRun& r, int u) noexcept
         {
             const F a = svf(x, gv, splatF(1.41f), s1, s2).low;
             y = svf(a, gv, kv, s3, s4).low;
+            break;
+        }
+        case 2: // LADDER: four saturated one-pole stages with feedback
+        {
+            const F in = sub(x, mul(feedback, sub(s4, mul(splatF(0.32f), x))));
+            s1 = add(s1, mul(sub(softClip(in), s5), gv));
+            s5 = softClip(s1);
+            s2 = add(s2, mul(sub(s5, s6), gv));
+            s6 = softClip(s2);
+            s3 = add(s3, mul(sub(s6, s7), gv));
+            s7 = softClip(s3);
+            s4 = add(s4, mul(sub(s7, s8), gv));
+            s8 = softClip(s4);
+            y = mul(makeUp, s4);
             break;
         }
         case 3:
@@ -602,6 +645,10 @@ inline bool filter(LaneRun& r, int u) noexcept
             s2 = band(finite, s2);
             s3 = band(finite, s3);
             s4 = band(finite, s4);
+            s5 = band(finite, s5);
+            s6 = band(finite, s6);
+            s7 = band(finite, s7);
+            s8 = band(finite, s8);
             y = band(finite, y);
             gv = band(finite, gv);
             kv = band(finite, kv);
@@ -619,11 +666,16 @@ inline bool filter(LaneRun& r, int u) noexcept
     storeF(cutoffKnob, knobV);
     storeF(memoOctaves, memoV);
     storeF(memoKind, kindV);
-    alignas(vec::kAlign) float slots[4][kLanes];
+    alignas(vec::kAlign) float slots[8][kLanes];
     storeF(slots[0], s1);
     storeF(slots[1], s2);
     storeF(slots[2], s3);
     storeF(slots[3], s4);
+    storeF(slots[4], s5);
+    storeF(slots[5], s6);
+    storeF(slots[6], s7);
+    storeF(slots[7], s8);
+    const int slotsUsed = ladder ? 8 : 4;
     for (int l = 0; l < r.count; ++l)
     {
         ModState& state = r.lanes[l]->voice.mods[u];
@@ -632,7 +684,7 @@ inline bool filter(LaneRun& r, int u) noexcept
             std::fill(std::begin(state.slot), std::end(state.slot), 0.0f);
             std::fill(std::begin(state.aux), std::end(state.aux), 0.0f);
         }
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < slotsUsed; ++k)
             state.slot[k] = slots[k][l];
         state.coef[0] = g[l];
         state.coef[1] = damping[l];
