@@ -184,7 +184,7 @@ inline bool runLaneStep(LaneRun& r, int u, int type) noexcept
     case kNoise:
         return lanes::silentWhenOff(r, u, 1, kOutsOf[kNoise]);
     case kLfo:
-        return lanes::silentWhenOff(r, u, 3, kOutsOf[kLfo]);
+        return lanes::lfo(r, u);
     case kEnv:
         return lanes::env(r, u);
     case kFilter:

@@ -867,6 +867,72 @@ template <typename Fn> inline F perLane(const LaneRun& r, F x, Fn fn) noexcept
     return loadF(v);
 }
 
+// LFO running FREE on the engine's clock (no SYNC, no KEY RESET, neither
+// input patched) in SINE, TRIANGLE, the two ramps or SQUARE, the same wave
+// in every lane: one wave for all voices, each at its own RATE and PHASE.
+// Switched off in every lane it is silent; the other cases (S&H, DRIFT, a
+// phase of its own) run the scalar step.
+inline bool lfo(LaneRun& r, int u) noexcept
+{
+    if (silentWhenOff(r, u, 3, 2))
+        return true;
+    const ModuleLanes& s = *r.shared;
+    if (s.pins[u][0].patched || s.pins[u][1].patched)
+        return false;
+    const int wave = knobIndex(knobsOf(r, 0, u)[0]);
+    if (wave < 0 || wave > 4)
+        return false;
+    for (int l = 0; l < r.count; ++l)
+    {
+        const float* k = knobsOf(r, l, u);
+        if (knobIndex(k[0]) != wave || knobIndex(k[2]) >= 1 || k[4] >= 0.5f)
+            return false;
+    }
+
+    const F amount = knob(r, u, 3);
+    const F off = le(amount, zeroF()); // switched off: both outputs 0 (NaN runs on)
+    const F rate = knob(r, u, 1);
+    const F offset = knob(r, u, 5);
+    const D rateLo = lowHalf(rate);
+    const D rateHi = highHalf(rate);
+    const D offsetLo = lowHalf(offset);
+    const D offsetHi = highHalf(offset);
+    const D all = allD();
+    const F one = splatF(1.0f);
+    const F half = splatF(0.5f);
+    ModuleLanes& shared = *r.shared;
+
+    for (int m = 0; m < r.longest; ++m)
+    {
+        const D time = splatD(s.times[m]);
+        const F f = toFloat(wrapped(add(mul(rateLo, time), offsetLo), all),
+                            wrapped(add(mul(rateHi, time), offsetHi), all));
+        F v;
+        switch (wave)
+        {
+        case 0:
+            v = perLane(r, f, [](float x) { return std::sin(6.2831853f * x); });
+            break;
+        case 1:
+            v = sub(one, mul(splatF(4.0f), absolute(sub(f, half))));
+            break;
+        case 2:
+            v = sub(one, mul(splatF(2.0f), f));
+            break;
+        case 3:
+            v = sub(mul(splatF(2.0f), f), one);
+            break;
+        default:
+            v = select(lt(f, half), one, splatF(-1.0f));
+            break;
+        }
+        keep(shared, u, 0, m, select(off, zeroF(), mul(amount, v)));
+        keep(shared, u, 1, m, select(off, zeroF(), mul(amount, add(mul(half, v), half))));
+    }
+    storeOuts<2>(r, u, r.longest);
+    return true;
+}
+
 // MIX: inputs 1..4, knobs 1..4.
 inline bool mix(LaneRun& r, int u) noexcept
 {

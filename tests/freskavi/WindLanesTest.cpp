@@ -235,6 +235,26 @@ TEST(WindLanes, LanesRenderEveryVoiceAsItRendersAlone)
              if (b == 12)
                  d.noteOn(70, 90, 17);
          }},
+        {"the front LFO in every wave it runs free in, each wind at its own rate",
+         [](WindDriver& d)
+         {
+             pinWinds(d, 4, 4, 2);
+             for (int w = 0; w < 4; ++w)
+             {
+                 d.setWind(w, slotLfoWave, static_cast<float>(w + 1));
+                 d.setWind(w, slotLfoRate, 3.0f + 4.0f * w);
+                 d.setWind(w, slotLfoDest, 2.0f);
+                 d.setWind(w, slotLfoAmount, 0.6f);
+             }
+         },
+         [chord](WindDriver& d, int b)
+         {
+             chord(48, 4, 24)(d, b);
+             if (b == 10)
+                 d.setWind(0, slotLfoAmount, 0.0f); // one wind's LFO off, the others running
+             if (b == 14)
+                 d.setWind(1, slotLfoWave, 0.0f);
+         }},
         {"LP 12 driven to the edge",
          [](WindDriver& d)
          {
