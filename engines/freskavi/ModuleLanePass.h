@@ -180,7 +180,7 @@ inline bool runLaneStep(LaneRun& r, int u, int type) noexcept
     case kKeyboard:
         return lanes::keyboard(r, u);
     case kOsc:
-        return lanes::oscSaw(r, u);
+        return lanes::oscAnalog(r, u);
     case kNoise:
         return lanes::silentWhenOff(r, u, 1, kOutsOf[kNoise]);
     case kLfo:

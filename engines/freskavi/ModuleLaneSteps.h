@@ -716,19 +716,80 @@ inline F triHalves(D tLo, D tHi) noexcept
                    sub(mul(four, absolute(sub(tHi, half))), one));
 }
 
-// OSC in ANALOG SAW without hard sync, DETUNE, MOD or SYNC cables, in every
-// lane: the front panel's oscillator as the default patch plays it.
-inline bool oscSaw(LaneRun& r, int u) noexcept
+// ANALOG's PULSE at phases t with steps dt and widths from SHAPE, DC removed.
+inline F pulseHalves(D tLo, D tHi, D dtLo, D dtHi, F shape) noexcept
+{
+    const D one = splatD(1.0);
+    const D minusOne = splatD(-1.0);
+    const F pw = select(lt(shape, splatF(0.04f)), splatF(0.04f),
+                        select(lt(splatF(0.96f), shape), splatF(0.96f), shape)); // std::clamp
+    const D pwLo = lowHalf(pw);
+    const D pwHi = highHalf(pw);
+    D t2Lo = sub(tLo, pwLo);
+    D t2Hi = sub(tHi, pwHi);
+    t2Lo = select(lt(t2Lo, zeroD()), add(t2Lo, one), t2Lo);
+    t2Hi = select(lt(t2Hi, zeroD()), add(t2Hi, one), t2Hi);
+    const F before = toFloat(blepNear(tLo, dtLo), blepNear(tHi, dtHi));
+    const F after = toFloat(blepNear(t2Lo, dtLo), blepNear(t2Hi, dtHi));
+    const F level = toFloat(select(lt(tLo, pwLo), one, minusOne), select(lt(tHi, pwHi), one, minusOne));
+    return sub(sub(add(before, level), after), sub(mul(splatF(2.0f), pw), splatF(1.0f)));
+}
+
+// ANALOG's TRIANGLE at phases t, leaning into a saw or a ramp with SHAPE.
+inline F triangleHalves(D tLo, D tHi, F shape) noexcept
+{
+    const D one = splatD(1.0);
+    const D two = splatD(2.0);
+    const auto half = [&](D t, D h)
+    {
+        const D up = sub(div(mul(two, t), h), one);
+        const D down = sub(one, div(mul(sub(t, h), two), sub(one, h)));
+        return select(lt(t, h), up, down);
+    };
+    const D hLo = add(mul(lowHalf(shape), splatD(0.96)), splatD(0.02));
+    const D hHi = add(mul(highHalf(shape), splatD(0.96)), splatD(0.02));
+    return toFloat(half(tLo, hLo), half(tHi, hHi));
+}
+
+// ANALOG's SAW at phases t: SHAPE above 0.5 adds a saw an octave up, below
+// leans to a triangle.
+inline F shapedSawHalves(D tLo, D tHi, D dtLo, D dtHi, F shape) noexcept
+{
+    const F half = splatF(0.5f);
+    const F saw = sawHalves(tLo, tHi, dtLo, dtHi);
+    const F above = gt(shape, half);
+    const F below = lt(shape, half);
+    if (maskF(bor(above, below)) == 0)
+        return saw;
+    const D halfPd = splatD(0.5);
+    const D all = allD();
+    const F saw2 = sawHalves(wrapped(add(tLo, halfPd), all), wrapped(add(tHi, halfPd), all), dtLo, dtHi);
+    const F g = sub(mul(splatF(2.0f), shape), splatF(1.0f));
+    const F up = add(mul(saw, sub(splatF(1.0f), mul(half, g))), mul(mul(g, half), saw2));
+    const F tri = triHalves(tLo, tHi);
+    const F lean = add(saw, mul(mul(mul(sub(tri, saw), sub(half, shape)), splatF(2.0f)), splatF(0.7f)));
+    return select(above, up, select(below, lean, saw));
+}
+
+// OSC in ANALOG SAW, PULSE or TRIANGLE (the same wave in every lane), with
+// or without DETUNE's copy, and without hard sync or MOD or SYNC cables:
+// the front panel's oscillator in most of its settings.
+inline bool oscAnalog(LaneRun& r, int u) noexcept
 {
     using detail::osc::truncKnob;
     ModuleLanes& s = *r.shared;
     if (s.pins[u][1].patched || s.pins[u][2].patched)
         return false;
+    const int wave = std::clamp(truncKnob(knobsOf(r, 0, u)[1]), 0, 7);
+    if (wave > 2)
+        return false;
+    bool anyDetuned = false;
     for (int l = 0; l < r.count; ++l)
     {
         const float* k = knobsOf(r, l, u);
-        if (truncKnob(k[0]) != 0 || std::clamp(truncKnob(k[1]), 0, 7) != 0 || k[6] > 0.001f || k[5] > 0.001f)
+        if (truncKnob(k[0]) != 0 || std::clamp(truncKnob(k[1]), 0, 7) != wave || k[6] > 0.001f)
             return false;
+        anyDetuned = anyDetuned || k[5] > 0.001f;
     }
 
     const double sampleRate = r.lanes[0]->engine.sampleRate;
@@ -741,20 +802,51 @@ inline bool oscSaw(LaneRun& r, int u) noexcept
     alignas(vec::kAlign) float freq[kLanes];
     alignas(vec::kAlign) float key[kLanes];
     alignas(vec::kAlign) double phase[kLanes];
+    alignas(vec::kAlign) double copyPhase[kLanes];
+    alignas(vec::kAlign) float ratio[kLanes];
     for (int l = 0; l < kLanes; ++l)
     {
-        const ModState& state = stateOf(r, l, u);
+        ModState& state = stateOf(r, l, u);
         freq[l] = state.out[2];
         key[l] = state.out[3];
         phase[l] = state.phase[0];
+        copyPhase[l] = state.phase[1];
+        // DETUNE's ratio, made (and kept in the voice) as the scalar step
+        // makes it on the first sample: the knob holds for the sub-block.
+        const float detune = knobsOf(r, l, u)[5];
+        ratio[l] = anyDetuned && l < r.count && detune > 0.001f
+                       ? static_cast<float>(detail::osc::detuneRatio(state, detune))
+                       : 1.0f;
     }
     D phaseLo = loadLow(phase);
     D phaseHi = loadHigh(phase);
+    D copyLo = loadLow(copyPhase);
+    D copyHi = loadHigh(copyPhase);
 
     const D rate = splatD(sampleRate);
     const D one = splatD(1.0);
     const D most = splatD(0.45);
     const F half = splatF(0.5f);
+    const F detune = gather(r, [&](int l) { return knobsOf(r, l, u)[5]; });
+    const F detuned = gt(detune, splatF(0.001f));
+    const D detunedLo = gt(lowHalf(detune), splatD(static_cast<double>(0.001f)));
+    const D detunedHi = gt(highHalf(detune), splatD(static_cast<double>(0.001f)));
+    const D ratioLo = lowHalf(loadF(ratio));
+    const D ratioHi = highHalf(loadF(ratio));
+    const F copyNorm = add(mul(detune, splatF(0.6f)), splatF(1.0f));
+
+    const auto waveAt = [&](D tLo, D tHi, D dtLo, D dtHi, F shape)
+    {
+        switch (wave)
+        {
+        case 1:
+            return pulseHalves(tLo, tHi, dtLo, dtHi, shape);
+        case 2:
+            return triangleHalves(tLo, tHi, shape);
+        default:
+            return shapedSawHalves(tLo, tHi, dtLo, dtHi, shape);
+        }
+    };
 
     // The phase steps change only with the frequencies: divided again only
     // when one of them changes.
@@ -798,39 +890,35 @@ inline bool oscSaw(LaneRun& r, int u) noexcept
         phaseLo = wrapped(nextLo, bor(ge(nextLo, one), lt(nextLo, zeroD())));
         phaseHi = wrapped(nextHi, bor(ge(nextHi, one), lt(nextHi, zeroD())));
 
-        const D dtLo = vmin(most, stepLo);
-        const D dtHi = vmin(most, stepHi);
-        const F saw = sawHalves(phaseLo, phaseHi, dtLo, dtHi);
-        F value = saw;
+        F value = waveAt(phaseLo, phaseHi, vmin(most, stepLo), vmin(most, stepHi), shape);
 
-        const F above = gt(shape, half);
-        const F below = lt(shape, half);
-        const int shaped = maskF(bor(above, below));
-        if (shaped != 0)
+        if (anyDetuned)
         {
-            // SHAPE above 0.5 adds a saw an octave up, below leans to a triangle.
-            const D halfPd = splatD(0.5);
-            const D all = allD();
-            const F saw2 =
-                sawHalves(wrapped(add(phaseLo, halfPd), all), wrapped(add(phaseHi, halfPd), all), dtLo, dtHi);
-            const F g = sub(mul(splatF(2.0f), shape), splatF(1.0f));
-            const F up = add(mul(saw, sub(splatF(1.0f), mul(half, g))), mul(mul(g, half), saw2));
-            const F tri = triHalves(phaseLo, phaseHi);
-            const F lean =
-                add(saw, mul(mul(mul(sub(tri, saw), sub(half, shape)), splatF(2.0f)), splatF(0.7f)));
-            value = select(above, up, select(below, lean, saw));
+            // The copy a little above, on its own phase, in the lanes DETUNE
+            // turns on; the others keep their second phase as it was.
+            const D step2Lo = mul(stepLo, ratioLo);
+            const D step2Hi = mul(stepHi, ratioHi);
+            const D next2Lo = add(copyLo, step2Lo);
+            const D next2Hi = add(copyHi, step2Hi);
+            copyLo = select(detunedLo, wrapped(next2Lo, bor(ge(next2Lo, one), lt(next2Lo, zeroD()))), copyLo);
+            copyHi = select(detunedHi, wrapped(next2Hi, bor(ge(next2Hi, one), lt(next2Hi, zeroD()))), copyHi);
+            const F copy = waveAt(copyLo, copyHi, vmin(most, step2Lo), vmin(most, step2Hi), shape);
+            value = select(detuned, div(add(mul(copy, detune), value), copyNorm), value);
         }
         keep(s, u, 0, m, mul(value, level));
     }
 
     storeLow(phase, phaseLo);
     storeHigh(phase, phaseHi);
+    storeLow(copyPhase, copyLo);
+    storeHigh(copyPhase, copyHi);
     for (int l = 0; l < r.count; ++l)
     {
         ModState& state = r.lanes[l]->voice.mods[u];
         state.out[2] = freq[l];
         state.out[3] = key[l];
         state.phase[0] = phase[l];
+        state.phase[1] = copyPhase[l];
     }
     storeOuts<1>(r, u, r.longest);
     return true;

@@ -255,6 +255,30 @@ TEST(WindLanes, LanesRenderEveryVoiceAsItRendersAlone)
              if (b == 14)
                  d.setWind(1, slotLfoWave, 0.0f);
          }},
+        {"the front OSC in SAW, PULSE and TRIANGLE with DETUNE's copy, shapes moving",
+         [](WindDriver& d)
+         {
+             pinWinds(d, 4, 4, 2);
+             const float shapes[] = {0.8f, 0.3f, 0.05f, 0.5f};
+             for (int w = 0; w < 4; ++w)
+             {
+                 d.setWind(w, slotOscWave, static_cast<float>(w % 3));
+                 d.setWind(w, slotOscDetune, w == 3 ? 0.0f : 0.2f + 0.3f * w);
+                 d.setWind(w, slotOscShape, shapes[w]);
+             }
+             d.setWind(2, slotLfoDest, 3.0f); // the LFO on SHAPE
+             d.setWind(2, slotLfoAmount, 0.7f);
+         },
+         [chord](WindDriver& d, int b)
+         {
+             chord(41, 4, 26)(d, b);
+             if (b == 12)
+             {
+                 d.setWind(0, slotOscDetune, 0.0f);  // the copy off: its phase holds
+                 d.setWind(3, slotOscDetune, 0.45f); // and on, from where it stood
+                 d.setWind(1, slotOscWave, 2.0f);
+             }
+         }},
         {"LP 12 driven to the edge",
          [](WindDriver& d)
          {
