@@ -699,7 +699,7 @@ inline bool filter(LaneRun& r, int u) noexcept
 }
 
 // ANALOG's band-limited saw at phases t (half of the lanes) with steps dt.
-inline F sawHalves(D tLo, D tHi, D dtLo, D dtHi) noexcept
+[[gnu::always_inline]] inline F sawHalves(D tLo, D tHi, D dtLo, D dtHi) noexcept
 {
     const D two = splatD(2.0);
     const D one = splatD(1.0);
@@ -707,7 +707,7 @@ inline F sawHalves(D tLo, D tHi, D dtLo, D dtHi) noexcept
     return sub(ramp, toFloat(blepNear(tLo, dtLo), blepNear(tHi, dtHi)));
 }
 
-inline F triHalves(D tLo, D tHi) noexcept
+[[gnu::always_inline]] inline F triHalves(D tLo, D tHi) noexcept
 {
     const D half = splatD(0.5);
     const D four = splatD(4.0);
@@ -717,7 +717,7 @@ inline F triHalves(D tLo, D tHi) noexcept
 }
 
 // ANALOG's PULSE at phases t with steps dt and widths from SHAPE, DC removed.
-inline F pulseHalves(D tLo, D tHi, D dtLo, D dtHi, F shape) noexcept
+[[gnu::always_inline]] inline F pulseHalves(D tLo, D tHi, D dtLo, D dtHi, F shape) noexcept
 {
     const D one = splatD(1.0);
     const D minusOne = splatD(-1.0);
@@ -736,7 +736,7 @@ inline F pulseHalves(D tLo, D tHi, D dtLo, D dtHi, F shape) noexcept
 }
 
 // ANALOG's TRIANGLE at phases t, leaning into a saw or a ramp with SHAPE.
-inline F triangleHalves(D tLo, D tHi, F shape) noexcept
+[[gnu::always_inline]] inline F triangleHalves(D tLo, D tHi, F shape) noexcept
 {
     const D one = splatD(1.0);
     const D two = splatD(2.0);
@@ -753,7 +753,7 @@ inline F triangleHalves(D tLo, D tHi, F shape) noexcept
 
 // ANALOG's SAW at phases t: SHAPE above 0.5 adds a saw an octave up, below
 // leans to a triangle.
-inline F shapedSawHalves(D tLo, D tHi, D dtLo, D dtHi, F shape) noexcept
+[[gnu::always_inline]] inline F shapedSawHalves(D tLo, D tHi, D dtLo, D dtHi, F shape) noexcept
 {
     const F half = splatF(0.5f);
     const F saw = sawHalves(tLo, tHi, dtLo, dtHi);
@@ -835,7 +835,7 @@ inline bool oscAnalog(LaneRun& r, int u) noexcept
     const D ratioHi = highHalf(loadF(ratio));
     const F copyNorm = add(mul(detune, splatF(0.6f)), splatF(1.0f));
 
-    const auto waveAt = [&](D tLo, D tHi, D dtLo, D dtHi, F shape)
+    const auto waveAt = [&](D tLo, D tHi, D dtLo, D dtHi, F shape) __attribute__((always_inline))
     {
         switch (wave)
         {
