@@ -931,7 +931,7 @@ inline F knob(const LaneRun& r, int u, int k) noexcept
 }
 
 // A one-output module whose value at each sample is `value(m)`.
-template <typename Value> inline bool eachSample(LaneRun& r, int u, Value value) noexcept
+template <typename Value> [[gnu::flatten]] inline bool eachSample(LaneRun& r, int u, Value value) noexcept
 {
     ModuleLanes& s = *r.shared;
     for (int m = 0; m < r.longest; ++m)
