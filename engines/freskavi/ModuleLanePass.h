@@ -182,7 +182,7 @@ inline bool runLaneStep(LaneRun& r, int u, int type) noexcept
     case kOsc:
         return lanes::oscAnalog(r, u);
     case kNoise:
-        return lanes::silentWhenOff(r, u, 1, kOutsOf[kNoise]);
+        return lanes::noise(r, u);
     case kLfo:
         return lanes::lfo(r, u);
     case kEnv:

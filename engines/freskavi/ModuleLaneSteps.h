@@ -955,6 +955,41 @@ template <typename Fn> inline F perLane(const LaneRun& r, F x, Fn fn) noexcept
     return loadF(v);
 }
 
+// NOISE: each lane draws from its own voice's generator, sample by sample,
+// as the voice alone does (a module's span draws all its samples before the
+// next module draws, in lanes as alone).
+inline bool noise(LaneRun& r, int u) noexcept
+{
+    if (silentWhenOff(r, u, 1, 1))
+        return true;
+    ModuleLanes& s = *r.shared;
+
+    const F colour = knob(r, u, 0);
+    const F level = knob(r, u, 1);
+    const F off = le(level, zeroF()); // no draw and silent, as LEVEL 0 is alone
+    const int drawing = ~maskF(off) & ((1 << r.count) - 1);
+    const F pole = sub(splatF(1.0f), mul(splatF(0.985f), colour));
+    const F gain = add(splatF(1.0f), mul(splatF(3.0f), colour));
+    F held = gather(r, [&](int l) { return stateOf(r, l, u).slot[0]; });
+
+    for (int m = 0; m < r.longest; ++m)
+    {
+        alignas(vec::kAlign) float white[kLanes]{};
+        for (int l = 0; l < r.count; ++l)
+            if ((drawing >> l) & 1)
+                white[l] = 2.0f * r.lanes[l]->voice.random.nextFloat() - 1.0f;
+        held = select(off, held, add(held, mul(sub(loadF(white), held), pole)));
+        keep(s, u, 0, m, select(off, zeroF(), mul(level, mul(gain, held))));
+    }
+
+    alignas(vec::kAlign) float v[kLanes];
+    storeF(v, held);
+    for (int l = 0; l < r.count; ++l)
+        r.lanes[l]->voice.mods[u].slot[0] = v[l];
+    storeOuts<1>(r, u, r.longest);
+    return true;
+}
+
 // LFO running FREE on the engine's clock (no SYNC, no KEY RESET, neither
 // input patched) in SINE, TRIANGLE, the two ramps or SQUARE, the same wave
 // in every lane: one wave for all voices, each at its own RATE and PHASE.

@@ -86,6 +86,21 @@ Patch makeLoopingAdPatch()
     return patch;
 }
 
+// The default patch with a second NOISE on the VCA's AM: two modules that
+// draw from each voice's generator.
+Patch makeTwoNoisesPatch()
+{
+    Patch patch = makeDefaultPatch();
+    Module noise = makeModule(patch, kNoise, 2.0f, 2.0f, kRoleNone);
+    noise.p[0] = 0.4f;
+    noise.p[1] = 0.5f;
+    patch.modules.push_back(noise);
+    for (const auto& m : patch.modules)
+        if (m.type == kVca)
+            patch.cables.push_back({noise.id, 0, m.id, 2, 0.6f, false, -1});
+    return patch;
+}
+
 struct Case
 {
     const char* name;
@@ -327,6 +342,29 @@ TEST(WindLanes, LanesRenderEveryVoiceAsItRendersAlone)
              pinWinds(d, 1, 8, 1);
          },
          chord(44, 7, 20)},
+        {"two NOISE modules drawing from each voice's generator",
+         [](WindDriver& d)
+         {
+             d.rack.patches[0] = makeTwoNoisesPatch();
+             pinWinds(d, 1, 16, 1);
+             d.setWind(0, slotNoiseLevel, 0.5f);
+         },
+         chord(47, 9, 20), 24},
+        {"NOISE on the front panel, the only module drawing",
+         [](WindDriver& d)
+         {
+             pinWinds(d, 1, 16, 1);
+             d.setWind(0, slotNoiseLevel, 0.7f);
+             d.setWind(0, slotNoiseColour, 0.3f);
+         },
+         [chord](WindDriver& d, int b)
+         {
+             chord(47, 11, 20)(d, b);
+             if (b == 9)
+                 d.setWind(0, slotNoiseLevel, 0.0f); // off: the generators are left alone
+             if (b == 13)
+                 d.setWind(0, slotNoiseLevel, 0.2f);
+         }},
         {"a looping AD and its END pulses",
          [](WindDriver& d)
          {
