@@ -91,6 +91,21 @@ template <typename Get> inline F gatherMask(const LaneRun& r, Get get) noexcept
     return asF(setI(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7)));
 }
 
+// A maths function of the scalar code applied lane by lane, in the lanes in
+// use (the others repeat lane 0's result).
+template <typename Fn> inline F perLane(const LaneRun& r, F x, Fn fn) noexcept
+{
+    alignas(vec::kAlign) float v[kLanes];
+    storeF(v, x);
+    if (r.count == kLanes) // the results put together directly, not stored and loaded again
+        return setF(fn(v[0]), fn(v[1]), fn(v[2]), fn(v[3]), fn(v[4]), fn(v[5]), fn(v[6]), fn(v[7]));
+    for (int l = 0; l < r.count; ++l)
+        v[l] = fn(v[l]);
+    for (int l = r.count; l < kLanes; ++l)
+        v[l] = v[0];
+    return loadF(v);
+}
+
 // Whether every lane in use agrees on a whole-number knob read.
 template <typename Get> inline bool sameInEveryLane(const LaneRun& r, Get get) noexcept
 {
@@ -751,6 +766,53 @@ inline bool filter(LaneRun& r, int u) noexcept
     return toFloat(half(tLo, hLo), half(tHi, hHi));
 }
 
+// ANALOG's SINE at phases t, folded above SHAPE 0.5.
+[[gnu::always_inline]] inline F sineHalves(const LaneRun& r, D tLo, D tHi, F shape) noexcept
+{
+    const D twoPi = splatD(detail::osc::kTwoPi);
+    const F s = perLane(r, toFloat(mul(twoPi, tLo), mul(twoPi, tHi)), [](float x) { return std::sin(x); });
+    const F g = sub(mul(splatF(2.0f), shape), splatF(1.0f));
+    const F folded = gt(g, zeroF());
+    if (maskF(folded) == 0)
+        return s;
+    const F fold = mul(mul(s, add(mul(splatF(4.0f), g), splatF(1.0f))), splatF(detail::osc::kHalfPiF));
+    return select(folded, perLane(r, fold, [](float x) { return std::sin(x); }), s);
+}
+
+// ANALOG's band-limited square of 50 % duty at phases t.
+[[gnu::always_inline]] inline F square50Halves(D tLo, D tHi, D dtLo, D dtHi) noexcept
+{
+    const D one = splatD(1.0);
+    const D half = splatD(0.5);
+    const D lo = sub(tLo, half);
+    const D hi = sub(tHi, half);
+    const D t2Lo = wrapped(lo, bor(ge(lo, one), lt(lo, zeroD())));
+    const D t2Hi = wrapped(hi, bor(ge(hi, one), lt(hi, zeroD())));
+    const F before = toFloat(blepNear(tLo, dtLo), blepNear(tHi, dtHi));
+    const F after = toFloat(blepNear(t2Lo, dtLo), blepNear(t2Hi, dtHi));
+    const D minusOne = splatD(-1.0);
+    const F level = toFloat(select(lt(tLo, half), one, minusOne), select(lt(tHi, half), one, minusOne));
+    return sub(add(before, level), after);
+}
+
+// ANALOG's MORPH at phases t: saw, triangle, square, then saw plus square
+// along SHAPE.
+[[gnu::always_inline]] inline F morphHalves(D tLo, D tHi, D dtLo, D dtHi, F shape) noexcept
+{
+    const F one = splatF(1.0f);
+    const F two = splatF(2.0f);
+    const F m = mul(splatF(3.0f), shape);
+    const F saw = sawHalves(tLo, tHi, dtLo, dtHi);
+    const F tri = triHalves(tLo, tHi);
+    const F square = square50Halves(tLo, tHi, dtLo, dtHi);
+    const F first = add(saw, mul(sub(tri, saw), m));
+    const F second = add(tri, mul(sub(square, tri), sub(m, one)));
+    const F past = sub(m, two);
+    const F third =
+        add(square, mul(select(lt(one, past), one, past), sub(mul(add(saw, square), splatF(0.62f)), square)));
+    return select(lt(m, one), first, select(lt(m, two), second, third));
+}
+
 // ANALOG's SAW at phases t: SHAPE above 0.5 adds a saw an octave up, below
 // leans to a triangle.
 [[gnu::always_inline]] inline F shapedSawHalves(D tLo, D tHi, D dtLo, D dtHi, F shape) noexcept
@@ -771,7 +833,7 @@ inline bool filter(LaneRun& r, int u) noexcept
     return select(above, up, select(below, lean, saw));
 }
 
-// OSC in ANALOG SAW, PULSE or TRIANGLE (the same wave in every lane), with
+// OSC in ANALOG SAW, PULSE, TRIANGLE, SINE or MORPH (the same wave in every lane), with
 // or without DETUNE's copy, and without hard sync or MOD or SYNC cables:
 // the front panel's oscillator in most of its settings.
 inline bool oscAnalog(LaneRun& r, int u) noexcept
@@ -781,7 +843,7 @@ inline bool oscAnalog(LaneRun& r, int u) noexcept
     if (s.pins[u][1].patched || s.pins[u][2].patched)
         return false;
     const int wave = std::clamp(truncKnob(knobsOf(r, 0, u)[1]), 0, 7);
-    if (wave > 2)
+    if (wave > 4)
         return false;
     bool anyDetuned = false;
     for (int l = 0; l < r.count; ++l)
@@ -843,6 +905,10 @@ inline bool oscAnalog(LaneRun& r, int u) noexcept
             return pulseHalves(tLo, tHi, dtLo, dtHi, shape);
         case 2:
             return triangleHalves(tLo, tHi, shape);
+        case 3:
+            return sineHalves(r, tLo, tHi, shape);
+        case 4:
+            return morphHalves(tLo, tHi, dtLo, dtHi, shape);
         default:
             return shapedSawHalves(tLo, tHi, dtLo, dtHi, shape);
         }
@@ -938,21 +1004,6 @@ template <typename Value> [[gnu::flatten]] inline bool eachSample(LaneRun& r, in
         keep(s, u, 0, m, value(m));
     storeOuts<1>(r, u, r.longest);
     return true;
-}
-
-// A maths function of the scalar code applied lane by lane, in the lanes in
-// use (the others repeat lane 0's result).
-template <typename Fn> inline F perLane(const LaneRun& r, F x, Fn fn) noexcept
-{
-    alignas(vec::kAlign) float v[kLanes];
-    storeF(v, x);
-    if (r.count == kLanes) // the results put together directly, not stored and loaded again
-        return setF(fn(v[0]), fn(v[1]), fn(v[2]), fn(v[3]), fn(v[4]), fn(v[5]), fn(v[6]), fn(v[7]));
-    for (int l = 0; l < r.count; ++l)
-        v[l] = fn(v[l]);
-    for (int l = r.count; l < kLanes; ++l)
-        v[l] = v[0];
-    return loadF(v);
 }
 
 // NOISE: each lane draws from its own voice's generator, sample by sample,

@@ -270,14 +270,15 @@ TEST(WindLanes, LanesRenderEveryVoiceAsItRendersAlone)
              if (b == 14)
                  d.setWind(1, slotLfoWave, 0.0f);
          }},
-        {"the front OSC in SAW, PULSE and TRIANGLE with DETUNE's copy, shapes moving",
+        {"the front OSC in SAW, PULSE, TRIANGLE, SINE and MORPH with DETUNE's copy, shapes moving",
          [](WindDriver& d)
          {
              pinWinds(d, 4, 4, 2);
-             const float shapes[] = {0.8f, 0.3f, 0.05f, 0.5f};
+             const float waves[] = {0.0f, 1.0f, 3.0f, 4.0f};
+             const float shapes[] = {0.8f, 0.3f, 0.6f, 0.5f};
              for (int w = 0; w < 4; ++w)
              {
-                 d.setWind(w, slotOscWave, static_cast<float>(w % 3));
+                 d.setWind(w, slotOscWave, waves[w]);
                  d.setWind(w, slotOscDetune, w == 3 ? 0.0f : 0.2f + 0.3f * w);
                  d.setWind(w, slotOscShape, shapes[w]);
              }
@@ -292,7 +293,10 @@ TEST(WindLanes, LanesRenderEveryVoiceAsItRendersAlone)
                  d.setWind(0, slotOscDetune, 0.0f);  // the copy off: its phase holds
                  d.setWind(3, slotOscDetune, 0.45f); // and on, from where it stood
                  d.setWind(1, slotOscWave, 2.0f);
+                 d.setWind(3, slotOscShape, 0.9f); // MORPH past the square
              }
+             if (b == 18)
+                 d.setWind(3, slotOscShape, 0.1f); // and back near the saw
          }},
         {"LP 12 driven to the edge",
          [](WindDriver& d)
