@@ -732,12 +732,13 @@ inline bool filter(LaneRun& r, int u) noexcept
 }
 
 // ANALOG's PULSE at phases t with steps dt and widths from SHAPE, DC removed.
-[[gnu::always_inline]] inline F pulseHalves(D tLo, D tHi, D dtLo, D dtHi, F shape) noexcept
+[[gnu::always_inline]] inline F pulseHalves(D tLo, D tHi, D dtLo, D dtHi, F shape, float narrowest = 0.04f,
+                                            float widest = 0.96f) noexcept
 {
     const D one = splatD(1.0);
     const D minusOne = splatD(-1.0);
-    const F pw = select(lt(shape, splatF(0.04f)), splatF(0.04f),
-                        select(lt(splatF(0.96f), shape), splatF(0.96f), shape)); // std::clamp
+    const F pw = select(lt(shape, splatF(narrowest)), splatF(narrowest),
+                        select(lt(splatF(widest), shape), splatF(widest), shape)); // std::clamp
     const D pwLo = lowHalf(pw);
     const D pwHi = highHalf(pw);
     D t2Lo = sub(tLo, pwLo);
@@ -833,7 +834,7 @@ inline bool filter(LaneRun& r, int u) noexcept
     return select(above, up, select(below, lean, saw));
 }
 
-// OSC in ANALOG SAW, PULSE, TRIANGLE, SINE or MORPH (the same wave in every lane), with
+// OSC in any ANALOG wave but SUPER (the same wave in every lane), with
 // or without DETUNE's copy, and without hard sync or MOD or SYNC cables:
 // the front panel's oscillator in most of its settings.
 inline bool oscAnalog(LaneRun& r, int u) noexcept
@@ -843,8 +844,9 @@ inline bool oscAnalog(LaneRun& r, int u) noexcept
     if (s.pins[u][1].patched || s.pins[u][2].patched)
         return false;
     const int wave = std::clamp(truncKnob(knobsOf(r, 0, u)[1]), 0, 7);
-    if (wave > 4)
+    if (wave > 6)
         return false;
+    const int copyWave = wave == 5 ? 0 : (wave == 6 ? 1 : wave); // DETUNE's copy has no sub
     bool anyDetuned = false;
     for (int l = 0; l < r.count; ++l)
     {
@@ -897,10 +899,40 @@ inline bool oscAnalog(LaneRun& r, int u) noexcept
     const D ratioHi = highHalf(loadF(ratio));
     const F copyNorm = add(mul(detune, splatF(0.6f)), splatF(1.0f));
 
-    const auto waveAt = [&](D tLo, D tHi, D dtLo, D dtHi, F shape) __attribute__((always_inline))
+    // SAW x2 and SQUARE x2: the sub-oscillator an octave below, its phase
+    // kept in single precision (slot 5) as the scalar step keeps it.
+    F sub = wave >= 5 ? gather(r, [&](int l) { return stateOf(r, l, u).slot[5]; }) : zeroF();
+    const auto advanceSub = [&](D dtLo, D dtHi, D & subLo, D & subHi, D & halfLo, D & halfHi)
+        __attribute__((always_inline))
     {
-        switch (wave)
+        halfLo = mul(dtLo, splatD(0.5));
+        halfHi = mul(dtHi, splatD(0.5));
+        const D nextLo = add(lowHalf(sub), halfLo);
+        const D nextHi = add(highHalf(sub), halfHi);
+        subLo = wrapped(nextLo, bor(ge(nextLo, one), lt(nextLo, zeroD())));
+        subHi = wrapped(nextHi, bor(ge(nextHi, one), lt(nextHi, zeroD())));
+        sub = toFloat(subLo, subHi);
+    };
+    const auto waveAt = [&](int which, D tLo, D tHi, D dtLo, D dtHi, F shape) __attribute__((always_inline))
+    {
+        switch (which)
         {
+        case 5:
+        {
+            D subLo, subHi, halfLo, halfHi;
+            advanceSub(dtLo, dtHi, subLo, subHi, halfLo, halfHi);
+            const F subSaw = sawHalves(subLo, subHi, halfLo, halfHi);
+            const F twice = mul(splatF(2.0f), shape);
+            const F depth = select(lt(splatF(1.0f), twice), splatF(1.0f), twice); // std::min
+            return mul(add(sawHalves(tLo, tHi, dtLo, dtHi), mul(depth, subSaw)), splatF(0.62f));
+        }
+        case 6:
+        {
+            D subLo, subHi, halfLo, halfHi;
+            advanceSub(dtLo, dtHi, subLo, subHi, halfLo, halfHi);
+            const F pulse = pulseHalves(subLo, subHi, halfLo, halfHi, shape, 0.05f, 0.95f);
+            return mul(add(square50Halves(tLo, tHi, dtLo, dtHi), pulse), splatF(0.62f));
+        }
         case 1:
             return pulseHalves(tLo, tHi, dtLo, dtHi, shape);
         case 2:
@@ -956,7 +988,7 @@ inline bool oscAnalog(LaneRun& r, int u) noexcept
         phaseLo = wrapped(nextLo, bor(ge(nextLo, one), lt(nextLo, zeroD())));
         phaseHi = wrapped(nextHi, bor(ge(nextHi, one), lt(nextHi, zeroD())));
 
-        F value = waveAt(phaseLo, phaseHi, vmin(most, stepLo), vmin(most, stepHi), shape);
+        F value = waveAt(wave, phaseLo, phaseHi, vmin(most, stepLo), vmin(most, stepHi), shape);
 
         if (anyDetuned)
         {
@@ -968,7 +1000,7 @@ inline bool oscAnalog(LaneRun& r, int u) noexcept
             const D next2Hi = add(copyHi, step2Hi);
             copyLo = select(detunedLo, wrapped(next2Lo, bor(ge(next2Lo, one), lt(next2Lo, zeroD()))), copyLo);
             copyHi = select(detunedHi, wrapped(next2Hi, bor(ge(next2Hi, one), lt(next2Hi, zeroD()))), copyHi);
-            const F copy = waveAt(copyLo, copyHi, vmin(most, step2Lo), vmin(most, step2Hi), shape);
+            const F copy = waveAt(copyWave, copyLo, copyHi, vmin(most, step2Lo), vmin(most, step2Hi), shape);
             value = select(detuned, div(add(mul(copy, detune), value), copyNorm), value);
         }
         keep(s, u, 0, m, mul(value, level));
@@ -985,6 +1017,13 @@ inline bool oscAnalog(LaneRun& r, int u) noexcept
         state.out[3] = key[l];
         state.phase[0] = phase[l];
         state.phase[1] = copyPhase[l];
+    }
+    if (wave >= 5)
+    {
+        alignas(vec::kAlign) float subs[kLanes];
+        storeF(subs, sub);
+        for (int l = 0; l < r.count; ++l)
+            r.lanes[l]->voice.mods[u].slot[5] = subs[l];
     }
     storeOuts<1>(r, u, r.longest);
     return true;

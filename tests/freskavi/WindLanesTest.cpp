@@ -270,7 +270,7 @@ TEST(WindLanes, LanesRenderEveryVoiceAsItRendersAlone)
              if (b == 14)
                  d.setWind(1, slotLfoWave, 0.0f);
          }},
-        {"the front OSC in SAW, PULSE, TRIANGLE, SINE and MORPH with DETUNE's copy, shapes moving",
+        {"the front OSC in every ANALOG wave but SUPER, with DETUNE's copy, shapes moving",
          [](WindDriver& d)
          {
              pinWinds(d, 4, 4, 2);
@@ -296,7 +296,11 @@ TEST(WindLanes, LanesRenderEveryVoiceAsItRendersAlone)
                  d.setWind(3, slotOscShape, 0.9f); // MORPH past the square
              }
              if (b == 18)
+             {
                  d.setWind(3, slotOscShape, 0.1f); // and back near the saw
+                 d.setWind(1, slotOscWave, 5.0f);  // SAW x2
+                 d.setWind(2, slotOscWave, 6.0f);  // SQUARE x2 with the copy
+             }
          }},
         {"LP 12 driven to the edge",
          [](WindDriver& d)
