@@ -180,7 +180,7 @@ inline bool runLaneStep(LaneRun& r, int u, int type) noexcept
     case kKeyboard:
         return lanes::keyboard(r, u);
     case kOsc:
-        return lanes::oscAnalog(r, u);
+        return lanes::osc(r, u);
     case kNoise:
         return lanes::noise(r, u);
     case kLfo:

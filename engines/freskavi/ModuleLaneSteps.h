@@ -28,6 +28,7 @@
 #include "engines/freskavi/ModuleProcessors.h"
 #include "engines/freskavi/ModuleRender.h"
 #include "engines/freskavi/ModuleSources.h"
+#include "engines/freskavi/Wavetables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1027,6 +1028,223 @@ inline bool oscAnalog(LaneRun& r, int u) noexcept
     }
     storeOuts<1>(r, u, r.longest);
     return true;
+}
+
+// OSC in TABLE without the MOD and SYNC cables, the same table in every
+// lane: the phase (and its warp by MOD, the same double-precision sin per
+// lane), the band level each lane's frequency allows, and the frame pair
+// each lane's SHAPE scans, read lane by lane and blended in vectors.
+inline bool oscTable(LaneRun& r, int u) noexcept
+{
+    using detail::osc::truncKnob;
+    ModuleLanes& s = *r.shared;
+    if (s.pins[u][1].patched || s.pins[u][2].patched)
+        return false;
+    const int table = std::clamp(truncKnob(knobsOf(r, 0, u)[1]), 0, 7);
+    bool anyDetuned = false;
+    bool warped = false;
+    for (int l = 0; l < r.count; ++l)
+    {
+        const float* k = knobsOf(r, l, u);
+        if (truncKnob(k[0]) != 1 || std::clamp(truncKnob(k[1]), 0, 7) != table)
+            return false;
+        anyDetuned = anyDetuned || k[5] > 0.001f;
+        warped = warped || k[6] != 0.0f; // MOD 0 leaves the phase exactly as it is
+    }
+
+    const auto knobOf = [&](int k) { return gather(r, [&](int l) { return knobsOf(r, l, u)[k]; }); };
+    const Tables& set = tables();
+    const double sampleRate = r.lanes[0]->engine.sampleRate;
+    const float top = static_cast<float>(0.45 * sampleRate);
+    const F pitch = knobOf(2);
+    const F fine = knobOf(3);
+    const F shapeKnob = knobOf(4);
+    const F level = knobOf(7);
+    const F detune = knobOf(5);
+    const F detuned = gt(detune, splatF(0.001f));
+    const D detunedLo = gt(lowHalf(detune), splatD(static_cast<double>(0.001f)));
+    const D detunedHi = gt(highHalf(detune), splatD(static_cast<double>(0.001f)));
+    const F copyNorm = add(mul(detune, splatF(0.6f)), splatF(1.0f));
+    const F warpKnob = knobOf(6);
+    const D warpLo = mul(lowHalf(warpKnob), splatD(0.25));
+    const D warpHi = mul(highHalf(warpKnob), splatD(0.25));
+
+    alignas(vec::kAlign) float freq[kLanes];
+    alignas(vec::kAlign) float key[kLanes];
+    alignas(vec::kAlign) double phase[kLanes];
+    alignas(vec::kAlign) double copyPhase[kLanes];
+    alignas(vec::kAlign) float ratio[kLanes];
+    float levelFreq[kLanes]; // the frequency each lane's band level is for (slot 10)
+    float bandLevel[kLanes]; // and the level (slot 9)
+    for (int l = 0; l < kLanes; ++l)
+    {
+        ModState& state = stateOf(r, l, u);
+        freq[l] = state.out[2];
+        key[l] = state.out[3];
+        phase[l] = state.phase[0];
+        copyPhase[l] = state.phase[1];
+        levelFreq[l] = state.slot[10];
+        bandLevel[l] = state.slot[9];
+        const float d = knobsOf(r, l, u)[5];
+        ratio[l] = anyDetuned && l < r.count && d > 0.001f
+                       ? static_cast<float>(detail::osc::detuneRatio(state, d))
+                       : 1.0f;
+    }
+    const auto refreshLevels = [&]()
+    {
+        for (int l = 0; l < r.count; ++l)
+            if (freq[l] != levelFreq[l])
+            {
+                levelFreq[l] = freq[l];
+                bandLevel[l] = static_cast<float>(tableLevel(freq[l], sampleRate));
+            }
+    };
+    refreshLevels();
+
+    D phaseLo = loadLow(phase);
+    D phaseHi = loadHigh(phase);
+    D copyLo = loadLow(copyPhase);
+    D copyHi = loadHigh(copyPhase);
+    const D ratioLo = lowHalf(loadF(ratio));
+    const D ratioHi = highHalf(loadF(ratio));
+    const D rate = splatD(sampleRate);
+    const D one = splatD(1.0);
+    const D all = allD();
+    const F half = splatF(0.5f);
+
+    F f = loadF(freq);
+    D stepLo = div(lowHalf(f), rate);
+    D stepHi = div(highHalf(f), rate);
+
+    // readFrames for every lane in use from each lane's frame pair.
+    const auto read = [&](D pLo, D pHi, const float* const* lo, const float* const* hi, F mix)
+        __attribute__((always_inline))
+    {
+        alignas(vec::kAlign) double x[kLanes];
+        storeLow(x, mul(pLo, splatD(static_cast<double>(kWaveCycle))));
+        storeHigh(x, mul(pHi, splatD(static_cast<double>(kWaveCycle))));
+        alignas(vec::kAlign) float r0[kLanes]{}, r1[kLanes]{}, h0[kLanes]{}, h1[kLanes]{}, blend[kLanes]{};
+        for (int l = 0; l < r.count; ++l)
+        {
+            const double at = x[l];
+            const int i = static_cast<int>(at > 0.0 ? (at < kWaveCycle - 1.0 ? at : kWaveCycle - 1.0) : 0.0);
+            blend[l] = static_cast<float>(at - i);
+            r0[l] = lo[l][i];
+            r1[l] = lo[l][i + 1];
+            h0[l] = hi[l][i];
+            h1[l] = hi[l][i + 1];
+        }
+        const F t = loadF(blend);
+        const F a = add(loadF(r0), mul(sub(loadF(r1), loadF(r0)), t));
+        const F b = add(loadF(h0), mul(sub(loadF(h1), loadF(h0)), t));
+        return add(a, mul(sub(b, a), mix));
+    };
+
+    for (int m = 0; m < r.longest; ++m)
+    {
+        const F semitones = add(add(add(mul(splatF(12.0f), input(s, u, 0, m)), splatF(60.0f)), pitch),
+                                mul(fine, splatF(0.01f)));
+        const F cached = band(eq(semitones, loadF(key)), gt(f, zeroF()));
+        if (maskF(cached) != kAllLanes)
+        {
+            alignas(vec::kAlign) float st[kLanes];
+            storeF(st, semitones);
+            for (int l = 0; l < kLanes; ++l)
+            {
+                if (st[l] == key[l] && freq[l] > 0.0f)
+                    continue;
+                if (l < r.count)
+                {
+                    const float power = 440.0f * std::exp2((st[l] - 69.0f) / 12.0f);
+                    freq[l] = heldWithin(power, 0.01f, top);
+                }
+                else
+                    freq[l] = freq[0];
+                key[l] = st[l];
+            }
+            f = loadF(freq);
+            stepLo = div(lowHalf(f), rate);
+            stepHi = div(highHalf(f), rate);
+            refreshLevels();
+        }
+
+        const F shapeIn = add(mul(half, input(s, u, 3, m)), shapeKnob);
+        const F low = select(ge(shapeIn, zeroF()), shapeIn, zeroF());
+        const F shape = select(le(low, splatF(1.0f)), low, splatF(1.0f));
+
+        const D nextLo = add(phaseLo, stepLo);
+        const D nextHi = add(phaseHi, stepHi);
+        phaseLo = wrapped(nextLo, bor(ge(nextLo, one), lt(nextLo, zeroD())));
+        phaseHi = wrapped(nextHi, bor(ge(nextHi, one), lt(nextHi, zeroD())));
+
+        D pLo = phaseLo;
+        D pHi = phaseHi;
+        if (warped)
+        {
+            alignas(vec::kAlign) double at[kLanes];
+            storeLow(at, phaseLo);
+            storeHigh(at, phaseHi);
+            for (int l = 0; l < r.count; ++l)
+                at[l] = std::sin(detail::osc::kTwoPi * at[l]);
+            for (int l = r.count; l < kLanes; ++l)
+                at[l] = at[0];
+            pLo = wrapped(add(mul(warpLo, loadLow(at)), phaseLo), all);
+            pHi = wrapped(add(mul(warpHi, loadHigh(at)), phaseHi), all);
+        }
+
+        // framePair in every lane: the scan's two frames at the lane's level.
+        alignas(vec::kAlign) float scan[kLanes];
+        const F s7 = mul(splatF(7.0f), shape);
+        const F q = select(gt(s7, zeroF()), select(lt(s7, splatF(7.0f)), s7, splatF(7.0f)), zeroF());
+        storeF(scan, q);
+        const float* lo[kLanes];
+        const float* hi[kLanes];
+        alignas(vec::kAlign) float frame[kLanes];
+        for (int l = 0; l < kLanes; ++l)
+        {
+            const int j = std::min(static_cast<int>(scan[l]), kWaveFrames - 2);
+            const int band = std::clamp(static_cast<int>(bandLevel[l < r.count ? l : 0]), 0, kWaveLevels - 1);
+            lo[l] = set.cycle(table, j, band);
+            hi[l] = set.cycle(table, j + 1, band);
+            frame[l] = static_cast<float>(j);
+        }
+        const F mix = sub(q, loadF(frame));
+
+        F value = read(pLo, pHi, lo, hi, mix);
+        if (anyDetuned)
+        {
+            const D next2Lo = add(copyLo, mul(stepLo, ratioLo));
+            const D next2Hi = add(copyHi, mul(stepHi, ratioHi));
+            copyLo = select(detunedLo, wrapped(next2Lo, bor(ge(next2Lo, one), lt(next2Lo, zeroD()))), copyLo);
+            copyHi = select(detunedHi, wrapped(next2Hi, bor(ge(next2Hi, one), lt(next2Hi, zeroD()))), copyHi);
+            const F copy = read(wrapped(copyLo, all), wrapped(copyHi, all), lo, hi, mix);
+            value = select(detuned, div(add(mul(copy, detune), value), copyNorm), value);
+        }
+        keep(s, u, 0, m, mul(value, level));
+    }
+
+    storeLow(phase, phaseLo);
+    storeHigh(phase, phaseHi);
+    storeLow(copyPhase, copyLo);
+    storeHigh(copyPhase, copyHi);
+    for (int l = 0; l < r.count; ++l)
+    {
+        ModState& state = r.lanes[l]->voice.mods[u];
+        state.out[2] = freq[l];
+        state.out[3] = key[l];
+        state.phase[0] = phase[l];
+        state.phase[1] = copyPhase[l];
+        state.slot[10] = levelFreq[l];
+        state.slot[9] = bandLevel[l];
+    }
+    storeOuts<1>(r, u, r.longest);
+    return true;
+}
+
+// OSC in lanes: ANALOG or TABLE where their lane steps take it.
+inline bool osc(LaneRun& r, int u) noexcept
+{
+    return oscAnalog(r, u) || oscTable(r, u);
 }
 
 // Knob k of module u in every lane.

@@ -302,6 +302,32 @@ TEST(WindLanes, LanesRenderEveryVoiceAsItRendersAlone)
                  d.setWind(2, slotOscWave, 6.0f);  // SQUARE x2 with the copy
              }
          }},
+        {"the front OSC in TABLE: tables scanned, warped by MOD, with DETUNE's copy",
+         [](WindDriver& d)
+         {
+             pinWinds(d, 4, 4, 2);
+             for (int w = 0; w < 4; ++w)
+             {
+                 d.setWind(w, slotOscMode, 1.0f);
+                 d.setWind(w, slotOscWave, static_cast<float>(2 * w + 1));
+                 d.setWind(w, slotOscShape, 0.2f + 0.25f * w);
+                 d.setWind(w, slotOscMod, w % 2 == 0 ? 0.0f : 0.4f);
+                 d.setWind(w, slotOscDetune, w < 2 ? 0.3f : 0.0f);
+             }
+             d.setWind(2, slotLfoDest, 3.0f); // the LFO scanning the table
+             d.setWind(2, slotLfoAmount, 0.8f);
+         },
+         [chord](WindDriver& d, int b)
+         {
+             chord(36, 4, 24)(d, b);
+             if (b == 8)
+                 d.add(juce::MidiMessage::pitchWheel(1, 2000), 40); // the band levels follow
+             if (b == 12)
+             {
+                 d.setWind(0, slotOscMod, 0.7f);
+                 d.setWind(3, slotOscShape, 1.0f); // the last frame
+             }
+         }},
         {"LP 12 driven to the edge",
          [](WindDriver& d)
          {
