@@ -1298,67 +1298,192 @@ inline bool noise(LaneRun& r, int u) noexcept
     return true;
 }
 
-// LFO running FREE on the engine's clock (no SYNC, no KEY RESET, neither
-// input patched) in SINE, TRIANGLE, the two ramps or SQUARE, the same wave
-// in every lane: one wave for all voices, each at its own RATE and PHASE.
-// Switched off in every lane it is silent; the other cases (S&H, DRIFT, a
-// phase of its own) run the scalar step.
+// LFO: every wave, SYNC choice and KEY RESET, the same in every lane, each
+// lane at its own RATE and PHASE. Its position is the engine's clock (FREE),
+// the song position (SYNC) or, with KEY RESET or an input patched, a phase
+// of the voice's own; each the same double-precision sums as the voice
+// alone. S&H and DRIFT hash each lane's own cycle number. A lane whose
+// AMOUNT is 0 is silent and keeps its phase and RESET edge.
 inline bool lfo(LaneRun& r, int u) noexcept
 {
     if (silentWhenOff(r, u, 3, 2))
         return true;
-    const ModuleLanes& s = *r.shared;
-    if (s.pins[u][0].patched || s.pins[u][1].patched)
-        return false;
-    const int wave = knobIndex(knobsOf(r, 0, u)[0]);
-    if (wave < 0 || wave > 4)
-        return false;
-    for (int l = 0; l < r.count; ++l)
+    ModuleLanes& s = *r.shared;
+    const bool ratePatched = s.pins[u][0].patched;
+    const bool resetPatched = s.pins[u][1].patched;
+    const float* first = knobsOf(r, 0, u);
+    const int wave = knobIndex(first[0]);
+    const int sync = knobIndex(first[2]);
+    const bool keyReset = first[4] >= 0.5f;
+    for (int l = 1; l < r.count; ++l)
     {
         const float* k = knobsOf(r, l, u);
-        if (knobIndex(k[0]) != wave || knobIndex(k[2]) >= 1 || k[4] >= 0.5f)
+        if (knobIndex(k[0]) != wave || knobIndex(k[2]) != sync || (k[4] >= 0.5f) != keyReset)
             return false;
     }
+    const bool synced = sync >= 1; // a SYNC between 0 and 1 is still FREE
+    const bool ownPhase = !synced && (keyReset || ratePatched || resetPatched);
+    const bool hashed = wave < 0 || wave > 4;
 
     const F amount = knob(r, u, 3);
     const F off = le(amount, zeroF()); // switched off: both outputs 0 (NaN runs on)
-    const F rate = knob(r, u, 1);
+    const F rateKnob = knob(r, u, 1);
     const F offset = knob(r, u, 5);
-    const D rateLo = lowHalf(rate);
-    const D rateHi = highHalf(rate);
+    const D rateLo = lowHalf(rateKnob);
+    const D rateHi = highHalf(rateKnob);
     const D offsetLo = lowHalf(offset);
     const D offsetHi = highHalf(offset);
     const D all = allD();
     const F one = splatF(1.0f);
     const F half = splatF(0.5f);
-    ModuleLanes& shared = *r.shared;
+
+    alignas(vec::kAlign) double phase[kLanes];
+    alignas(vec::kAlign) double start[kLanes];
+    alignas(vec::kAlign) std::int32_t edges[kLanes];
+    std::int64_t seeds[kLanes];
+    const int wind = std::clamp(static_cast<int>(r.lanes[0]->voice.layer), 0, kNumWinds - 1);
+    for (int l = 0; l < kLanes; ++l)
+    {
+        const ModState& state = stateOf(r, l, u);
+        const Engine::Voice& voice = voiceOf(r, l);
+        phase[l] = state.phase[0];
+        start[l] = keyReset ? voice.startBeat : 0.0;
+        edges[l] = state.edge ? -1 : 0;
+        seeds[l] = detail::noiseStream(keyReset ? static_cast<std::uint32_t>(voice.age)
+                                                : static_cast<std::uint32_t>(u + 31 * wind));
+    }
+    D phaseLo = loadLow(phase);
+    D phaseHi = loadHigh(phase);
+    const D startLo = loadLow(start);
+    const D startHi = loadHigh(start);
+    F edge = asF(loadI(edges));
+    const D syncBeats = splatD(synced ? getLfoSyncBeats(sync) : 1.0);
+    const D rate = splatD(r.lanes[0]->engine.sampleRate);
+
+    // The lanes switched off, as masks of the two halves' doubles.
+    alignas(vec::kAlign) std::int32_t offLanes[kLanes];
+    storeI(offLanes, asI(off));
+    alignas(vec::kAlign) double keepLanes[kLanes];
+    for (int l = 0; l < kLanes; ++l)
+        keepLanes[l] = offLanes[l] != 0 ? 1.0 : 0.0;
+    const D stayLo = gt(loadLow(keepLanes), zeroD());
+    const D stayHi = gt(loadHigh(keepLanes), zeroD());
 
     for (int m = 0; m < r.longest; ++m)
     {
-        const D time = splatD(s.times[m]);
-        const F f = toFloat(wrapped(add(mul(rateLo, time), offsetLo), all),
-                            wrapped(add(mul(rateHi, time), offsetHi), all));
-        F v;
-        switch (wave)
+        // A rising RESET (in the lanes switched on) starts the phase again.
+        if (resetPatched)
         {
-        case 0:
-            v = perLane(r, f, [](float x) { return std::sin(6.2831853f * x); });
-            break;
-        case 1:
-            v = sub(one, mul(splatF(4.0f), absolute(sub(f, half))));
-            break;
-        case 2:
-            v = sub(one, mul(splatF(2.0f), f));
-            break;
-        case 3:
-            v = sub(mul(splatF(2.0f), f), one);
-            break;
-        default:
-            v = select(lt(f, half), one, splatF(-1.0f));
-            break;
+            const F reset = gt(input(s, u, 1, m), half);
+            const F restart = bandnot(off, bandnot(edge, reset));
+            edge = select(off, edge, reset);
+            if (maskF(restart) != 0)
+            {
+                alignas(vec::kAlign) std::int32_t restarting[kLanes];
+                storeI(restarting, asI(restart));
+                storeLow(phase, phaseLo);
+                storeHigh(phase, phaseHi);
+                for (int l = 0; l < kLanes; ++l)
+                    if (restarting[l] != 0)
+                        phase[l] = 0.0;
+                phaseLo = loadLow(phase);
+                phaseHi = loadHigh(phase);
+            }
         }
-        keep(shared, u, 0, m, select(off, zeroF(), mul(amount, v)));
-        keep(shared, u, 1, m, select(off, zeroF(), mul(amount, add(mul(half, v), half))));
+
+        D xLo, xHi;
+        if (synced)
+        {
+            const D beat = splatD(s.beats[m]);
+            xLo = add(div(sub(beat, startLo), syncBeats), offsetLo);
+            xHi = add(div(sub(beat, startHi), syncBeats), offsetHi);
+        }
+        else if (ownPhase)
+        {
+            // The RATE input in octaves, 0 (unpatched or resting) leaving RATE as it is.
+            const F rateIn = input(s, u, 0, m);
+            F multiplier = one;
+            const int moved = ~maskF(eq(rateIn, zeroF())) & ((1 << r.count) - 1);
+            if (moved != 0)
+            {
+                alignas(vec::kAlign) float in[kLanes];
+                alignas(vec::kAlign) float times[kLanes];
+                storeF(in, rateIn);
+                for (int l = 0; l < kLanes; ++l)
+                    times[l] = (moved >> l) & 1 ? std::exp2(std::clamp(in[l], -8.0f, 8.0f)) : 1.0f;
+                multiplier = loadF(times);
+            }
+            const F perSecond = mul(multiplier, rateKnob);
+            phaseLo = select(stayLo, phaseLo, add(phaseLo, div(lowHalf(perSecond), rate)));
+            phaseHi = select(stayHi, phaseHi, add(phaseHi, div(highHalf(perSecond), rate)));
+            xLo = add(offsetLo, phaseLo);
+            xHi = add(offsetHi, phaseHi);
+        }
+        else
+        {
+            const D time = splatD(s.times[m]);
+            xLo = add(mul(rateLo, time), offsetLo);
+            xHi = add(mul(rateHi, time), offsetHi);
+        }
+
+        F v;
+        if (hashed)
+        {
+            // S&H and DRIFT: each lane's cycle number and fraction, hashed.
+            alignas(vec::kAlign) double x[kLanes];
+            storeLow(x, xLo);
+            storeHigh(x, xHi);
+            alignas(vec::kAlign) float values[kLanes]{};
+            for (int l = 0; l < r.count; ++l)
+            {
+                const double cycle = std::floor(x[l]);
+                const auto n = static_cast<std::int64_t>(cycle);
+                const auto f = static_cast<float>(x[l] - cycle);
+                values[l] = wave == 5 ? 2.0f * hashNoise(seeds[l], n) - 1.0f
+                                      : 2.0f * detail::driftValue(seeds[l], n, f) - 1.0f;
+            }
+            for (int l = r.count; l < kLanes; ++l)
+                values[l] = values[0];
+            v = loadF(values);
+        }
+        else
+        {
+            const F f = toFloat(wrapped(xLo, all), wrapped(xHi, all));
+            switch (wave)
+            {
+            case 0:
+                v = perLane(r, f, [](float x) { return std::sin(6.2831853f * x); });
+                break;
+            case 1:
+                v = sub(one, mul(splatF(4.0f), absolute(sub(f, half))));
+                break;
+            case 2:
+                v = sub(one, mul(splatF(2.0f), f));
+                break;
+            case 3:
+                v = sub(mul(splatF(2.0f), f), one);
+                break;
+            default:
+                v = select(lt(f, half), one, splatF(-1.0f));
+                break;
+            }
+        }
+        keep(s, u, 0, m, select(off, zeroF(), mul(amount, v)));
+        keep(s, u, 1, m, select(off, zeroF(), mul(amount, add(mul(half, v), half))));
+    }
+
+    if (ownPhase || resetPatched)
+    {
+        storeLow(phase, phaseLo);
+        storeHigh(phase, phaseHi);
+        storeI(edges, asI(edge));
+        for (int l = 0; l < r.count; ++l)
+        {
+            ModState& state = r.lanes[l]->voice.mods[u];
+            state.phase[0] = phase[l];
+            if (resetPatched)
+                state.edge = edges[l] != 0;
+        }
     }
     storeOuts<2>(r, u, r.longest);
     return true;

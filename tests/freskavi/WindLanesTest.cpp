@@ -101,6 +101,43 @@ Patch makeTwoNoisesPatch()
     return patch;
 }
 
+// The default patch with two more LFOs on the VCA's AM: one restarting
+// with each key (DRIFT, its RATE moved by the filter envelope, its RESET by
+// the front LFO's square), one in SAW UP whose RESET alone gives it a phase
+// of its own.
+Patch makeOwnPhaseLfoPatch()
+{
+    Patch patch = makeDefaultPatch();
+    int lfoId = -1, envId = -1, vcaId = -1;
+    for (const auto& m : patch.modules)
+    {
+        if (m.type == kLfo)
+            lfoId = m.id;
+        if (m.type == kEnv && envId < 0)
+            envId = m.id;
+        if (m.type == kVca)
+            vcaId = m.id;
+    }
+    Module keyed = makeModule(patch, kLfo, 2.0f, 3.0f, kRoleNone);
+    keyed.p[0] = 6.0f; // DRIFT, hashed from each key's own start
+    keyed.p[1] = 7.0f;
+    keyed.p[3] = 0.8f;
+    keyed.p[4] = 1.0f; // KEY RESET
+    keyed.p[5] = 0.25f;
+    patch.modules.push_back(keyed);
+    Module drift = makeModule(patch, kLfo, 2.0f, 4.0f, kRoleNone);
+    drift.p[0] = 3.0f; // SAW UP
+    drift.p[1] = 11.0f;
+    drift.p[3] = 0.5f;
+    patch.modules.push_back(drift);
+    patch.cables.push_back({envId, 0, keyed.id, 0, 0.9f, false, -1});
+    patch.cables.push_back({lfoId, 1, keyed.id, 1, 1.0f, false, -1});
+    patch.cables.push_back({lfoId, 1, drift.id, 1, 1.0f, false, -1});
+    patch.cables.push_back({keyed.id, 0, vcaId, 2, 0.5f, false, -1});
+    patch.cables.push_back({drift.id, 0, vcaId, 2, 0.5f, false, -1});
+    return patch;
+}
+
 struct Case
 {
     const char* name;
@@ -327,6 +364,37 @@ TEST(WindLanes, LanesRenderEveryVoiceAsItRendersAlone)
                  d.setWind(0, slotOscMod, 0.7f);
                  d.setWind(3, slotOscShape, 1.0f); // the last frame
              }
+         }},
+        {"the front LFO in S&H and DRIFT, free and synced to the song",
+         [](WindDriver& d)
+         {
+             pinWinds(d, 4, 4, 2);
+             const float waves[] = {5.0f, 6.0f, 1.0f, 5.0f};
+             const float syncs[] = {0.0f, 0.0f, 3.0f, 7.0f};
+             for (int w = 0; w < 4; ++w)
+             {
+                 d.setWind(w, slotLfoWave, waves[w]);
+                 d.setWind(w, slotLfoSync, syncs[w]);
+                 d.setWind(w, slotLfoRate, 9.0f);
+                 d.setWind(w, slotLfoDest, 2.0f);
+                 d.setWind(w, slotLfoAmount, 0.6f);
+             }
+         },
+         chord(50, 4, 22)},
+        {"LFOs with a phase of their own: KEY RESET, a RATE input, RESET edges",
+         [](WindDriver& d)
+         {
+             d.rack.patches[0] = makeOwnPhaseLfoPatch();
+             pinWinds(d, 1, 16, 1);
+             d.setWind(0, slotLfoWave, 4.0f); // the square the RESETs follow
+             d.setWind(0, slotLfoRate, 25.0f);
+             d.setWind(0, slotLfoAmount, 1.0f);
+         },
+         [chord](WindDriver& d, int b)
+         {
+             chord(43, 9, 18)(d, b);
+             if (b == 6)
+                 d.noteOn(70, 100, 33); // a later key starts its own phase
          }},
         {"LP 12 driven to the edge",
          [](WindDriver& d)
