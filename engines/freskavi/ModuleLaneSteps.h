@@ -1699,16 +1699,55 @@ inline bool compare(LaneRun& r, int u) noexcept
 // RANDOM in NOTE mode in every lane: the value drawn at the note's start.
 inline bool randomNote(LaneRun& r, int u) noexcept
 {
+    const int mode = knobIndex(knobsOf(r, 0, u)[0]);
+    for (int l = 1; l < r.count; ++l)
+        if ((knobIndex(knobsOf(r, l, u)[0]) == 1) != (mode == 1) ||
+            (knobIndex(knobsOf(r, l, u)[0]) == 2) != (mode == 2))
+            return false;
+    const F amount = knob(r, u, 2);
+    if (mode != 1 && mode != 2)
+    {
+        const F value = mul(
+            sub(mul(splatF(2.0f), gather(r, [&](int l) { return voiceOf(r, l).noteRandom; })), splatF(1.0f)),
+            amount);
+        return eachSample(r, u, [&](int) { return value; });
+    }
+
+    // DRIFT and STEP on the engine's clock: each lane hashes its own note's
+    // stream at its own RATE.
+    std::int64_t seeds[kLanes];
+    float rates[kLanes];
     for (int l = 0; l < r.count; ++l)
     {
-        const int mode = knobIndex(knobsOf(r, l, u)[0]);
-        if (mode == 1 || mode == 2)
-            return false;
+        seeds[l] = detail::noiseStream(static_cast<std::uint32_t>(u) +
+                                       7u * static_cast<std::uint32_t>(voiceOf(r, l).age));
+        rates[l] = knobsOf(r, l, u)[1];
     }
-    const F value =
-        mul(sub(mul(splatF(2.0f), gather(r, [&](int l) { return voiceOf(r, l).noteRandom; })), splatF(1.0f)),
-            knob(r, u, 2));
-    return eachSample(r, u, [&](int) { return value; });
+    const ModuleLanes& s = *r.shared;
+    return eachSample(r, u,
+                      [&](int m)
+                      {
+                          alignas(vec::kAlign) float values[kLanes]{};
+                          const double time = s.times[m];
+                          for (int l = 0; l < r.count; ++l)
+                          {
+                              float v;
+                              if (mode == 1)
+                              {
+                                  const double x = rates[l] * time;
+                                  const double cycle = std::floor(x);
+                                  v = detail::driftValue(seeds[l], static_cast<std::int64_t>(cycle),
+                                                         static_cast<float>(x - cycle));
+                              }
+                              else
+                                  v = hashNoise(seeds[l],
+                                                static_cast<std::int64_t>(std::floor(rates[l] * time)));
+                              values[l] = v;
+                          }
+                          for (int l = r.count; l < kLanes; ++l)
+                              values[l] = values[0];
+                          return mul(sub(mul(splatF(2.0f), loadF(values)), splatF(1.0f)), amount);
+                      });
 }
 
 // VOWEL: inputs IN, VOWEL; knobs VOWEL, RES, MIX. Three band-passes.

@@ -138,6 +138,19 @@ Patch makeOwnPhaseLfoPatch()
     return patch;
 }
 
+// The 32-module patch with its RANDOM in MODE `mode` at RATE `rate`.
+Patch fullPatchWithRandom(float mode, float rate)
+{
+    Patch patch = vorl::test::makeFullPatch();
+    for (auto& m : patch.modules)
+        if (m.type == kRandom)
+        {
+            m.p[0] = mode;
+            m.p[1] = rate;
+        }
+    return patch;
+}
+
 struct Case
 {
     const char* name;
@@ -492,6 +505,20 @@ TEST(WindLanes, LanesRenderEveryVoiceAsItRendersAlone)
                      std::erase_if(patch.cables, [&m](const Cable& c) { return c.b == m.id && c.bp == 1; });
                  }
              d.rack.patches[0] = patch;
+             pinWinds(d, 1, 4, 2);
+         },
+         chord(40, 4, 12), 16},
+        {"the 32-module patch with its RANDOM in DRIFT",
+         [](WindDriver& d)
+         {
+             d.rack.patches[0] = fullPatchWithRandom(1.0f, 13.0f);
+             pinWinds(d, 1, 4, 2);
+         },
+         chord(40, 4, 12), 16},
+        {"the 32-module patch with its RANDOM in STEP",
+         [](WindDriver& d)
+         {
+             d.rack.patches[0] = fullPatchWithRandom(2.0f, 70.0f);
              pinWinds(d, 1, 4, 2);
          },
          chord(40, 4, 12), 16},
