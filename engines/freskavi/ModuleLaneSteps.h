@@ -836,7 +836,7 @@ inline bool filter(LaneRun& r, int u) noexcept
 }
 
 // OSC in any ANALOG wave but SUPER (the same wave in every lane), with
-// or without DETUNE's copy, and without hard sync or MOD or SYNC cables:
+// or without DETUNE's copy and MOD's hard sync, without the MOD or SYNC cables:
 // the front panel's oscillator in most of its settings.
 inline bool oscAnalog(LaneRun& r, int u) noexcept
 {
@@ -849,12 +849,14 @@ inline bool oscAnalog(LaneRun& r, int u) noexcept
         return false;
     const int copyWave = wave == 5 ? 0 : (wave == 6 ? 1 : wave); // DETUNE's copy has no sub
     bool anyDetuned = false;
+    bool anySynced = false; // hard sync from MOD
     for (int l = 0; l < r.count; ++l)
     {
         const float* k = knobsOf(r, l, u);
-        if (truncKnob(k[0]) != 0 || std::clamp(truncKnob(k[1]), 0, 7) != wave || k[6] > 0.001f)
+        if (truncKnob(k[0]) != 0 || std::clamp(truncKnob(k[1]), 0, 7) != wave)
             return false;
         anyDetuned = anyDetuned || k[5] > 0.001f;
+        anySynced = anySynced || k[6] > 0.001f;
     }
 
     const double sampleRate = r.lanes[0]->engine.sampleRate;
@@ -869,6 +871,8 @@ inline bool oscAnalog(LaneRun& r, int u) noexcept
     alignas(vec::kAlign) double phase[kLanes];
     alignas(vec::kAlign) double copyPhase[kLanes];
     alignas(vec::kAlign) float ratio[kLanes];
+    alignas(vec::kAlign) double master[kLanes];
+    alignas(vec::kAlign) float syncRatio[kLanes];
     for (int l = 0; l < kLanes; ++l)
     {
         ModState& state = stateOf(r, l, u);
@@ -882,6 +886,12 @@ inline bool oscAnalog(LaneRun& r, int u) noexcept
         ratio[l] = anyDetuned && l < r.count && detune > 0.001f
                        ? static_cast<float>(detail::osc::detuneRatio(state, detune))
                        : 1.0f;
+        // MOD's hard-sync ratio, made (and kept) as the scalar step makes it.
+        const float mod = knobsOf(r, l, u)[6];
+        master[l] = state.phase[2];
+        syncRatio[l] = anySynced && l < r.count && mod > 0.001f
+                           ? detail::osc::cachedExp2(state.coef[0], state.coef[1], mod, 3.0f * mod)
+                           : 1.0f;
     }
     D phaseLo = loadLow(phase);
     D phaseHi = loadHigh(phase);
@@ -899,20 +909,27 @@ inline bool oscAnalog(LaneRun& r, int u) noexcept
     const D ratioLo = lowHalf(loadF(ratio));
     const D ratioHi = highHalf(loadF(ratio));
     const F copyNorm = add(mul(detune, splatF(0.6f)), splatF(1.0f));
+    const F mod = gather(r, [&](int l) { return knobsOf(r, l, u)[6]; });
+    const D syncedLo = gt(lowHalf(mod), splatD(static_cast<double>(0.001f)));
+    const D syncedHi = gt(highHalf(mod), splatD(static_cast<double>(0.001f)));
+    const D syncLo = lowHalf(loadF(syncRatio));
+    const D syncHi = highHalf(loadF(syncRatio));
+    D masterLo = loadLow(master);
+    D masterHi = loadHigh(master);
 
     // SAW x2 and SQUARE x2: the sub-oscillator an octave below, its phase
     // kept in single precision (slot 5) as the scalar step keeps it.
-    F sub = wave >= 5 ? gather(r, [&](int l) { return stateOf(r, l, u).slot[5]; }) : zeroF();
+    F subPhase = wave >= 5 ? gather(r, [&](int l) { return stateOf(r, l, u).slot[5]; }) : zeroF();
     const auto advanceSub = [&](D dtLo, D dtHi, D & subLo, D & subHi, D & halfLo, D & halfHi)
         __attribute__((always_inline))
     {
         halfLo = mul(dtLo, splatD(0.5));
         halfHi = mul(dtHi, splatD(0.5));
-        const D nextLo = add(lowHalf(sub), halfLo);
-        const D nextHi = add(highHalf(sub), halfHi);
+        const D nextLo = add(lowHalf(subPhase), halfLo);
+        const D nextHi = add(highHalf(subPhase), halfHi);
         subLo = wrapped(nextLo, bor(ge(nextLo, one), lt(nextLo, zeroD())));
         subHi = wrapped(nextHi, bor(ge(nextHi, one), lt(nextHi, zeroD())));
-        sub = toFloat(subLo, subHi);
+        subPhase = toFloat(subLo, subHi);
     };
     const auto waveAt = [&](int which, D tLo, D tHi, D dtLo, D dtHi, F shape) __attribute__((always_inline))
     {
@@ -984,19 +1001,40 @@ inline bool oscAnalog(LaneRun& r, int u) noexcept
         const F low = select(ge(shapeIn, zeroF()), shapeIn, zeroF());
         const F shape = select(le(low, splatF(1.0f)), low, splatF(1.0f));
 
-        const D nextLo = add(phaseLo, stepLo);
-        const D nextHi = add(phaseHi, stepHi);
+        // Hard sync: the slave runs faster and restarts with the master,
+        // keeping the master's overshoot.
+        D slaveLo = stepLo;
+        D slaveHi = stepHi;
+        if (anySynced)
+        {
+            slaveLo = select(syncedLo, mul(stepLo, syncLo), stepLo);
+            slaveHi = select(syncedHi, mul(stepHi, syncHi), stepHi);
+            masterLo = select(syncedLo, add(masterLo, stepLo), masterLo);
+            masterHi = select(syncedHi, add(masterHi, stepHi), masterHi);
+            const D wrapLo = band(syncedLo, ge(masterLo, one));
+            const D wrapHi = band(syncedHi, ge(masterHi, one));
+            if ((maskD(wrapLo) | maskD(wrapHi)) != 0)
+            {
+                masterLo = select(wrapLo, sub(masterLo, one), masterLo);
+                masterHi = select(wrapHi, sub(masterHi, one), masterHi);
+                phaseLo = select(wrapLo, mul(div(slaveLo, stepLo), masterLo), phaseLo);
+                phaseHi = select(wrapHi, mul(div(slaveHi, stepHi), masterHi), phaseHi);
+            }
+        }
+
+        const D nextLo = add(phaseLo, slaveLo);
+        const D nextHi = add(phaseHi, slaveHi);
         phaseLo = wrapped(nextLo, bor(ge(nextLo, one), lt(nextLo, zeroD())));
         phaseHi = wrapped(nextHi, bor(ge(nextHi, one), lt(nextHi, zeroD())));
 
-        F value = waveAt(wave, phaseLo, phaseHi, vmin(most, stepLo), vmin(most, stepHi), shape);
+        F value = waveAt(wave, phaseLo, phaseHi, vmin(most, slaveLo), vmin(most, slaveHi), shape);
 
         if (anyDetuned)
         {
             // The copy a little above, on its own phase, in the lanes DETUNE
             // turns on; the others keep their second phase as it was.
-            const D step2Lo = mul(stepLo, ratioLo);
-            const D step2Hi = mul(stepHi, ratioHi);
+            const D step2Lo = mul(slaveLo, ratioLo);
+            const D step2Hi = mul(slaveHi, ratioHi);
             const D next2Lo = add(copyLo, step2Lo);
             const D next2Hi = add(copyHi, step2Hi);
             copyLo = select(detunedLo, wrapped(next2Lo, bor(ge(next2Lo, one), lt(next2Lo, zeroD()))), copyLo);
@@ -1011,6 +1049,8 @@ inline bool oscAnalog(LaneRun& r, int u) noexcept
     storeHigh(phase, phaseHi);
     storeLow(copyPhase, copyLo);
     storeHigh(copyPhase, copyHi);
+    storeLow(master, masterLo);
+    storeHigh(master, masterHi);
     for (int l = 0; l < r.count; ++l)
     {
         ModState& state = r.lanes[l]->voice.mods[u];
@@ -1018,11 +1058,12 @@ inline bool oscAnalog(LaneRun& r, int u) noexcept
         state.out[3] = key[l];
         state.phase[0] = phase[l];
         state.phase[1] = copyPhase[l];
+        state.phase[2] = master[l];
     }
     if (wave >= 5)
     {
         alignas(vec::kAlign) float subs[kLanes];
-        storeF(subs, sub);
+        storeF(subs, subPhase);
         for (int l = 0; l < r.count; ++l)
             r.lanes[l]->voice.mods[u].slot[5] = subs[l];
     }

@@ -352,6 +352,26 @@ TEST(WindLanes, LanesRenderEveryVoiceAsItRendersAlone)
                  d.setWind(2, slotOscWave, 6.0f);  // SQUARE x2 with the copy
              }
          }},
+        {"the front OSC hard-synced by MOD, with and without DETUNE's copy",
+         [](WindDriver& d)
+         {
+             pinWinds(d, 4, 4, 2);
+             const float waves[] = {0.0f, 1.0f, 5.0f, 4.0f};
+             for (int w = 0; w < 4; ++w)
+             {
+                 d.setWind(w, slotOscWave, waves[w]);
+                 d.setWind(w, slotOscMod, 0.2f + 0.2f * w);
+                 d.setWind(w, slotOscDetune, w % 2 == 0 ? 0.25f : 0.0f);
+             }
+         },
+         [chord](WindDriver& d, int b)
+         {
+             chord(38, 4, 24)(d, b);
+             if (b == 10)
+                 d.setWind(1, slotOscMod, 0.0f); // free again, the master holding
+             if (b == 14)
+                 d.setWind(1, slotOscMod, 0.9f);
+         }},
         {"the front OSC in TABLE: tables scanned, warped by MOD, with DETUNE's copy",
          [](WindDriver& d)
          {
