@@ -1282,10 +1282,140 @@ inline bool oscTable(LaneRun& r, int u) noexcept
     return true;
 }
 
-// OSC in lanes: ANALOG or TABLE where their lane steps take it.
+// OSC in FM without the SYNC cable, the same ratio (WAVE) in every lane:
+// two sine operators, the modulator's feedback from SHAPE and its depth
+// from MOD, each phase in double precision and each sin per lane, as the
+// scalar step has them.
+inline bool oscFm(LaneRun& r, int u) noexcept
+{
+    using detail::osc::truncKnob;
+    ModuleLanes& s = *r.shared;
+    if (s.pins[u][2].patched)
+        return false;
+    const int wave = std::clamp(truncKnob(knobsOf(r, 0, u)[1]), 0, 7);
+    for (int l = 0; l < r.count; ++l)
+    {
+        const float* k = knobsOf(r, l, u);
+        if (truncKnob(k[0]) != 3 || std::clamp(truncKnob(k[1]), 0, 7) != wave)
+            return false;
+    }
+    const bool pmPatched = s.pins[u][1].patched;
+    const auto knobOf = [&](int k) { return gather(r, [&](int l) { return knobsOf(r, l, u)[k]; }); };
+
+    const double sampleRate = r.lanes[0]->engine.sampleRate;
+    const float top = static_cast<float>(0.45 * sampleRate);
+    const F pitch = knobOf(2);
+    const F fine = knobOf(3);
+    const F shapeKnob = knobOf(4);
+    const F level = knobOf(7);
+    const F spread = add(mul(knobOf(5), splatF(0.004f)), splatF(1.0f));
+    const D spreadLo = lowHalf(spread);
+    const D spreadHi = highHalf(spread);
+    const F depth = mul(knobOf(6), splatF(6.0f));
+    const D ratio = splatD(static_cast<double>(kFmRatios[wave]));
+    const D twoPi = splatD(detail::osc::kTwoPi);
+
+    alignas(vec::kAlign) float freq[kLanes];
+    alignas(vec::kAlign) float key[kLanes];
+    alignas(vec::kAlign) double phase[kLanes];
+    alignas(vec::kAlign) double modPhase[kLanes];
+    for (int l = 0; l < kLanes; ++l)
+    {
+        const ModState& state = stateOf(r, l, u);
+        freq[l] = state.out[2];
+        key[l] = state.out[3];
+        phase[l] = state.phase[0];
+        modPhase[l] = state.phase[1];
+    }
+    F last = gather(r, [&](int l) { return stateOf(r, l, u).slot[8]; }); // the modulator's last output
+    D phaseLo = loadLow(phase);
+    D phaseHi = loadHigh(phase);
+    D modLo = loadLow(modPhase);
+    D modHi = loadHigh(modPhase);
+    const D rate = splatD(sampleRate);
+    const D one = splatD(1.0);
+    const F half = splatF(0.5f);
+
+    F f = loadF(freq);
+    D stepLo = div(lowHalf(f), rate);
+    D stepHi = div(highHalf(f), rate);
+
+    for (int m = 0; m < r.longest; ++m)
+    {
+        const F semitones = add(add(add(mul(splatF(12.0f), input(s, u, 0, m)), splatF(60.0f)), pitch),
+                                mul(fine, splatF(0.01f)));
+        const F cached = band(eq(semitones, loadF(key)), gt(f, zeroF()));
+        if (maskF(cached) != kAllLanes)
+        {
+            alignas(vec::kAlign) float st[kLanes];
+            storeF(st, semitones);
+            for (int l = 0; l < kLanes; ++l)
+            {
+                if (st[l] == key[l] && freq[l] > 0.0f)
+                    continue;
+                if (l < r.count)
+                {
+                    const float power = 440.0f * std::exp2((st[l] - 69.0f) / 12.0f);
+                    freq[l] = heldWithin(power, 0.01f, top);
+                }
+                else
+                    freq[l] = freq[0];
+                key[l] = st[l];
+            }
+            f = loadF(freq);
+            stepLo = div(lowHalf(f), rate);
+            stepHi = div(highHalf(f), rate);
+        }
+
+        const F shapeIn = add(mul(half, input(s, u, 3, m)), shapeKnob);
+        const F low = select(ge(shapeIn, zeroF()), shapeIn, zeroF());
+        const F shape = select(le(low, splatF(1.0f)), low, splatF(1.0f));
+
+        const D nextLo = add(phaseLo, stepLo);
+        const D nextHi = add(phaseHi, stepHi);
+        phaseLo = wrapped(nextLo, bor(ge(nextLo, one), lt(nextLo, zeroD())));
+        phaseHi = wrapped(nextHi, bor(ge(nextHi, one), lt(nextHi, zeroD())));
+        const D next2Lo = add(modLo, mul(spreadLo, mul(ratio, stepLo)));
+        const D next2Hi = add(modHi, mul(spreadHi, mul(ratio, stepHi)));
+        modLo = wrapped(next2Lo, bor(ge(next2Lo, one), lt(next2Lo, zeroD())));
+        modHi = wrapped(next2Hi, bor(ge(next2Hi, one), lt(next2Hi, zeroD())));
+
+        const F feedback =
+            select(gt(shape, half), mul(splatF(1.5f), sub(mul(splatF(2.0f), shape), splatF(1.0f))), zeroF());
+        const F modulator =
+            perLane(r, add(toFloat(mul(twoPi, modLo), mul(twoPi, modHi)), mul(feedback, last)),
+                    [](float x) { return std::sin(x); });
+        last = modulator;
+        const F pm = pmPatched ? mul(splatF(2.0f), input(s, u, 1, m)) : zeroF();
+        const F carrier =
+            perLane(r, add(add(toFloat(mul(twoPi, phaseLo), mul(twoPi, phaseHi)), mul(depth, modulator)), pm),
+                    [](float x) { return std::sin(x); });
+        keep(s, u, 0, m, mul(carrier, level));
+    }
+
+    storeLow(phase, phaseLo);
+    storeHigh(phase, phaseHi);
+    storeLow(modPhase, modLo);
+    storeHigh(modPhase, modHi);
+    alignas(vec::kAlign) float lasts[kLanes];
+    storeF(lasts, last);
+    for (int l = 0; l < r.count; ++l)
+    {
+        ModState& state = r.lanes[l]->voice.mods[u];
+        state.out[2] = freq[l];
+        state.out[3] = key[l];
+        state.phase[0] = phase[l];
+        state.phase[1] = modPhase[l];
+        state.slot[8] = lasts[l];
+    }
+    storeOuts<1>(r, u, r.longest);
+    return true;
+}
+
+// OSC in lanes: ANALOG, TABLE or FM where their lane steps take it.
 inline bool osc(LaneRun& r, int u) noexcept
 {
-    return oscAnalog(r, u) || oscTable(r, u);
+    return oscAnalog(r, u) || oscTable(r, u) || oscFm(r, u);
 }
 
 // Knob k of module u in every lane.

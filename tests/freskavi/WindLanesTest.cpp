@@ -372,6 +372,46 @@ TEST(WindLanes, LanesRenderEveryVoiceAsItRendersAlone)
              if (b == 14)
                  d.setWind(1, slotOscMod, 0.9f);
          }},
+        {"the front OSC in FM: ratios, feedback from SHAPE, depth from MOD",
+         [](WindDriver& d)
+         {
+             pinWinds(d, 4, 4, 2);
+             for (int w = 0; w < 4; ++w)
+             {
+                 d.setWind(w, slotOscMode, 3.0f);
+                 d.setWind(w, slotOscWave, static_cast<float>(2 * w));
+                 d.setWind(w, slotOscShape, 0.3f + 0.2f * w);
+                 d.setWind(w, slotOscMod, 0.15f * w);
+                 d.setWind(w, slotOscDetune, 0.5f);
+             }
+         },
+         [chord](WindDriver& d, int b)
+         {
+             chord(45, 4, 24)(d, b);
+             if (b == 10)
+                 d.setWind(0, slotOscShape, 0.95f); // feedback on
+         }},
+        {"FM with the LFO on the OSC's MOD input",
+         [](WindDriver& d)
+         {
+             Patch patch = makeDefaultPatch();
+             int lfo = -1, osc = -1;
+             for (const auto& m : patch.modules)
+             {
+                 if (m.type == kLfo)
+                     lfo = m.id;
+                 if (m.type == kOsc)
+                     osc = m.id;
+             }
+             patch.cables.push_back({lfo, 0, osc, 1, 0.8f, false, -1});
+             d.rack.patches[0] = patch;
+             pinWinds(d, 1, 16, 1);
+             d.setWind(0, slotOscMode, 3.0f);
+             d.setWind(0, slotOscMod, 0.4f);
+             d.setWind(0, slotLfoRate, 6.0f);
+             d.setWind(0, slotLfoAmount, 0.7f);
+         },
+         chord(40, 9, 20), 24},
         {"the front OSC in TABLE: tables scanned, warped by MOD, with DETUNE's copy",
          [](WindDriver& d)
          {
