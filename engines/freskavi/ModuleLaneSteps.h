@@ -732,6 +732,95 @@ inline bool filter(LaneRun& r, int u) noexcept
                    sub(mul(four, absolute(sub(tHi, half))), one));
 }
 
+// An oscillator's frequency in every lane, from its PITCH input, PITCH and
+// FINE: made again (exp2, held to 0.01 Hz .. 0.45 of the rate) only in the
+// lanes whose semitones moved, kept beside them in out[2] and out[3] as the
+// scalar step keeps them, with the phase steps divided again only then.
+struct OscPitch
+{
+    OscPitch(const LaneRun& r, int u) noexcept
+        : count(r.count), sampleRate(r.lanes[0]->engine.sampleRate),
+          top(static_cast<float>(0.45 * sampleRate)), rate(splatD(sampleRate)),
+          pitch(gather(r, [&](int l) { return knobsOf(r, l, u)[2]; })),
+          fine(mul(gather(r, [&](int l) { return knobsOf(r, l, u)[3]; }), splatF(0.01f)))
+    {
+        for (int l = 0; l < kLanes; ++l)
+        {
+            const ModState& state = stateOf(r, l, u);
+            freq[l] = state.out[2];
+            key[l] = state.out[3];
+        }
+        made();
+    }
+
+    // Sample m's frequencies from the PITCH input `in`.
+    [[gnu::always_inline]] void follow(F in) noexcept
+    {
+        const F semitones = add(add(add(mul(splatF(12.0f), in), splatF(60.0f)), pitch), fine);
+        if (maskF(band(eq(semitones, loadF(key)), gt(f, zeroF()))) == kAllLanes)
+            return;
+        alignas(vec::kAlign) float st[kLanes];
+        storeF(st, semitones);
+        for (int l = 0; l < kLanes; ++l)
+        {
+            if (st[l] == key[l] && freq[l] > 0.0f)
+                continue;
+            if (l < count)
+                freq[l] = heldWithin(440.0f * std::exp2((st[l] - 69.0f) / 12.0f), 0.01f, top);
+            else
+                freq[l] = freq[0];
+            key[l] = st[l];
+        }
+        made();
+    }
+
+    void store(const LaneRun& r, int u) const noexcept
+    {
+        for (int l = 0; l < count; ++l)
+        {
+            ModState& state = r.lanes[l]->voice.mods[u];
+            state.out[2] = freq[l];
+            state.out[3] = key[l];
+        }
+    }
+
+    alignas(vec::kAlign) float freq[kLanes];
+    alignas(vec::kAlign) float key[kLanes];
+    int count;
+    double sampleRate;
+    float top;
+    D rate;
+    F pitch;
+    F fine;
+    F f{};
+    D stepLo{};
+    D stepHi{};
+
+private:
+    void made() noexcept
+    {
+        f = loadF(freq);
+        stepLo = div(lowHalf(f), rate);
+        stepHi = div(highHalf(f), rate);
+    }
+};
+
+// An oscillator's SHAPE at sample m: half its SHAPE input added to the knob,
+// held to 0..1 (NaN to 0).
+[[gnu::always_inline]] inline F oscShape(const ModuleLanes& s, int u, int m, F knob) noexcept
+{
+    const F in = add(mul(splatF(0.5f), input(s, u, 3, m)), knob);
+    const F low = select(ge(in, zeroF()), in, zeroF());
+    return select(le(low, splatF(1.0f)), low, splatF(1.0f));
+}
+
+// A phase moved on by its steps and wrapped as the scalar step wraps it.
+[[gnu::always_inline]] inline D advanced(D phase, D step) noexcept
+{
+    const D next = add(phase, step);
+    return wrapped(next, bor(ge(next, splatD(1.0)), lt(next, zeroD())));
+}
+
 // ANALOG's PULSE at phases t with steps dt and widths from SHAPE, DC removed.
 [[gnu::always_inline]] inline F pulseHalves(D tLo, D tHi, D dtLo, D dtHi, F shape, float narrowest = 0.04f,
                                             float widest = 0.96f) noexcept
@@ -859,15 +948,10 @@ inline bool oscAnalog(LaneRun& r, int u) noexcept
         anySynced = anySynced || k[6] > 0.001f;
     }
 
-    const double sampleRate = r.lanes[0]->engine.sampleRate;
-    const float top = static_cast<float>(0.45 * sampleRate);
-    const F pitch = gather(r, [&](int l) { return knobsOf(r, l, u)[2]; });
-    const F fine = gather(r, [&](int l) { return knobsOf(r, l, u)[3]; });
+    OscPitch pitchOf(r, u);
     const F shapeKnob = gather(r, [&](int l) { return knobsOf(r, l, u)[4]; });
     const F level = gather(r, [&](int l) { return knobsOf(r, l, u)[7]; });
 
-    alignas(vec::kAlign) float freq[kLanes];
-    alignas(vec::kAlign) float key[kLanes];
     alignas(vec::kAlign) double phase[kLanes];
     alignas(vec::kAlign) double copyPhase[kLanes];
     alignas(vec::kAlign) float ratio[kLanes];
@@ -876,8 +960,6 @@ inline bool oscAnalog(LaneRun& r, int u) noexcept
     for (int l = 0; l < kLanes; ++l)
     {
         ModState& state = stateOf(r, l, u);
-        freq[l] = state.out[2];
-        key[l] = state.out[3];
         phase[l] = state.phase[0];
         copyPhase[l] = state.phase[1];
         // DETUNE's ratio, made (and kept in the voice) as the scalar step
@@ -898,10 +980,8 @@ inline bool oscAnalog(LaneRun& r, int u) noexcept
     D copyLo = loadLow(copyPhase);
     D copyHi = loadHigh(copyPhase);
 
-    const D rate = splatD(sampleRate);
     const D one = splatD(1.0);
     const D most = splatD(0.45);
-    const F half = splatF(0.5f);
     const F detune = gather(r, [&](int l) { return knobsOf(r, l, u)[5]; });
     const F detuned = gt(detune, splatF(0.001f));
     const D detunedLo = gt(lowHalf(detune), splatD(static_cast<double>(0.001f)));
@@ -964,42 +1044,13 @@ inline bool oscAnalog(LaneRun& r, int u) noexcept
         }
     };
 
-    // The phase steps change only with the frequencies: divided again only
-    // when one of them changes.
-    F f = loadF(freq);
-    D stepLo = div(lowHalf(f), rate);
-    D stepHi = div(highHalf(f), rate);
-
     for (int m = 0; m < r.longest; ++m)
     {
-        const F semitones = add(add(add(mul(splatF(12.0f), input(s, u, 0, m)), splatF(60.0f)), pitch),
-                                mul(fine, splatF(0.01f)));
-        const F cached = band(eq(semitones, loadF(key)), gt(f, zeroF()));
-        if (maskF(cached) != kAllLanes)
-        {
-            alignas(vec::kAlign) float st[kLanes];
-            storeF(st, semitones);
-            for (int l = 0; l < kLanes; ++l)
-            {
-                if (st[l] == key[l] && freq[l] > 0.0f)
-                    continue;
-                if (l < r.count)
-                {
-                    const float power = 440.0f * std::exp2((st[l] - 69.0f) / 12.0f);
-                    freq[l] = heldWithin(power, 0.01f, top);
-                }
-                else
-                    freq[l] = freq[0];
-                key[l] = st[l];
-            }
-            f = loadF(freq);
-            stepLo = div(lowHalf(f), rate);
-            stepHi = div(highHalf(f), rate);
-        }
+        pitchOf.follow(input(s, u, 0, m));
+        const D stepLo = pitchOf.stepLo;
+        const D stepHi = pitchOf.stepHi;
 
-        const F shapeIn = add(mul(half, input(s, u, 3, m)), shapeKnob);
-        const F low = select(ge(shapeIn, zeroF()), shapeIn, zeroF());
-        const F shape = select(le(low, splatF(1.0f)), low, splatF(1.0f));
+        const F shape = oscShape(s, u, m, shapeKnob);
 
         // Hard sync: the slave runs faster and restarts with the master,
         // keeping the master's overshoot.
@@ -1022,10 +1073,8 @@ inline bool oscAnalog(LaneRun& r, int u) noexcept
             }
         }
 
-        const D nextLo = add(phaseLo, slaveLo);
-        const D nextHi = add(phaseHi, slaveHi);
-        phaseLo = wrapped(nextLo, bor(ge(nextLo, one), lt(nextLo, zeroD())));
-        phaseHi = wrapped(nextHi, bor(ge(nextHi, one), lt(nextHi, zeroD())));
+        phaseLo = advanced(phaseLo, slaveLo);
+        phaseHi = advanced(phaseHi, slaveHi);
 
         F value = waveAt(wave, phaseLo, phaseHi, vmin(most, slaveLo), vmin(most, slaveHi), shape);
 
@@ -1035,10 +1084,8 @@ inline bool oscAnalog(LaneRun& r, int u) noexcept
             // turns on; the others keep their second phase as it was.
             const D step2Lo = mul(slaveLo, ratioLo);
             const D step2Hi = mul(slaveHi, ratioHi);
-            const D next2Lo = add(copyLo, step2Lo);
-            const D next2Hi = add(copyHi, step2Hi);
-            copyLo = select(detunedLo, wrapped(next2Lo, bor(ge(next2Lo, one), lt(next2Lo, zeroD()))), copyLo);
-            copyHi = select(detunedHi, wrapped(next2Hi, bor(ge(next2Hi, one), lt(next2Hi, zeroD()))), copyHi);
+            copyLo = select(detunedLo, advanced(copyLo, step2Lo), copyLo);
+            copyHi = select(detunedHi, advanced(copyHi, step2Hi), copyHi);
             const F copy = waveAt(copyWave, copyLo, copyHi, vmin(most, step2Lo), vmin(most, step2Hi), shape);
             value = select(detuned, div(add(mul(copy, detune), value), copyNorm), value);
         }
@@ -1054,8 +1101,6 @@ inline bool oscAnalog(LaneRun& r, int u) noexcept
     for (int l = 0; l < r.count; ++l)
     {
         ModState& state = r.lanes[l]->voice.mods[u];
-        state.out[2] = freq[l];
-        state.out[3] = key[l];
         state.phase[0] = phase[l];
         state.phase[1] = copyPhase[l];
         state.phase[2] = master[l];
@@ -1067,6 +1112,7 @@ inline bool oscAnalog(LaneRun& r, int u) noexcept
         for (int l = 0; l < r.count; ++l)
             r.lanes[l]->voice.mods[u].slot[5] = subs[l];
     }
+    pitchOf.store(r, u);
     storeOuts<1>(r, u, r.longest);
     return true;
 }
@@ -1096,9 +1142,8 @@ inline bool oscTable(LaneRun& r, int u) noexcept
     const auto knobOf = [&](int k) { return gather(r, [&](int l) { return knobsOf(r, l, u)[k]; }); };
     const Tables& set = tables();
     const double sampleRate = r.lanes[0]->engine.sampleRate;
-    const float top = static_cast<float>(0.45 * sampleRate);
-    const F pitch = knobOf(2);
-    const F fine = knobOf(3);
+    OscPitch pitchOf(r, u);
+    const int inUse = (1 << r.count) - 1;
     const F shapeKnob = knobOf(4);
     const F level = knobOf(7);
     const F detune = knobOf(5);
@@ -1110,18 +1155,14 @@ inline bool oscTable(LaneRun& r, int u) noexcept
     const D warpLo = mul(lowHalf(warpKnob), splatD(0.25));
     const D warpHi = mul(highHalf(warpKnob), splatD(0.25));
 
-    alignas(vec::kAlign) float freq[kLanes];
-    alignas(vec::kAlign) float key[kLanes];
     alignas(vec::kAlign) double phase[kLanes];
     alignas(vec::kAlign) double copyPhase[kLanes];
     alignas(vec::kAlign) float ratio[kLanes];
-    float levelFreq[kLanes]; // the frequency each lane's band level is for (slot 10)
-    float bandLevel[kLanes]; // and the level (slot 9)
+    alignas(vec::kAlign) float levelFreq[kLanes]; // the frequency each lane's band level is for (slot 10)
+    float bandLevel[kLanes];                      // and the level (slot 9)
     for (int l = 0; l < kLanes; ++l)
     {
         ModState& state = stateOf(r, l, u);
-        freq[l] = state.out[2];
-        key[l] = state.out[3];
         phase[l] = state.phase[0];
         copyPhase[l] = state.phase[1];
         levelFreq[l] = state.slot[10];
@@ -1134,10 +1175,10 @@ inline bool oscTable(LaneRun& r, int u) noexcept
     const auto refreshLevels = [&]()
     {
         for (int l = 0; l < r.count; ++l)
-            if (freq[l] != levelFreq[l])
+            if (pitchOf.freq[l] != levelFreq[l])
             {
-                levelFreq[l] = freq[l];
-                bandLevel[l] = static_cast<float>(tableLevel(freq[l], sampleRate));
+                levelFreq[l] = pitchOf.freq[l];
+                bandLevel[l] = static_cast<float>(tableLevel(pitchOf.freq[l], sampleRate));
             }
     };
     refreshLevels();
@@ -1148,14 +1189,7 @@ inline bool oscTable(LaneRun& r, int u) noexcept
     D copyHi = loadHigh(copyPhase);
     const D ratioLo = lowHalf(loadF(ratio));
     const D ratioHi = highHalf(loadF(ratio));
-    const D rate = splatD(sampleRate);
-    const D one = splatD(1.0);
     const D all = allD();
-    const F half = splatF(0.5f);
-
-    F f = loadF(freq);
-    D stepLo = div(lowHalf(f), rate);
-    D stepHi = div(highHalf(f), rate);
 
     // readFrames for every lane in use from each lane's frame pair.
     const auto read = [&](D pLo, D pHi, const float* const* lo, const float* const* hi, F mix)
@@ -1183,40 +1217,16 @@ inline bool oscTable(LaneRun& r, int u) noexcept
 
     for (int m = 0; m < r.longest; ++m)
     {
-        const F semitones = add(add(add(mul(splatF(12.0f), input(s, u, 0, m)), splatF(60.0f)), pitch),
-                                mul(fine, splatF(0.01f)));
-        const F cached = band(eq(semitones, loadF(key)), gt(f, zeroF()));
-        if (maskF(cached) != kAllLanes)
-        {
-            alignas(vec::kAlign) float st[kLanes];
-            storeF(st, semitones);
-            for (int l = 0; l < kLanes; ++l)
-            {
-                if (st[l] == key[l] && freq[l] > 0.0f)
-                    continue;
-                if (l < r.count)
-                {
-                    const float power = 440.0f * std::exp2((st[l] - 69.0f) / 12.0f);
-                    freq[l] = heldWithin(power, 0.01f, top);
-                }
-                else
-                    freq[l] = freq[0];
-                key[l] = st[l];
-            }
-            f = loadF(freq);
-            stepLo = div(lowHalf(f), rate);
-            stepHi = div(highHalf(f), rate);
+        pitchOf.follow(input(s, u, 0, m));
+        if ((~maskF(eq(pitchOf.f, loadF(levelFreq))) & inUse) != 0)
             refreshLevels();
-        }
+        const D stepLo = pitchOf.stepLo;
+        const D stepHi = pitchOf.stepHi;
 
-        const F shapeIn = add(mul(half, input(s, u, 3, m)), shapeKnob);
-        const F low = select(ge(shapeIn, zeroF()), shapeIn, zeroF());
-        const F shape = select(le(low, splatF(1.0f)), low, splatF(1.0f));
+        const F shape = oscShape(s, u, m, shapeKnob);
 
-        const D nextLo = add(phaseLo, stepLo);
-        const D nextHi = add(phaseHi, stepHi);
-        phaseLo = wrapped(nextLo, bor(ge(nextLo, one), lt(nextLo, zeroD())));
-        phaseHi = wrapped(nextHi, bor(ge(nextHi, one), lt(nextHi, zeroD())));
+        phaseLo = advanced(phaseLo, stepLo);
+        phaseHi = advanced(phaseHi, stepHi);
 
         D pLo = phaseLo;
         D pHi = phaseHi;
@@ -1254,10 +1264,8 @@ inline bool oscTable(LaneRun& r, int u) noexcept
         F value = read(pLo, pHi, lo, hi, mix);
         if (anyDetuned)
         {
-            const D next2Lo = add(copyLo, mul(stepLo, ratioLo));
-            const D next2Hi = add(copyHi, mul(stepHi, ratioHi));
-            copyLo = select(detunedLo, wrapped(next2Lo, bor(ge(next2Lo, one), lt(next2Lo, zeroD()))), copyLo);
-            copyHi = select(detunedHi, wrapped(next2Hi, bor(ge(next2Hi, one), lt(next2Hi, zeroD()))), copyHi);
+            copyLo = select(detunedLo, advanced(copyLo, mul(stepLo, ratioLo)), copyLo);
+            copyHi = select(detunedHi, advanced(copyHi, mul(stepHi, ratioHi)), copyHi);
             const F copy = read(wrapped(copyLo, all), wrapped(copyHi, all), lo, hi, mix);
             value = select(detuned, div(add(mul(copy, detune), value), copyNorm), value);
         }
@@ -1271,13 +1279,12 @@ inline bool oscTable(LaneRun& r, int u) noexcept
     for (int l = 0; l < r.count; ++l)
     {
         ModState& state = r.lanes[l]->voice.mods[u];
-        state.out[2] = freq[l];
-        state.out[3] = key[l];
         state.phase[0] = phase[l];
         state.phase[1] = copyPhase[l];
         state.slot[10] = levelFreq[l];
         state.slot[9] = bandLevel[l];
     }
+    pitchOf.store(r, u);
     storeOuts<1>(r, u, r.longest);
     return true;
 }
@@ -1302,10 +1309,7 @@ inline bool oscFm(LaneRun& r, int u) noexcept
     const bool pmPatched = s.pins[u][1].patched;
     const auto knobOf = [&](int k) { return gather(r, [&](int l) { return knobsOf(r, l, u)[k]; }); };
 
-    const double sampleRate = r.lanes[0]->engine.sampleRate;
-    const float top = static_cast<float>(0.45 * sampleRate);
-    const F pitch = knobOf(2);
-    const F fine = knobOf(3);
+    OscPitch pitchOf(r, u);
     const F shapeKnob = knobOf(4);
     const F level = knobOf(7);
     const F spread = add(mul(knobOf(5), splatF(0.004f)), splatF(1.0f));
@@ -1315,15 +1319,11 @@ inline bool oscFm(LaneRun& r, int u) noexcept
     const D ratio = splatD(static_cast<double>(kFmRatios[wave]));
     const D twoPi = splatD(detail::osc::kTwoPi);
 
-    alignas(vec::kAlign) float freq[kLanes];
-    alignas(vec::kAlign) float key[kLanes];
     alignas(vec::kAlign) double phase[kLanes];
     alignas(vec::kAlign) double modPhase[kLanes];
     for (int l = 0; l < kLanes; ++l)
     {
         const ModState& state = stateOf(r, l, u);
-        freq[l] = state.out[2];
-        key[l] = state.out[3];
         phase[l] = state.phase[0];
         modPhase[l] = state.phase[1];
     }
@@ -1332,53 +1332,20 @@ inline bool oscFm(LaneRun& r, int u) noexcept
     D phaseHi = loadHigh(phase);
     D modLo = loadLow(modPhase);
     D modHi = loadHigh(modPhase);
-    const D rate = splatD(sampleRate);
-    const D one = splatD(1.0);
     const F half = splatF(0.5f);
-
-    F f = loadF(freq);
-    D stepLo = div(lowHalf(f), rate);
-    D stepHi = div(highHalf(f), rate);
 
     for (int m = 0; m < r.longest; ++m)
     {
-        const F semitones = add(add(add(mul(splatF(12.0f), input(s, u, 0, m)), splatF(60.0f)), pitch),
-                                mul(fine, splatF(0.01f)));
-        const F cached = band(eq(semitones, loadF(key)), gt(f, zeroF()));
-        if (maskF(cached) != kAllLanes)
-        {
-            alignas(vec::kAlign) float st[kLanes];
-            storeF(st, semitones);
-            for (int l = 0; l < kLanes; ++l)
-            {
-                if (st[l] == key[l] && freq[l] > 0.0f)
-                    continue;
-                if (l < r.count)
-                {
-                    const float power = 440.0f * std::exp2((st[l] - 69.0f) / 12.0f);
-                    freq[l] = heldWithin(power, 0.01f, top);
-                }
-                else
-                    freq[l] = freq[0];
-                key[l] = st[l];
-            }
-            f = loadF(freq);
-            stepLo = div(lowHalf(f), rate);
-            stepHi = div(highHalf(f), rate);
-        }
+        pitchOf.follow(input(s, u, 0, m));
+        const D stepLo = pitchOf.stepLo;
+        const D stepHi = pitchOf.stepHi;
 
-        const F shapeIn = add(mul(half, input(s, u, 3, m)), shapeKnob);
-        const F low = select(ge(shapeIn, zeroF()), shapeIn, zeroF());
-        const F shape = select(le(low, splatF(1.0f)), low, splatF(1.0f));
+        const F shape = oscShape(s, u, m, shapeKnob);
 
-        const D nextLo = add(phaseLo, stepLo);
-        const D nextHi = add(phaseHi, stepHi);
-        phaseLo = wrapped(nextLo, bor(ge(nextLo, one), lt(nextLo, zeroD())));
-        phaseHi = wrapped(nextHi, bor(ge(nextHi, one), lt(nextHi, zeroD())));
-        const D next2Lo = add(modLo, mul(spreadLo, mul(ratio, stepLo)));
-        const D next2Hi = add(modHi, mul(spreadHi, mul(ratio, stepHi)));
-        modLo = wrapped(next2Lo, bor(ge(next2Lo, one), lt(next2Lo, zeroD())));
-        modHi = wrapped(next2Hi, bor(ge(next2Hi, one), lt(next2Hi, zeroD())));
+        phaseLo = advanced(phaseLo, stepLo);
+        phaseHi = advanced(phaseHi, stepHi);
+        modLo = advanced(modLo, mul(spreadLo, mul(ratio, stepLo)));
+        modHi = advanced(modHi, mul(spreadHi, mul(ratio, stepHi)));
 
         const F feedback =
             select(gt(shape, half), mul(splatF(1.5f), sub(mul(splatF(2.0f), shape), splatF(1.0f))), zeroF());
@@ -1402,12 +1369,11 @@ inline bool oscFm(LaneRun& r, int u) noexcept
     for (int l = 0; l < r.count; ++l)
     {
         ModState& state = r.lanes[l]->voice.mods[u];
-        state.out[2] = freq[l];
-        state.out[3] = key[l];
         state.phase[0] = phase[l];
         state.phase[1] = modPhase[l];
         state.slot[8] = lasts[l];
     }
+    pitchOf.store(r, u);
     storeOuts<1>(r, u, r.longest);
     return true;
 }
