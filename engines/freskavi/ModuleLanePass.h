@@ -229,6 +229,10 @@ inline bool runLaneStep(LaneRun& r, int u, int type) noexcept
         return lanes::delay(r, u);
     case kBits:
         return lanes::bits(r, u);
+    case kSampleHold:
+        return lanes::sampleHold(r, u);
+    case kClock:
+        return lanes::clock(r, u);
     default:
         return false;
     }

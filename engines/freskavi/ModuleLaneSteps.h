@@ -1435,6 +1435,72 @@ inline bool noise(LaneRun& r, int u) noexcept
     return true;
 }
 
+// S&H: each lane takes IN on its own rising TRIG and holds it; with no
+// input on TRIG it holds what it has.
+inline bool sampleHold(LaneRun& r, int u) noexcept
+{
+    ModuleLanes& s = *r.shared;
+    const bool triggered = s.layer.modules[static_cast<size_t>(u)].inCount[1] != 0;
+    F held = gather(r, [&](int l) { return stateOf(r, l, u).slot[0]; });
+    F edge = triggered ? gatherMask(r, [&](int l) { return stateOf(r, l, u).edge; }) : zeroF();
+    for (int m = 0; m < r.longest; ++m)
+    {
+        if (triggered)
+        {
+            const F high = gt(input(s, u, 1, m), splatF(0.5f));
+            held = select(bandnot(edge, high), input(s, u, 0, m), held);
+            edge = high;
+        }
+        keep(s, u, 0, m, held);
+    }
+    alignas(vec::kAlign) float v[kLanes];
+    alignas(vec::kAlign) std::int32_t edges[kLanes];
+    storeF(v, held);
+    storeI(edges, asI(edge));
+    for (int l = 0; l < r.count; ++l)
+    {
+        ModState& state = r.lanes[l]->voice.mods[u];
+        state.slot[0] = v[l];
+        state.edge = edges[l] != 0;
+    }
+    storeOuts<1>(r, u, r.longest);
+    return true;
+}
+
+// CLOCK: each lane's gate from the song position at its own RATE, WIDTH and
+// SWING, as the scalar step makes it.
+inline bool clock(LaneRun& r, int u) noexcept
+{
+    const ModuleLanes& s = *r.shared;
+    double beats[kLanes];
+    float swing[kLanes];
+    float width[kLanes];
+    for (int l = 0; l < r.count; ++l)
+    {
+        const float* k = knobsOf(r, l, u);
+        beats[l] = getDivBeats(knobIndex(k[0]));
+        swing[l] = k[2];
+        width[l] = (1.0f - 0.5f * k[2]) * k[1];
+    }
+    return eachSample(r, u,
+                      [&](int m)
+                      {
+                          alignas(vec::kAlign) float gates[kLanes]{};
+                          for (int l = 0; l < r.count; ++l)
+                          {
+                              const double x = s.beats[m] / beats[l];
+                              const double cycle = std::floor(x);
+                              double f = x - cycle;
+                              if ((static_cast<std::int64_t>(cycle) & 1) != 0)
+                                  f = f - 0.5f * swing[l];
+                              gates[l] = f >= 0.0 && f < width[l] ? 1.0f : 0.0f;
+                          }
+                          for (int l = r.count; l < kLanes; ++l)
+                              gates[l] = gates[0];
+                          return loadF(gates);
+                      });
+}
+
 // LFO: every wave, SYNC choice and KEY RESET, the same in every lane, each
 // lane at its own RATE and PHASE. Its position is the engine's clock (FREE),
 // the song position (SYNC) or, with KEY RESET or an input patched, a phase

@@ -138,6 +138,39 @@ Patch makeOwnPhaseLfoPatch()
     return patch;
 }
 
+// The default patch with a swung CLOCK sampling the front LFO into the
+// FILTER's cutoff through an S&H, and a second S&H with nothing on TRIG on
+// the VCA's AM.
+Patch makeClockedPatch()
+{
+    Patch patch = makeDefaultPatch();
+    int lfo = -1, filter = -1, vca = -1;
+    for (const auto& m : patch.modules)
+    {
+        if (m.type == kLfo)
+            lfo = m.id;
+        if (m.type == kFilter)
+            filter = m.id;
+        if (m.type == kVca)
+            vca = m.id;
+    }
+    Module clock = makeModule(patch, kClock, 2.0f, 3.0f, kRoleNone);
+    clock.p[0] = 5.0f; // 1/32
+    clock.p[1] = 0.4f;
+    clock.p[2] = 0.5f;
+    patch.modules.push_back(clock);
+    Module sampled = makeModule(patch, kSampleHold, 2.0f, 4.0f, kRoleNone);
+    patch.modules.push_back(sampled);
+    Module idle = makeModule(patch, kSampleHold, 4.0f, 4.0f, kRoleNone);
+    patch.modules.push_back(idle);
+    patch.cables.push_back({lfo, 0, sampled.id, 0, 1.0f, false, -1});
+    patch.cables.push_back({clock.id, 0, sampled.id, 1, 1.0f, false, -1});
+    patch.cables.push_back({sampled.id, 0, filter, 1, 0.8f, false, -1});
+    patch.cables.push_back({lfo, 0, idle.id, 0, 1.0f, false, -1});
+    patch.cables.push_back({idle.id, 0, vca, 2, 0.5f, false, -1});
+    return patch;
+}
+
 // The 32-module patch with its RANDOM in MODE `mode` at RATE `rate`.
 Patch fullPatchWithRandom(float mode, float rate)
 {
@@ -582,6 +615,16 @@ TEST(WindLanes, LanesRenderEveryVoiceAsItRendersAlone)
              pinWinds(d, 1, 4, 2);
          },
          chord(40, 4, 12), 16},
+        {"a swung CLOCK sampling the LFO through an S&H, and an S&H with nothing on TRIG",
+         [](WindDriver& d)
+         {
+             d.rack.patches[0] = makeClockedPatch();
+             pinWinds(d, 1, 16, 1);
+             d.setWind(0, slotLfoWave, 0.0f);
+             d.setWind(0, slotLfoRate, 3.0f);
+             d.setWind(0, slotLfoAmount, 0.9f);
+         },
+         chord(44, 9, 30), 40, 480},
         {"a rack swapped while voices sound", [](WindDriver& d) { pinWinds(d, 1, 8, 1); },
          [chord](WindDriver& d, int b)
          {
