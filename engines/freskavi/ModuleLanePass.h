@@ -233,6 +233,12 @@ inline bool runLaneStep(LaneRun& r, int u, int type) noexcept
         return lanes::sampleHold(r, u);
     case kClock:
         return lanes::clock(r, u);
+    case kControls:
+        return lanes::controls(r, u);
+    case kQuantize:
+        return lanes::quantize(r, u);
+    case kLogic:
+        return lanes::logic(r, u);
     default:
         return false;
     }

@@ -1501,6 +1501,80 @@ inline bool clock(LaneRun& r, int u) noexcept
                       });
 }
 
+// CONTROLS: the wheel, expression and the two macros, the same in every lane.
+inline bool controls(LaneRun& r, int u) noexcept
+{
+    ModuleLanes& s = *r.shared;
+    const Engine& e = r.lanes[0]->engine;
+    const F values[4] = {splatF(e.wheel), splatF(e.expression),
+                         splatF(e.params != nullptr ? e.params[paramMacro1] : 0.0f),
+                         splatF(e.params != nullptr ? e.params[paramMacro2] : 0.0f)};
+    for (int m = 0; m < r.longest; ++m)
+        for (int k = 0; k < 4; ++k)
+            keep(s, u, k, m, values[k]);
+    storeOuts<4>(r, u, r.longest);
+    return true;
+}
+
+// QUANTIZE: each lane's pitch pulled to the scale, through the scalar step's
+// quantise.
+inline bool quantize(LaneRun& r, int u) noexcept
+{
+    const ModuleLanes& s = *r.shared;
+    int scales[kLanes];
+    for (int l = 0; l < r.count; ++l)
+        scales[l] = detail::proc::truncKnob(knobsOf(r, l, u)[0]);
+    return eachSample(r, u,
+                      [&](int m)
+                      {
+                          alignas(vec::kAlign) float v[kLanes];
+                          storeF(v, input(s, u, 0, m));
+                          for (int l = 0; l < r.count; ++l)
+                              v[l] = quantise(v[l], scales[l]);
+                          for (int l = r.count; l < kLanes; ++l)
+                              v[l] = v[0];
+                          return loadF(v);
+                      });
+}
+
+// LOGIC: the gate of A and B by MODE, the same MODE in every lane.
+inline bool logic(LaneRun& r, int u) noexcept
+{
+    using detail::proc::truncKnob;
+    const int mode = truncKnob(knobsOf(r, 0, u)[0]);
+    if (!sameInEveryLane(r, [&](int l) { return truncKnob(knobsOf(r, l, u)[0]); }))
+        return false;
+    const ModuleLanes& s = *r.shared;
+    const F half = splatF(0.5f);
+    const F one = splatF(1.0f);
+    return eachSample(r, u,
+                      [&](int m)
+                      {
+                          const F a = gt(input(s, u, 0, m), half);
+                          const F b = gt(input(s, u, 1, m), half);
+                          F out;
+                          switch (mode)
+                          {
+                          case 0:
+                              out = band(a, b);
+                              break;
+                          case 1:
+                              out = bor(a, b);
+                              break;
+                          case 2:
+                              out = asF(bandnot(asI(band(a, b)), asI(bor(a, b)))); // a != b
+                              break;
+                          case 3:
+                              out = bandnot(band(a, b), asF(splatI(-1)));
+                              break;
+                          default:
+                              out = bandnot(a, asF(splatI(-1)));
+                              break;
+                          }
+                          return band(out, one);
+                      });
+}
+
 // LFO: every wave, SYNC choice and KEY RESET, the same in every lane, each
 // lane at its own RATE and PHASE. Its position is the engine's clock (FREE),
 // the song position (SYNC) or, with KEY RESET or an input patched, a phase

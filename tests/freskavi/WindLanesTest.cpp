@@ -171,6 +171,43 @@ Patch makeClockedPatch()
     return patch;
 }
 
+// makeClockedPatch with the wheel on the FILTER's cutoff (CONTROLS), the
+// LFO quantised onto the OSC's pitch, and the CLOCK's gate XORed with the
+// LFO's square on the VCA's AM (LOGIC).
+Patch makeLogicPatch()
+{
+    Patch patch = makeClockedPatch();
+    int lfo = -1, filter = -1, vca = -1, osc = -1, clock = -1;
+    for (const auto& m : patch.modules)
+    {
+        if (m.type == kLfo)
+            lfo = m.id;
+        if (m.type == kFilter)
+            filter = m.id;
+        if (m.type == kVca)
+            vca = m.id;
+        if (m.type == kOsc)
+            osc = m.id;
+        if (m.type == kClock)
+            clock = m.id;
+    }
+    Module controls = makeModule(patch, kControls, 0.0f, 4.0f, kRoleNone);
+    patch.modules.push_back(controls);
+    Module quantize = makeModule(patch, kQuantize, 1.0f, 4.0f, kRoleNone);
+    quantize.p[0] = 5.0f; // PENTATONIC
+    patch.modules.push_back(quantize);
+    Module logic = makeModule(patch, kLogic, 3.0f, 4.0f, kRoleNone);
+    logic.p[0] = 2.0f; // XOR
+    patch.modules.push_back(logic);
+    patch.cables.push_back({controls.id, 0, filter, 1, 1.0f, false, -1});
+    patch.cables.push_back({lfo, 0, quantize.id, 0, 1.0f, false, -1});
+    patch.cables.push_back({quantize.id, 0, osc, 0, 0.5f, false, -1});
+    patch.cables.push_back({clock, 0, logic.id, 0, 1.0f, false, -1});
+    patch.cables.push_back({lfo, 1, logic.id, 1, 1.0f, false, -1});
+    patch.cables.push_back({logic.id, 0, vca, 2, 0.4f, false, -1});
+    return patch;
+}
+
 // The 32-module patch with its RANDOM in MODE `mode` at RATE `rate`.
 Patch fullPatchWithRandom(float mode, float rate)
 {
@@ -625,6 +662,22 @@ TEST(WindLanes, LanesRenderEveryVoiceAsItRendersAlone)
              d.setWind(0, slotLfoAmount, 0.9f);
          },
          chord(44, 9, 30), 40, 480},
+        {"CONTROLS' wheel, a QUANTIZE on the pitch and a LOGIC on the gates",
+         [](WindDriver& d)
+         {
+             d.rack.patches[0] = makeLogicPatch();
+             pinWinds(d, 1, 16, 1);
+             d.setWind(0, slotLfoWave, 4.0f);
+             d.setWind(0, slotLfoRate, 5.0f);
+             d.setWind(0, slotLfoAmount, 0.9f);
+         },
+         [chord](WindDriver& d, int b)
+         {
+             chord(44, 9, 30)(d, b);
+             if (b % 5 == 2)
+                 d.add(juce::MidiMessage::controllerEvent(1, 1, 20 * (b % 7)), 60); // the wheel
+         },
+         40, 480},
         {"a rack swapped while voices sound", [](WindDriver& d) { pinWinds(d, 1, 8, 1); },
          [chord](WindDriver& d, int b)
          {
