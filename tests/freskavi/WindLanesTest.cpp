@@ -48,21 +48,23 @@ Patch makeFadingPatch()
     return patch;
 }
 
+// The id of the first module of `type` in `patch`, or -1.
+int idOf(const Patch& patch, ModuleType type)
+{
+    for (const auto& m : patch.modules)
+        if (m.type == type)
+            return m.id;
+    return -1;
+}
+
 // The default patch with the VCA's output fed back into the FILTER's
 // cutoff and the OSC's shape: a cycle through three modules, which run
 // sample by sample inside the sub-block.
 Patch makeCyclePatch()
 {
     Patch patch = makeDefaultPatch();
-    const auto idOf = [&patch](ModuleType type)
-    {
-        for (const auto& m : patch.modules)
-            if (m.type == type)
-                return m.id;
-        return -1;
-    };
-    patch.cables.push_back({idOf(kVca), 0, idOf(kFilter), 1, 0.7f, false, -1});
-    patch.cables.push_back({idOf(kVca), 0, idOf(kOsc), 3, 0.4f, false, -1});
+    patch.cables.push_back({idOf(patch, kVca), 0, idOf(patch, kFilter), 1, 0.7f, false, -1});
+    patch.cables.push_back({idOf(patch, kVca), 0, idOf(patch, kOsc), 3, 0.4f, false, -1});
     return patch;
 }
 
@@ -95,9 +97,7 @@ Patch makeTwoNoisesPatch()
     noise.p[0] = 0.4f;
     noise.p[1] = 0.5f;
     patch.modules.push_back(noise);
-    for (const auto& m : patch.modules)
-        if (m.type == kVca)
-            patch.cables.push_back({noise.id, 0, m.id, 2, 0.6f, false, -1});
+    patch.cables.push_back({noise.id, 0, idOf(patch, kVca), 2, 0.6f, false, -1});
     return patch;
 }
 
@@ -108,16 +108,7 @@ Patch makeTwoNoisesPatch()
 Patch makeOwnPhaseLfoPatch()
 {
     Patch patch = makeDefaultPatch();
-    int lfoId = -1, envId = -1, vcaId = -1;
-    for (const auto& m : patch.modules)
-    {
-        if (m.type == kLfo)
-            lfoId = m.id;
-        if (m.type == kEnv && envId < 0)
-            envId = m.id;
-        if (m.type == kVca)
-            vcaId = m.id;
-    }
+    const int lfoId = idOf(patch, kLfo), envId = idOf(patch, kEnv), vcaId = idOf(patch, kVca);
     Module keyed = makeModule(patch, kLfo, 2.0f, 3.0f, kRoleNone);
     keyed.p[0] = 6.0f; // DRIFT, hashed from each key's own start
     keyed.p[1] = 7.0f;
@@ -144,16 +135,7 @@ Patch makeOwnPhaseLfoPatch()
 Patch makeClockedPatch()
 {
     Patch patch = makeDefaultPatch();
-    int lfo = -1, filter = -1, vca = -1;
-    for (const auto& m : patch.modules)
-    {
-        if (m.type == kLfo)
-            lfo = m.id;
-        if (m.type == kFilter)
-            filter = m.id;
-        if (m.type == kVca)
-            vca = m.id;
-    }
+    const int lfo = idOf(patch, kLfo), filter = idOf(patch, kFilter), vca = idOf(patch, kVca);
     Module clock = makeModule(patch, kClock, 2.0f, 3.0f, kRoleNone);
     clock.p[0] = 5.0f; // 1/32
     clock.p[1] = 0.4f;
@@ -177,20 +159,8 @@ Patch makeClockedPatch()
 Patch makeLogicPatch()
 {
     Patch patch = makeClockedPatch();
-    int lfo = -1, filter = -1, vca = -1, osc = -1, clock = -1;
-    for (const auto& m : patch.modules)
-    {
-        if (m.type == kLfo)
-            lfo = m.id;
-        if (m.type == kFilter)
-            filter = m.id;
-        if (m.type == kVca)
-            vca = m.id;
-        if (m.type == kOsc)
-            osc = m.id;
-        if (m.type == kClock)
-            clock = m.id;
-    }
+    const int lfo = idOf(patch, kLfo), filter = idOf(patch, kFilter), vca = idOf(patch, kVca);
+    const int osc = idOf(patch, kOsc), clock = idOf(patch, kClock);
     Module controls = makeModule(patch, kControls, 0.0f, 4.0f, kRoleNone);
     patch.modules.push_back(controls);
     Module quantize = makeModule(patch, kQuantize, 1.0f, 4.0f, kRoleNone);
@@ -465,15 +435,7 @@ TEST(WindLanes, LanesRenderEveryVoiceAsItRendersAlone)
          [](WindDriver& d)
          {
              Patch patch = makeDefaultPatch();
-             int lfo = -1, osc = -1;
-             for (const auto& m : patch.modules)
-             {
-                 if (m.type == kLfo)
-                     lfo = m.id;
-                 if (m.type == kOsc)
-                     osc = m.id;
-             }
-             patch.cables.push_back({lfo, 0, osc, 1, 0.8f, false, -1});
+             patch.cables.push_back({idOf(patch, kLfo), 0, idOf(patch, kOsc), 1, 0.8f, false, -1});
              d.rack.patches[0] = patch;
              pinWinds(d, 1, 16, 1);
              d.setWind(0, slotOscMode, 3.0f);
